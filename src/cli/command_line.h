@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+constexpr std::int16_t OP_INSTALL = 0;
+constexpr std::int16_t OP_ADJUST = 1;
+constexpr std::int16_t OP_RESET = 3;
+constexpr std::int16_t OP_HOUR_FORWARD = 4;
+constexpr std::int16_t OP_HOUR_BACK = 5;
+
+/* the information file when -f names none: in the current directory */
+inline constexpr const char* DEFAULT_INF_FILE = "skewadj.inf";
+
+// Fills the operation, the seconds of a manual correction (0: automatic) and
+// the information file's path, or ends the run after the usage text or an
+// argument error. The path points into the argument vector, so any length
+// passes.
+void parse_command_line(int argc, char** argv, std::int16_t* op_code, std::int16_t* manual_seconds,
+                        const char** inf_file);
+
+// Writes the usage text to the standard error stream.
+void print_usage();
+
+// Runs the operation and ends the run.
+[[noreturn]] void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char* inf_file);

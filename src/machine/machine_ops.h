@@ -1,0 +1,54 @@
+// The seam between the system and whatever answers its six clock requests.
+// Each backend lives in a file of its own and exports one function that
+// returns its table of operations. Backends report through their results;
+// they never print and never end the process.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/regs.h"
+
+constexpr int MACHINE_OK = 0;
+constexpr int MACHINE_FAILED = -1;
+
+struct machine_ops {
+    // Answers one request of interrupt 1Ah or 21h: AX, CX and DX of the block
+    // in, AX, CX and DX out. Returns MACHINE_OK, or MACHINE_FAILED when the
+    // request was refused or the machine cannot be used.
+    int (*request)(std::uint8_t interrupt_number, register_block* block);
+    // The machine's own monotonic time in milliseconds, which bounds the wait
+    // for the real-time clock's tick.
+    std::int64_t (*monotonic_ms)();
+    // Ends the machine's use at the end of the run, writing back its state.
+    // Returns MACHINE_OK or MACHINE_FAILED.
+    int (*finish)();
+    // One line (ending in a newline) saying what failed, after MACHINE_FAILED.
+    const char* (*failure_text)();
+};
+
+// The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
+const char* machine_setting();
+
+// Chooses the backend from SKEWADJ_MACHINE. Returns 0, or -1 for an unknown
+// value. Called once by regs_init.
+int machine_select();
+
+// The backends, each in its own file: the simulated PC whose state is the
+// file at path, and this computer's own clocks with the RTC device given
+// (null: /dev/rtc0, else /dev/rtc).
+const machine_ops* sim_machine(const char* path);
+const machine_ops* host_machine(const char* device);
+
+// Puts a backend in place directly: for tests.
+void machine_use(const machine_ops* ops);
+
+// Hands one request to the chosen backend.
+int machine_request(std::uint8_t interrupt_number, register_block* block);
+
+std::int64_t machine_monotonic_ms();
+
+// What the last failed request or finish said, one line with its newline.
+const char* machine_failure_text();
+
+// Ends the machine's use. Returns MACHINE_OK or MACHINE_FAILED.
+int machine_finish();

@@ -1,0 +1,31 @@
+#include "machine/regs.h"
+
+#include "machine/machine_ops.h"
+
+register_block regs;
+
+namespace {
+
+// There are no segment registers on this machine; DS and ES carry the values
+// the program started with, which nothing reads.
+constexpr std::int16_t FLAT_SEGMENT = 0;
+
+void call_machine(std::uint8_t interrupt_number) {
+    register_block block = regs;
+    block.flags = 0;
+    int status = machine_request(interrupt_number, &block);
+    if (status != MACHINE_OK) block.flags = CARRY_FLAG;
+    regs = block;
+}
+
+}  // namespace
+
+int regs_init() {
+    regs.ds = FLAT_SEGMENT;
+    regs.es = FLAT_SEGMENT;
+    return machine_select();
+}
+
+void int1a_call() { call_machine(BIOS_TIME_INTERRUPT); }
+
+void int21_call() { call_machine(DOS_INTERRUPT); }

@@ -1,0 +1,56 @@
+// Buffered text-mode streams over file descriptors, in the manner of the DOS
+// runtime the program was written for: CR LF line ends on output, 7-bit input
+// with CR and NUL dropped, Ctrl-Z as the end of a file.
+#pragma once
+
+struct stream;
+
+extern stream* const std_in;
+extern stream* const std_out;
+extern stream* const std_err;
+
+constexpr int STREAM_MAX = 20;          /* open at a time, standard streams included */
+constexpr int STREAM_FILE_BUFFER = 1024; /* bytes buffered for a regular file */
+
+// Modes: "r" (existing file, read only), "w" (create or truncate), "r+"
+// (existing file, read and write), and "wx", which creates a new file and
+// fails on an existing one. Only regular files open; a file without any write
+// permission bit does not open for writing, whoever asks. Returns null on
+// failure.
+stream* stream_open(const char* path, const char* mode);
+
+// Takes an exclusive lock on the stream's file, waiting for it.
+// Returns 0, or -1 when the file cannot be locked.
+int stream_lock(stream* s);
+
+// Writes one character; '\n' goes out as CR LF. Returns the byte written
+// (0 to 255) or -1.
+int stream_put(stream* s, int ch);
+
+// Reads one character, or -1 at the end of the file or on a read error.
+int stream_get(stream* s);
+
+// Pushes one character back; returns it, or -1 when it cannot be pushed.
+int stream_unget(stream* s, int ch);
+
+// Nonzero once the end of the file has been met.
+int stream_eof(stream* s);
+
+// Moves to an offset from the start, writing out pending output first.
+// Returns 0 or -1.
+int stream_seek(stream* s, long offset);
+
+// Writes out pending output; returns 0 or -1.
+int stream_flush(stream* s);
+
+// Closes the stream without writing anything more and removes its file:
+// for a file that a failed operation created.
+void stream_discard(stream* s);
+
+// Writes out, syncs to the disk and closes every stream opened with
+// stream_open. Returns 0, or -1 when any write, flush, sync or close failed
+// since the stream was opened; then *failed_path names the first such file.
+int close_file_streams(const char** failed_path);
+
+// Writes out the standard streams and ends the process with the code.
+[[noreturn]] void process_exit(int code);
