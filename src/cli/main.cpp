@@ -6,6 +6,7 @@
 #include "textio/format_output.h"
 
 int main(int argc, char** argv) {
+    runtime_start();
     // The machine is chosen before the command line is read, so every
     // argument error comes out the same whatever the machine.
     if (regs_init() != 0) {

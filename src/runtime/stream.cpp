@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -267,6 +269,11 @@ int close_file_streams(const char** failed_path) {
         slot = stream_slot{};
     }
     return status;
+}
+
+void runtime_start() {
+    prepare_standard();
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void process_exit(int code) {

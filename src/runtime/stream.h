@@ -52,5 +52,9 @@ void stream_discard(stream* s);
 // since the stream was opened; then *failed_path names the first such file.
 int close_file_streams(const char** failed_path);
 
+// Prepares the process: the standard streams, and a file-size limit that
+// makes a write fail instead of ending the process.
+void runtime_start();
+
 // Writes out the standard streams and ends the process with the code.
 [[noreturn]] void process_exit(int code);
