@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Every argument error and the usage text, byte for byte, through the program.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# No clock is needed for any of these; a machine that does not exist proves it.
+export SKEWADJ_MACHINE=sim:$work/no-such-pc
+
+usage() {
+  printf '%s\r\n' \
+    'USAGE: Auto adjustment:                        skewadj [ -f inf_file ]' \
+    '       Adjust clock forward seconds:           skewadj [ -f inf_file ] seconds' \
+    '       Adjust clock backwards seconds:         skewadj [ -f inf_file ] -seconds' \
+    '       Install the information file:           skewadj [ -f inf_file ] -i' \
+    '       Reset the all except adjustment factor: skewadj [ -f inf_file ] -r' \
+    '       Move clock forward one hour:            skewadj [ -f inf_file ] +h' \
+    '       Move clock backwards one hour:          skewadj [ -f inf_file ] -h' \
+    '   Examples:' \
+    '                skewadj' \
+    '                skewadj -f c:\misc\skewadj.inf 12' \
+    '                skewadj -25' \
+    '                skewadj -i'
+}
+
+failures=0
+check() {  # expected-code expected-first-line(s) -- arguments...
+  local code=$1 message=$2
+  shift 3
+  local rc=0
+  "$SKEWADJ" "$@" >out 2>err || rc=$?
+  { printf '%b' "$message"; usage; } >expected
+  if [ "$rc" -ne "$code" ] || ! cmp -s expected err || [ -s out ]; then
+    echo "FAIL: skewadj $*: exit $rc (want $code)"
+    diff <(od -c expected) <(od -c err) | head -10 || true
+    failures=$((failures + 1))
+  fi
+}
+
+check 1 '' -- '-?'
+check 1 '' -- '-?' x y
+check 1 "Unrecognized option, '-?'\r\n" -- -f x '-?'
+check 1 'Improper number of arguments.\r\n' -- -f
+check 1 'Improper number of arguments.\r\n' -- -F
+check 1 'Improper number of arguments.\r\n' -- -f x -i extra
+check 1 'Improper number of arguments.\r\n' -- -i -f x
+check 1 'Improper number of arguments.\r\n' -- a b
+for argument in - + --5 -+5 +-5 abc -x '-fx' '+'; do
+  check 1 "Unrecognized option, '$argument'\r\n" -- "$argument"
+done
+
+# The usage text's lines have the lengths the layout promises.
+usage | awk '{ sub(/\r$/, ""); printf "%d ", length($0) }' >lengths
+[ "$(cat lengths)" = "70 78 79 73 73 73 73 12 23 49 27 26 " ] || { echo "FAIL: usage line lengths $(cat lengths)"; failures=$((failures + 1)); }
+
+# An unknown machine is refused before the command line is read.
+rc=0
+SKEWADJ_MACHINE=pdp11 "$SKEWADJ" '-?' >out 2>err || rc=$?
+printf "Unknown machine 'pdp11'.\r\n" | cmp -s - err && [ "$rc" -eq 4 ] || { echo "FAIL: unknown machine: exit $rc"; cat err; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] && echo "command line: all cases passed"
+exit "$failures"
