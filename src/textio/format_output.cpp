@@ -1,74 +1,215 @@
-// Interim engine: only what the command line's messages need (%s, %d, %%).
 #include "textio/format_output.h"
 
-#include "runtime/stream.h"
+#include "textio/double_to_text.h"
+#include "textio/integer_to_digits.h"
 
 namespace {
 
-stream* current_out_stream = nullptr;
+/* converted text of one directive and its NUL */
+constexpr std::int16_t WORK_AREA = 200;
 
-int stream_sink(int ch) { return stream_put(current_out_stream, ch); }
-int stdout_sink(int ch) { return stream_put(std_out, ch); }
+/* e, f and g write their whole text */
+constexpr std::int16_t WHOLE_TEXT = 200;
+
+constexpr std::int16_t DEFAULT_DOUBLE_PRECISION = 6;
+
+/* argument sizes in bytes: without a size letter or after h, and after l */
+constexpr std::int16_t SHORT_SIZE = 2;
+constexpr std::int16_t LONG_SIZE = 4;
+
+// What one directive asks for; set afresh at every "%".
+struct directive {
+    bool left;        /* flag "-" */
+    char fill;        /* blank, or "0" after the flag "0" */
+    std::int16_t width;
+    std::int16_t precision;
+    std::int16_t size;
+    char conversion;  /* NUL when the format ends inside the directive */
+};
+
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+std::int16_t text_length(const char* text) {
+    std::int16_t length = 0;
+    while (text[length] != '\0') ++length;
+    return length;
+}
+
+// A run of decimal digits as number x 10 + digit, in 16 bits.
+std::int16_t read_number(const char** at) {
+    std::int16_t number = 0;
+    for (; is_digit(**at); ++*at) number = static_cast<std::int16_t>(number * 10 + (**at - '0'));
+    return number;
+}
+
+// Reads the directive after a "%" in its fixed order: "-", "0", width,
+// precision, size letter, conversion. Returns the position of the conversion
+// character (the format's NUL if it ends first).
+const char* read_directive(const char* at, directive* state, va_list* arguments) {
+    *state = directive{false, ' ', 0, NO_PRECISION, SHORT_SIZE, '\0'};
+    if (*at == '-') {
+        state->left = true;
+        ++at;
+    }
+    if (*at == '0') {
+        state->fill = '0';
+        ++at;
+    }
+    if (*at == '*') {
+        state->width = static_cast<std::int16_t>(va_arg(*arguments, int));
+        ++at;
+    } else {
+        state->width = read_number(&at);
+    }
+    if (*at == '.') {
+        ++at;
+        if (*at == '*') {
+            state->precision = static_cast<std::int16_t>(va_arg(*arguments, int));
+            ++at;
+        } else {
+            state->precision = read_number(&at);
+        }
+    }
+    if (*at == 'l') {
+        state->size = LONG_SIZE;
+        ++at;
+    } else if (*at == 'h') {
+        ++at;
+    }
+    state->conversion = *at;
+    return at;
+}
+
+// The base integer_to_digits takes for an integer conversion, or 0.
+std::int16_t integer_base(char conversion) {
+    switch (conversion) {
+        case 'd':
+            return -10;
+        case 'o':
+            return 8;
+        case 'u':
+            return 10;
+        case 'x':
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+// Converts the directive's argument into its text T, in the work area or (for
+// s) in place, and gives its length. For e, f and g the precision becomes
+// WHOLE_TEXT afterwards.
+const char* convert(directive* state, va_list* arguments, char* work, std::int16_t* length) {
+    std::int16_t base = integer_base(state->conversion);
+    if (base != 0) {
+        char* end = work + WORK_AREA - 1;
+        *end = '\0';
+        char* first;
+        if (state->size == LONG_SIZE) {
+            std::int32_t value = va_arg(*arguments, std::int32_t);
+            first = integer_to_digits(&value, base, end, LONG_SIZE);
+        } else {
+            std::int16_t value = static_cast<std::int16_t>(va_arg(*arguments, int));
+            first = integer_to_digits(&value, base, end, SHORT_SIZE);
+        }
+        *length = static_cast<std::int16_t>(end - first);
+        return first;
+    }
+    switch (state->conversion) {
+        case 's': {
+            const char* text = va_arg(*arguments, const char*);
+            *length = text_length(text);
+            return text;
+        }
+        case 'e':
+        case 'f':
+        case 'g':
+            double_to_text_within(va_arg(*arguments, double), work, WORK_AREA,
+                                  state->precision == NO_PRECISION ? DEFAULT_DOUBLE_PRECISION : state->precision,
+                                  static_cast<std::int16_t>(state->conversion - 'e'));
+            state->precision = WHOLE_TEXT;
+            *length = text_length(work);
+            return work;
+        case 'c':
+            /* the NUL of a zero argument takes a column but is not written */
+            work[0] = static_cast<char>(va_arg(*arguments, int));
+            break;
+        default:
+            work[0] = state->conversion;
+            break;
+    }
+    work[1] = '\0';
+    *length = 1;
+    return work;
+}
+
+// Hands one character to the sink and counts it; false once the sink failed.
+bool emit(char_sink sink, char ch, std::int16_t* count) {
+    if (sink(static_cast<unsigned char>(ch)) == -1) return false;
+    *count = static_cast<std::int16_t>(*count + 1);
+    return true;
+}
+
+// Writes the text in its field: fill, sign first under a "0" fill, the text
+// up to the precision's number of characters, blanks after a left-justified
+// one. False once the sink failed.
+bool write_field(char_sink sink, const directive* state, const char* text, std::int16_t length,
+                 std::int16_t* count) {
+    std::int16_t width = state->width;
+    std::int16_t precision = state->precision;
+    if (precision < length) length = precision;
+    if (!state->left) {
+        if (state->fill == '0' && (*text == '-' || *text == '+')) {
+            if (!emit(sink, *text, count)) return false;
+            ++text;
+            length = text_length(text);
+            if (precision < length) length = precision;
+            width = static_cast<std::int16_t>(width - 1);
+        }
+        for (; width > length; width = static_cast<std::int16_t>(width - 1)) {
+            if (!emit(sink, state->fill, count)) return false;
+        }
+    }
+    for (std::int16_t written = 0; written < precision && text[written] != '\0'; ++written) {
+        if (!emit(sink, text[written], count)) return false;
+    }
+    if (state->left) {
+        for (; width > length; width = static_cast<std::int16_t>(width - 1)) {
+            if (!emit(sink, ' ', count)) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
 std::int16_t format_output_list(char_sink sink, const char* format, va_list arguments) {
+    va_list remaining;
+    va_copy(remaining, arguments);
     std::int16_t count = 0;
-    for (const char* at = format; *at != '\0'; ++at) {
-        if (*at != '%' || at[1] == '\0') {
-            if (sink(*at) == -1) return -1;
-            ++count;
+    bool failed = false;
+    for (const char* at = format; !failed && *at != '\0'; ++at) {
+        if (*at != '%') {
+            failed = !emit(sink, *at, &count);
             continue;
         }
-        ++at;
-        char digits[12];
-        const char* text = digits;
-        if (*at == 's') {
-            text = va_arg(arguments, const char*);
-        } else if (*at == 'd') {
-            int value = va_arg(arguments, int);
-            char* end = digits + sizeof digits - 1;
-            *end = '\0';
-            unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-            do {
-                *--end = static_cast<char>('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude != 0);
-            if (value < 0) *--end = '-';
-            text = end;
-        } else {
-            digits[0] = *at;
-            digits[1] = '\0';
-        }
-        for (; *text != '\0'; ++text) {
-            if (sink(static_cast<unsigned char>(*text)) == -1) return -1;
-            ++count;
-        }
+        directive state;
+        at = read_directive(at + 1, &state, &remaining);
+        /* a directive cut off by the end of the format writes nothing */
+        if (state.conversion == '\0') break;
+        char work[WORK_AREA];
+        std::int16_t length = 0;
+        const char* text = convert(&state, &remaining, work, &length);
+        failed = !write_field(sink, &state, text, length, &count);
     }
-    return count;
+    va_end(remaining);
+    return failed ? -1 : count;
 }
 
 std::int16_t format_output(char_sink sink, const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::int16_t count = format_output_list(sink, format, arguments);
-    va_end(arguments);
-    return count;
-}
-
-std::int16_t stream_print(stream* destination, const char* format, ...) {
-    current_out_stream = destination;
-    va_list arguments;
-    va_start(arguments, format);
-    std::int16_t count = format_output_list(stream_sink, format, arguments);
-    va_end(arguments);
-    return count;
-}
-
-std::int16_t stdout_print(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::int16_t count = format_output_list(stdout_sink, format, arguments);
     va_end(arguments);
     return count;
 }

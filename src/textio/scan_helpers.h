@@ -1,0 +1,41 @@
+// The helpers of scan_input and the state they share with it: they read
+// through the source of the scan in progress and take no source argument.
+#pragma once
+
+#include <cstdint>
+
+#include "textio/scan_input.h"
+
+/* the source of the scan_input call in progress */
+extern char_source current_source;
+
+/* what remains of the width of the current field */
+extern std::int16_t field_width;
+
+/* Digits of every base and their values. Base 16 uses the whole string,
+   base 10 its tail from DECIMAL_TAIL, base 8 its tail from OCTAL_TAIL, each
+   with the values from the same position. */
+inline constexpr char in_digits[] = "ABCDEFabcdef9876543210";
+inline constexpr std::int8_t in_digit_values[] = {10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14,
+                                                  15, 9,  8,  7,  6,  5,  4,  3,  2,  1,  0};
+constexpr std::int16_t DECIMAL_TAIL = 12;
+constexpr std::int16_t OCTAL_TAIL = 14;
+
+/* characters of number text a work area of scan_input holds, its NUL aside */
+constexpr std::int16_t NUMBER_TEXT_MAX = 129;
+
+// Gets characters while they are white space and pushes the first other one
+// back; -1 when that push back fails (the input has ended), else 0.
+std::int16_t skip_white();
+
+// An optional sign and digits of the base, within field_width; digits and
+// values are the same tail of in_digits and in_digit_values (pointers into
+// those tables). Returns the
+// count of characters consumed, 0 meaning failure.
+std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
+                          std::int32_t* result);
+
+// Collects the text of a decimal number, within field_width and at most
+// NUMBER_TEXT_MAX characters, NUL-terminated. Returns 1 if it collected no
+// character, else 0.
+std::int16_t collect_number_text(char* text);

@@ -1,0 +1,216 @@
+#include "textio/scan_input.h"
+
+#include "textio/scan_helpers.h"
+#include "textio/text_to_double.h"
+
+char_source current_source = nullptr;
+std::int16_t field_width = 0;
+
+namespace {
+
+/* width of a field whose directive gives none */
+constexpr std::int16_t DEFAULT_FIELD_WIDTH = 127;
+
+/* number text of an e or f field and its NUL */
+constexpr std::int16_t WORK_AREA = NUMBER_TEXT_MAX + 1;
+
+// What one directive asks for; set afresh at every "%".
+struct directive {
+    bool suppressed;   /* flag "*": read the field, store nothing */
+    bool width_given;
+    bool long_size;    /* size letter l, or an upper-case conversion letter */
+    char conversion;   /* in lower case */
+};
+
+bool is_white(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
+
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// One character got must be ch; otherwise it is pushed back.
+bool match_char(char ch) {
+    if (current_source(0) == static_cast<unsigned char>(ch)) return true;
+    current_source(1);
+    return false;
+}
+
+// Reads the directive after a "%": "*", width digits (into field_width),
+// "l", conversion letter. Returns the position of the letter (the format's
+// NUL if it ends first).
+const char* read_directive(const char* at, directive* state) {
+    *state = directive{false, false, false, '\0'};
+    if (*at == '*') {
+        state->suppressed = true;
+        ++at;
+    }
+    field_width = DEFAULT_FIELD_WIDTH;
+    if (is_digit(*at)) {
+        state->width_given = true;
+        field_width = 0;
+        for (; is_digit(*at); ++at) field_width = static_cast<std::int16_t>(field_width * 10 + (*at - '0'));
+    }
+    if (*at == 'l') {
+        state->long_size = true;
+        ++at;
+    }
+    state->conversion = *at;
+    if (*at == 'D' || *at == 'O' || *at == 'X' || *at == 'E' || *at == 'F') {
+        state->long_size = true;
+        state->conversion = static_cast<char>(*at - 'A' + 'a');
+    }
+    if (*at == 'h') state->long_size = false;
+    return at;
+}
+
+// Integer field of the base; false when the scan ends.
+bool scan_integer_field(const directive* state, std::int16_t base, std::int16_t tail, va_list* pointers,
+                        std::int16_t* stored) {
+    if (skip_white() == -1) return false;
+    std::int32_t value = 0;
+    if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
+    if (state->suppressed) return true;
+    if (state->long_size) {
+        *va_arg(*pointers, std::int32_t*) = value;
+    } else {
+        *va_arg(*pointers, std::int16_t*) = static_cast<std::int16_t>(value);
+    }
+    ++*stored;
+    return true;
+}
+
+// Number field of e or f; false when the scan ends.
+bool scan_number_field(const directive* state, va_list* pointers, std::int16_t* stored) {
+    if (skip_white() == -1) return false;
+    char work[WORK_AREA];
+    if (collect_number_text(work) != 0) return false;
+    if (state->suppressed) return true;
+    double value = text_to_double(work);
+    if (state->long_size) {
+        *va_arg(*pointers, double*) = value;
+    } else {
+        *va_arg(*pointers, float*) = static_cast<float>(value);
+    }
+    ++*stored;
+    return true;
+}
+
+// Whether ch stops a field whose set runs from first to just before last.
+bool stops_field(int ch, const char* first, const char* last, bool stop_set) {
+    bool member = false;
+    for (const char* at = first; at < last; ++at) {
+        if (static_cast<unsigned char>(*at) == ch) member = true;
+    }
+    return member == stop_set;
+}
+
+// Characters of an s, "[" or c field, the set of "[" running from set_first
+// to just before set_last; false when the scan ends.
+bool scan_characters_field(const directive* state, const char* set_first, const char* set_last, bool stop_set,
+                           va_list* pointers, std::int16_t* stored) {
+    if (state->conversion == 'c') {
+        if (!state->width_given) field_width = 1;
+    } else if (skip_white() == -1) {
+        return false;
+    }
+    char* destination = state->suppressed ? nullptr : va_arg(*pointers, char*);
+    std::int16_t taken = 0;
+    for (; field_width > 0; field_width = static_cast<std::int16_t>(field_width - 1)) {
+        int ch = current_source(0);
+        if (ch == -1) break;
+        if (stops_field(ch, set_first, set_last, stop_set)) {
+            current_source(1);
+            break;
+        }
+        if (destination != nullptr) destination[taken] = static_cast<char>(ch);
+        ++taken;
+    }
+    if (taken == 0) return false;
+    if (destination != nullptr) {
+        if (state->conversion != 'c') destination[taken] = '\0';
+        ++*stored;
+    }
+    return true;
+}
+
+/* the stop set of s */
+constexpr char field_ends[] = " \t\n";
+
+}  // namespace
+
+std::int16_t scan_input_list(char_source source, const char* format, va_list pointers) {
+    va_list remaining;
+    va_copy(remaining, pointers);
+    current_source = source;
+    std::int16_t stored = 0;
+    bool going = true;
+    for (const char* at = format; going && *at != '\0'; ++at) {
+        if (is_white(*at)) {
+            going = skip_white() != -1;
+            continue;
+        }
+        if (*at != '%') {
+            going = match_char(*at);
+            continue;
+        }
+        directive state;
+        at = read_directive(at + 1, &state);
+        switch (state.conversion) {
+            case '\0':
+                going = false;
+                break;
+            case '%':
+                going = match_char('%');
+                break;
+            case 'd':
+            case 'u':
+            case 'h':
+                going = scan_integer_field(&state, 10, DECIMAL_TAIL, &remaining, &stored);
+                break;
+            case 'o':
+                going = scan_integer_field(&state, 8, OCTAL_TAIL, &remaining, &stored);
+                break;
+            case 'x':
+                going = scan_integer_field(&state, 16, 0, &remaining, &stored);
+                break;
+            case 'e':
+            case 'f':
+                going = scan_number_field(&state, &remaining, &stored);
+                break;
+            case 's':
+                going = scan_characters_field(&state, field_ends, field_ends + 3, true, &remaining, &stored);
+                break;
+            case 'c':
+                going = scan_characters_field(&state, field_ends, field_ends, true, &remaining, &stored);
+                break;
+            case '[': {
+                const char* set_first = at + 1;
+                bool stop_set = *set_first == '^' || *set_first == '~';
+                if (stop_set) ++set_first;
+                const char* set_last = set_first;
+                while (*set_last != '\0' && *set_last != ']') ++set_last;
+                /* a set without its "]" is no directive: nothing is read */
+                if (*set_last == '\0') {
+                    going = false;
+                    break;
+                }
+                at = set_last;
+                going = scan_characters_field(&state, set_first, set_last, stop_set, &remaining, &stored);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    va_end(remaining);
+    if (stored > 0) return stored;
+    if (current_source(0) == -1) return -1;
+    current_source(1);
+    return 0;
+}
+
+std::int16_t scan_input(char_source source, const char* format, ...) {
+    va_list pointers;
+    va_start(pointers, format);
+    std::int16_t stored = scan_input_list(source, format, pointers);
+    va_end(pointers);
+    return stored;
+}

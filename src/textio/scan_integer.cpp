@@ -1,0 +1,56 @@
+#include "textio/scan_helpers.h"
+
+namespace {
+
+constexpr std::int16_t HEX_BASE = 16;
+
+/* each character's position in in_digits, or -1: a tail's position is this
+   less the tail's start */
+struct digit_ranks {
+    std::int8_t rank[256];
+};
+
+constexpr digit_ranks make_digit_ranks() {
+    digit_ranks ranks{};
+    for (std::int8_t& rank : ranks.rank) rank = -1;
+    for (std::int8_t position = 0; in_digits[position] != '\0'; ++position) {
+        ranks.rank[static_cast<unsigned char>(in_digits[position])] = position;
+    }
+    return ranks;
+}
+
+constexpr digit_ranks in_digit_ranks = make_digit_ranks();
+
+}  // namespace
+
+std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
+                          std::int32_t* result) {
+    if (field_width <= 0) return 0;
+    const std::int16_t tail = static_cast<std::int16_t>(digits - in_digits);
+    std::int16_t count = 0;
+    std::uint32_t value = 0;
+    bool negative = false;
+    /* a character that is no sign is the first candidate digit: taken here
+       rather than pushed back and got again */
+    int ch = current_source(0);
+    bool have_char = true;
+    if (ch == '-' || ch == '+') {
+        negative = ch == '-';
+        count = 1;
+        have_char = false;
+    }
+    while (count < field_width) {
+        if (!have_char) ch = current_source(0);
+        have_char = false;
+        std::int16_t position = ch >= 0 && ch < 256 ? static_cast<std::int16_t>(in_digit_ranks.rank[ch] - tail) : -1;
+        if (position >= 0) {
+            value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(values[position]);
+        } else if (!(base == HEX_BASE && value == 0 && (ch == 'x' || ch == 'X'))) {
+            current_source(1);
+            break;
+        }
+        ++count;
+    }
+    *result = static_cast<std::int32_t>(negative ? 0u - value : value);
+    return count;
+}

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "textio/text_to_double.h"
+
+namespace {
+
+struct number_case {
+    const char* text;
+    double value;
+};
+
+constexpr number_case number_cases[] = {
+    {"  -12.5", -12.5},
+    {"12.00000", 12.0},
+    {"1.5e-05", 15.0 / 10 / 10 / 10 / 10 / 10 / 10},
+    {"2.5.1", 2.5},
+    {"1e", 1.0},
+    {".", 0.0},
+    {"", 0.0},
+    {"1.5E+2", 150.0},
+    {"\t+7x", 7.0},
+    {"-0.2500000000000", -0.25},
+    {"12345.67800000", 12345.678},
+    {"1e-5", 1.0 / 10 / 10 / 10 / 10 / 10},
+    {"0.000000000000", 0.0},
+    {"1e400", std::numeric_limits<double>::infinity()},
+    {"1e-400", 0.0},
+};
+
+TEST(TextToDouble, ReadsDigitByDigit) {
+    for (const number_case& row : number_cases) {
+        EXPECT_EQ(text_to_double(row.text), row.value) << row.text;
+    }
+}
+
+// The exponent is a 16-bit number: 65537 wraps to 1.
+TEST(TextToDouble, ExponentWrapsAtSixteenBits) {
+    EXPECT_EQ(text_to_double("2e65537"), 20.0);
+}
+
+// Every digit is used: a long run of zeros after the point still scales.
+TEST(TextToDouble, UsesEveryDigit) {
+    std::string text = "0.";
+    for (int zeros = 0; zeros < 300; ++zeros) text += '0';
+    text += "25";
+    EXPECT_GT(text_to_double(text.c_str()), 0.0);
+    EXPECT_LT(text_to_double(text.c_str()), 1e-300);
+}
+
+}  // namespace
