@@ -1,9 +1,135 @@
-// Placeholder until clock stepping is built.
 #include "correct/step_clock.h"
 
-#include "timecal/read_rtc_tm.h"
+#include <cstdint>
 
-std::int16_t step_clock(std::int16_t, bool* rtc_stepped) {
+#include "machine/bcd.h"
+#include "machine/regs.h"
+#include "timecal/calendar.h"
+#include "timecal/read_rtc_tm.h"
+#include "timecal/time_record.h"
+#include "timecal/wait_for_tick.h"
+
+namespace {
+
+constexpr std::int16_t SET_RTC_TIME = 0x0300;
+constexpr std::int16_t SET_RTC_DATE = 0x0500;
+constexpr std::int16_t SET_DOS_DATE = 0x2B00;
+constexpr std::int16_t SET_DOS_TIME = 0x2D00;
+constexpr int DOS_HUNDREDTHS = 50;  /* the step lands half-way into its second */
+
+bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
+
+// Moves the date of the record by days (-1, 0 or +1 here), across month and
+// year ends. Only tm_mday, tm_mon and tm_year are used and changed.
+void move_date(time_record* date, std::int16_t days) {
+    date->tm_mday = static_cast<std::int16_t>(date->tm_mday + days);
+    std::int16_t length = month_length(date->tm_year + 1900, date->tm_mon);
+    while (date->tm_mday < 1 || date->tm_mday > length) {
+        if (date->tm_mday < 1) {
+            if (date->tm_mon == 0) {
+                date->tm_mon = 12;
+                --date->tm_year;
+            }
+            --date->tm_mon;
+            length = month_length(date->tm_year + 1900, date->tm_mon);
+            date->tm_mday = static_cast<std::int16_t>(date->tm_mday + length);
+        } else {
+            date->tm_mday = static_cast<std::int16_t>(date->tm_mday - length);
+            ++date->tm_mon;
+            if (date->tm_mon == 12) {
+                date->tm_mon = 0;
+                ++date->tm_year;
+            }
+            length = month_length(date->tm_year + 1900, date->tm_mon);
+        }
+        // A month the clock could not hold has no length to walk by.
+        if (length == 0) break;
+    }
+}
+
+std::int32_t time_of_day(std::int32_t hour, std::int32_t minute, std::int32_t second) {
+    return hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace
+
+std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
     *rtc_stepped = false;
-    return CLOCK_REFUSED;
+    if (seconds == 0) return CLOCK_OK;
+    std::int16_t read_hour = 0;
+    std::int16_t read_minute = 0;
+    std::int16_t read_second = 0;
+    std::int16_t outcome = wait_for_tick(&read_hour, &read_minute, &read_second);
+    if (outcome != CLOCK_OK) return outcome;
+
+    // 32-bit sums carry every 16-bit step.
+    std::int32_t second = read_second;
+    std::int32_t minute = read_minute;
+    std::int32_t hour = read_hour;
+    second += seconds;
+    minute += second / 60;
+    second %= 60;
+    hour += minute / 60;
+    minute %= 60;
+    while (second < 0) {
+        second += 60;
+        minute -= 1;
+    }
+    while (minute < 0) {
+        minute += 60;
+        hour -= 1;
+    }
+    std::int16_t day_carry = 0;
+    while (hour < 0 || hour > 23) {
+        if (hour < 0) {
+            hour += 24;
+            --day_carry;
+        } else {
+            hour -= 24;
+            ++day_carry;
+        }
+    }
+
+    regs.ax = SET_RTC_TIME;
+    regs.cx = make_word(to_bcd(hour), to_bcd(minute));
+    regs.dx = make_word(to_bcd(second), 0);
+    int1a_call();
+    if (refused()) return CLOCK_REFUSED;
+    *rtc_stepped = true;
+
+    time_record date = {};
+    time_record dos_date = {};
+    if (day_carry != 0) {
+        outcome = read_rtc_tm(&date);
+        if (outcome != CLOCK_OK) return outcome;
+        // The wait for the date may let the clock pass its own midnight (a step
+        // back onto 23:59:59): the time read is then earlier in the day than the
+        // time set, and the date read belongs to the day after that time's.
+        bool passed_midnight =
+            time_of_day(date.tm_hour, date.tm_min, date.tm_sec) < time_of_day(hour, minute, second);
+        move_date(&date, day_carry);
+        dos_date = date;
+        if (passed_midnight) move_date(&dos_date, -1);
+
+        regs.ax = SET_RTC_DATE;
+        regs.cx = make_word(to_bcd((date.tm_year + 1900) / 100), to_bcd(date.tm_year % 100));
+        regs.dx = make_word(to_bcd(date.tm_mon + 1), to_bcd(date.tm_mday));
+        int1a_call();
+        if (refused()) return CLOCK_REFUSED;
+    }
+
+    regs.ax = SET_DOS_TIME;
+    regs.cx = make_word(hour, minute);
+    regs.dx = make_word(second, DOS_HUNDREDTHS);
+    int21_call();
+    if (refused()) return CLOCK_REFUSED;
+
+    if (day_carry != 0) {
+        regs.ax = SET_DOS_DATE;
+        regs.cx = static_cast<std::int16_t>(dos_date.tm_year + 1900);
+        regs.dx = make_word(dos_date.tm_mon + 1, dos_date.tm_mday);
+        int21_call();
+        if (refused()) return CLOCK_REFUSED;
+    }
+    return CLOCK_OK;
 }

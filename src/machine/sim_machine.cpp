@@ -1,16 +1,189 @@
-// Placeholder until the sim backend is built: every request is refused, so no
-// operation can pretend to have worked.
+// The simulated PC: answers the six clock requests from the state file named
+// by SKEWADJ_MACHINE=sim:PATH. The state is read and locked by the first
+// request and written back by finish(), at the end of the run.
+#include <cstdio>
+#include <string>
+
 #include "machine/machine_ops.h"
+#include "machine/sim_calendar.h"
+#include "machine/sim_state.h"
 
 namespace {
 
-int refuse(std::uint8_t, register_block*) { return MACHINE_FAILED; }
-std::int64_t zero_time() { return 0; }
-int finish() { return MACHINE_OK; }
-const char* text() { return "The sim machine is not available in this build.\n"; }
+std::string state_path;
+sim_state state;
+bool loaded = false;
+bool unusable = false;
+int lock_fd = -1;
+std::string failure;
 
-constexpr machine_ops ops = {refuse, zero_time, finish, text};
+void fail_with(const std::string& reason) { failure = "Simulated PC '" + state_path + "': " + reason + ".\n"; }
+
+std::string request_name(std::uint8_t interrupt_number, std::uint8_t service) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X", interrupt_number, service);
+    return text;
+}
+
+bool load() {
+    if (loaded) return true;
+    if (unusable) return false;
+    std::string reason;
+    if (!sim_lock_and_read(state_path.c_str(), &lock_fd, &state, &reason)) {
+        fail_with(reason);
+        unusable = true;
+        return false;
+    }
+    loaded = true;
+    return true;
+}
+
+int bcd(int value) { return (value / 10) * 16 + value % 10; }
+
+// A packed-BCD byte, or -1 when a digit is above 9.
+int from_packed(int byte) {
+    if (byte / 16 > 9 || byte % 16 > 9) return -1;
+    return (byte / 16) * 10 + byte % 16;
+}
+
+int high(std::uint16_t word) { return word >> 8; }
+int low(std::uint16_t word) { return word & 0xFF; }
+std::int16_t word_of(int high_part, int low_part) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((high_part << 8) | low_part));
+}
+
+std::int64_t time_of_day_ms(int hour, int minute, int second) {
+    return ((hour * 60LL + minute) * 60 + second) * 1000;
+}
+
+// Replaces the clock's time of day at the true time, keeping its date.
+void set_time_of_day(sim_clock* clock, std::int64_t now, std::int64_t of_day_ms) {
+    std::int64_t days = sim_floor_div(sim_clock_ms(clock, now), SIM_MS_PER_DAY);
+    sim_clock_set(clock, now, days * SIM_MS_PER_DAY + of_day_ms, 0);
+}
+
+// Replaces the clock's date at the true time, keeping its time of day.
+void set_date(sim_clock* clock, std::int64_t now, std::int64_t year, int month, int day) {
+    std::int64_t ms = 0;
+    std::int32_t ns = 0;
+    sim_clock_read(clock, now, &ms, &ns);
+    std::int64_t of_day = sim_floor_mod(ms, SIM_MS_PER_DAY);
+    sim_clock_set(clock, now, sim_days_from_date(year, month, day) * SIM_MS_PER_DAY + of_day, ns);
+}
+
+bool refuse(std::uint8_t interrupt_number, std::uint8_t service, const char* why) {
+    fail_with("request " + request_name(interrupt_number, service) + " refused (" + why + ")");
+    return false;
+}
+
+bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) {
+    std::uint16_t cx = static_cast<std::uint16_t>(block->cx);
+    std::uint16_t dx = static_cast<std::uint16_t>(block->dx);
+    bool reading = service == 0x02 || service == 0x04;
+    bool setting = service == 0x03 || service == 0x05;
+    if (!reading && !setting) return refuse(BIOS_TIME_INTERRUPT, service, "no such service");
+    if (reading && state.fail == SIM_FAIL_RTC_READ) return refuse(BIOS_TIME_INTERRUPT, service, "injected fault rtc-read");
+    if (setting && state.fail == SIM_FAIL_RTC_SET) return refuse(BIOS_TIME_INTERRUPT, service, "injected fault rtc-set");
+    sim_datetime time = {};
+    sim_datetime_from_ms(sim_clock_ms(&state.rtc, now), &time);
+    if (service == 0x02) {
+        block->cx = word_of(bcd(time.hour), bcd(time.minute));
+        block->dx = word_of(bcd(time.second), 0);
+    } else if (service == 0x04) {
+        block->cx = word_of(bcd(static_cast<int>(time.year / 100)), bcd(static_cast<int>(time.year % 100)));
+        block->dx = word_of(bcd(time.month), bcd(time.day));
+    } else if (service == 0x03) {
+        int hour = from_packed(high(cx));
+        int minute = from_packed(low(cx));
+        int second = from_packed(high(dx));
+        if (hour < 0 || minute < 0 || second < 0 || hour > 23 || minute > 59 || second > 59) {
+            return refuse(BIOS_TIME_INTERRUPT, service, "not a valid time");
+        }
+        set_time_of_day(&state.rtc, now, time_of_day_ms(hour, minute, second));
+    } else {
+        int century = from_packed(high(cx));
+        int year = from_packed(low(cx));
+        int month = from_packed(high(dx));
+        int day = from_packed(low(dx));
+        if (century < 0 || year < 0 || !sim_valid_date(century * 100 + year, month, day)) {
+            return refuse(BIOS_TIME_INTERRUPT, service, "not a valid date");
+        }
+        set_date(&state.rtc, now, century * 100 + year, month, day);
+    }
+    return true;
+}
+
+bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* block) {
+    std::uint16_t cx = static_cast<std::uint16_t>(block->cx);
+    std::uint16_t dx = static_cast<std::uint16_t>(block->dx);
+    if (service != 0x2D && service != 0x2B) return refuse(DOS_INTERRUPT, service, "no such service");
+    if (state.fail == SIM_FAIL_DOS_SET) return refuse(DOS_INTERRUPT, service, "injected fault dos-set");
+    if (service == 0x2D) {
+        int hour = high(cx);
+        int minute = low(cx);
+        int second = high(dx);
+        int hundredths = low(dx);
+        if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
+            return refuse(DOS_INTERRUPT, service, "not a valid time");
+        }
+        set_time_of_day(&state.dos, now, time_of_day_ms(hour, minute, second) + hundredths * 10);
+    } else {
+        if (!sim_valid_date(cx, high(dx), low(dx))) return refuse(DOS_INTERRUPT, service, "not a valid date");
+        set_date(&state.dos, now, cx, high(dx), low(dx));
+    }
+    return true;
+}
+
+int request(std::uint8_t interrupt_number, register_block* block) {
+    if (!load()) return MACHINE_FAILED;
+    std::uint8_t service = static_cast<std::uint8_t>(static_cast<std::uint16_t>(block->ax) >> 8);
+    // The request sees the clocks as they are when it starts; then true time,
+    // and every clock with it, moves on by one millisecond.
+    std::int64_t now = state.true_ms;
+    bool answered = false;
+    if (interrupt_number == BIOS_TIME_INTERRUPT) {
+        answered = answer_bios(service, now, block);
+    } else if (interrupt_number == DOS_INTERRUPT) {
+        answered = answer_dos(service, now, block);
+    } else {
+        answered = refuse(interrupt_number, service, "no such interrupt");
+    }
+    state.true_ms = now + 1;
+    sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),
+                           static_cast<std::uint16_t>(block->dx), !answered, 1};
+    sim_log_append(&state, &entry);
+    return answered ? MACHINE_OK : MACHINE_FAILED;
+}
+
+std::int64_t monotonic_ms() { return loaded ? state.true_ms : 0; }
+
+int finish() {
+    if (!loaded) return MACHINE_OK;
+    std::string reason;
+    bool written = sim_write(state_path.c_str(), &state, &reason);
+    sim_unlock(lock_fd);
+    lock_fd = -1;
+    loaded = false;
+    if (!written) {
+        fail_with(reason);
+        return MACHINE_FAILED;
+    }
+    return MACHINE_OK;
+}
+
+const char* failure_text() { return failure.c_str(); }
+
+constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text};
 
 }  // namespace
 
-const machine_ops* sim_machine(const char*) { return &ops; }
+const machine_ops* sim_machine(const char* path) {
+    if (loaded) sim_unlock(lock_fd);
+    state_path = path;
+    state = sim_state{};
+    loaded = false;
+    unusable = false;
+    lock_fd = -1;
+    failure = "Simulated PC '" + state_path + "': no request failed.\n";
+    return &ops;
+}

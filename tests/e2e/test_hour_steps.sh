@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# +h and -h on simulated PCs: both clocks across midnight, month and year ends
+# and 29 February under the divisible-by-4 rule, checked with show and log.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# A step reads until the tick (1 ms a request), sets the RTC to the next second
+# plus the hour, and, across midnight, waits for one more tick before the date:
+# the RTC ends 2.005 s after the stepped start, the DOS clock 1.502 s (its 50
+# hundredths set 2 ms before the end). Without a day change: 1.002 and 1.501.
+# start | op | rtc after | dos after
+rows=(
+  '2099-12-31 23:30:00.250|+h|2100-01-01 00:30:02.005|2100-01-01 00:30:01.502'
+  '2026-03-15 10:20:30|+h|2026-03-15 11:20:31.002|2026-03-15 11:20:31.501'
+  '2026-03-15 10:20:30|-h|2026-03-15 09:20:31.002|2026-03-15 09:20:31.501'
+  '2026-01-31 23:30:00|+h|2026-02-01 00:30:02.005|2026-02-01 00:30:01.502'
+  '2026-04-30 23:30:00|+h|2026-05-01 00:30:02.005|2026-05-01 00:30:01.502'
+  '1999-12-31 23:30:00|+h|2000-01-01 00:30:02.005|2000-01-01 00:30:01.502'
+  '2000-01-01 00:30:00|-h|1999-12-31 23:30:02.005|1999-12-31 23:30:01.502'
+  '2026-03-01 00:30:00|-h|2026-02-28 23:30:02.005|2026-02-28 23:30:01.502'
+  '2000-03-01 00:30:00|-h|2000-02-29 23:30:02.005|2000-02-29 23:30:01.502'
+  '2100-03-01 00:30:00|-h|2100-02-29 23:30:02.005|2100-02-29 23:30:01.502'
+  '1900-03-01 00:30:00|-h|1900-02-29 23:30:02.005|1900-02-29 23:30:01.502'
+  '2100-02-28 23:30:00|+h|2100-02-29 00:30:02.005|2100-02-29 00:30:01.502'
+  '2100-02-29 23:30:00|+h|2100-03-01 00:30:02.005|2100-03-01 00:30:01.502'
+  # The tick before the step crosses midnight, so the step itself does not.
+  '2026-12-31 23:59:59.999|+h|2027-01-01 01:00:00.002|2027-01-01 01:00:00.501'
+  # Back onto 23:59:59: the RTC passes its own midnight while the date is read;
+  # its date still comes out right, and DOS gets the date of 23:59:59.
+  '2026-03-15 00:59:58.500|-h|2026-03-15 00:00:00.005|2026-03-14 23:59:59.502'
+  '2027-01-01 00:59:58|-h|2027-01-01 00:00:00.005|2026-12-31 23:59:59.502'
+)
+n=0
+for row in "${rows[@]}"; do
+  IFS='|' read -r start op rtc dos <<<"$row"
+  n=$((n + 1))
+  "$SKEWADJ_SIM" new "pc$n" --at "$start"
+  rc=0
+  SKEWADJ_MACHINE=sim:pc$n "$SKEWADJ" "$op" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] || fail "$start $op: exit $rc"
+  [ ! -s out ] && [ ! -s err ] || fail "$start $op: output $(cat out err)"
+  "$SKEWADJ_SIM" show "pc$n" | sed -n '2,3p' >shown
+  printf 'rtc %s\ndos %s\n' "$rtc" "$dos" | cmp -s - shown || fail "$start $op: $(tr '\n' ' ' <shown)"
+done
+
+# The whole state and the requests, in the order of the step, for one hour
+# forward into a new century.
+"$SKEWADJ_SIM" show pc1 >shown
+printf '%s\n' 'true 2099-12-31 23:30:02.006' 'rtc 2100-01-01 00:30:02.005' 'dos 2100-01-01 00:30:01.502' \
+  'rtc-error +3599.999' 'dos-error +3599.496' 'rtc-state running' | cmp -s - shown || fail "show pc1: $(cat shown)"
+"$SKEWADJ_SIM" log pc1 >logged
+printf '%s\n' \
+  '1A 02 CX=2330 DX=0000 *750' \
+  '1A 02 CX=2330 DX=0100' \
+  '1A 03 CX=0030 DX=0100' \
+  '1A 02 CX=0030 DX=0100 *999' \
+  '1A 02 CX=0030 DX=0200' \
+  '1A 04 CX=2099 DX=1231' \
+  '1A 05 CX=2100 DX=0101' \
+  '21 2D CX=001E DX=0132' \
+  '21 2B CX=0834 DX=0101' | cmp -s - logged || fail "log pc1: $(cat logged)"
+
+# Without a day change only the time is read and set.
+"$SKEWADJ_SIM" log pc2 >logged
+printf '%s\n' \
+  '1A 02 CX=1020 DX=3000 *1000' \
+  '1A 02 CX=1020 DX=3100' \
+  '1A 03 CX=1120 DX=3100' \
+  '21 2D CX=0B14 DX=1F32' | cmp -s - logged || fail "log pc2: $(cat logged)"
+
+# The step back onto 23:59:59: RTC date from the date read less a day, DOS
+# date one day before the RTC's.
+"$SKEWADJ_SIM" log pc15 >logged
+printf '%s\n' \
+  '1A 02 CX=0059 DX=5800 *500' \
+  '1A 02 CX=0059 DX=5900' \
+  '1A 03 CX=2359 DX=5900' \
+  '1A 02 CX=2359 DX=5900 *999' \
+  '1A 02 CX=0000 DX=0000' \
+  '1A 04 CX=2026 DX=0316' \
+  '1A 05 CX=2026 DX=0315' \
+  '21 2D CX=173B DX=3B32' \
+  '21 2B CX=07EA DX=030E' | cmp -s - logged || fail "log pc15: $(cat logged)"
+
+# An hour forward and back again: the clocks are an hour and back where they
+# were, less the time the steps took.
+"$SKEWADJ_SIM" new there --at '2026-06-01 12:00:00'
+SKEWADJ_MACHINE=sim:there "$SKEWADJ" +h
+SKEWADJ_MACHINE=sim:there "$SKEWADJ" -h
+"$SKEWADJ_SIM" show there | sed -n '4,5p' >shown
+printf '%s\n' 'rtc-error -0.002' 'dos-error +0.497' | cmp -s - shown || fail "+h then -h: $(cat shown)"
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# A simulated PC that refuses: a stopped RTC, each injected fault, and state
+# files that are missing, damaged or of another kind. Exit code 4, one line.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# run PC OP expected-stderr: skewadj must end with code 4 and that one line.
+expect_refusal() {
+  local pc=$1 op=$2 message=$3 rc=0
+  SKEWADJ_MACHINE=sim:$pc "$SKEWADJ" "$op" >out 2>err || rc=$?
+  [ "$rc" -eq 4 ] || fail "$pc $op: exit $rc"
+  [ ! -s out ] || fail "$pc $op: wrote to stdout"
+  printf '%s\r\n' "$message" | cmp -s - err || fail "$pc $op: stderr $(od -c err | head -3)"
+}
+
+show_line() { "$SKEWADJ_SIM" show "$1" | sed -n "$2p"; }
+
+# A stopped RTC: the wait gives up after 2 s of the PC's own time, the first
+# reading and 2000 more; the state (true time moved on) is still written back.
+"$SKEWADJ_SIM" new stopped --at '2026-03-15 10:20:30.400'
+"$SKEWADJ_SIM" set stopped --stopped yes
+expect_refusal stopped +h 'Real-time clock is not running.'
+"$SKEWADJ_SIM" log stopped | cmp -s - <(echo '1A 02 CX=1020 DX=3000 *2001') || fail "stopped log: $("$SKEWADJ_SIM" log stopped)"
+[ "$(show_line stopped 1)" = 'true 2026-03-15 10:20:32.401' ] || fail "stopped true: $(show_line stopped 1)"
+[ "$(show_line stopped 2)" = 'rtc 2026-03-15 10:20:30.400' ] || fail "stopped rtc: $(show_line stopped 2)"
+[ "$(show_line stopped 6)" = 'rtc-state stopped' ] || fail "stopped state"
+# Started again, it runs on from where it stood.
+"$SKEWADJ_SIM" set stopped --stopped no
+"$SKEWADJ_SIM" advance stopped 1s
+[ "$(show_line stopped 2)" = 'rtc 2026-03-15 10:20:31.400' ] || fail "restarted rtc: $(show_line stopped 2)"
+
+# Each injected fault: fault | the log of the run | rtc-error | dos-error
+rows=(
+  "rtc-read|1A 02 CX=0000 DX=0000 FAILED|+0.000|+0.000"
+  "rtc-set|1A 02 CX=1020 DX=3000 *1000;1A 02 CX=1020 DX=3100;1A 03 CX=1120 DX=3100 FAILED|+0.000|+0.000"
+  "dos-set|1A 02 CX=1020 DX=3000 *1000;1A 02 CX=1020 DX=3100;1A 03 CX=1120 DX=3100;21 2D CX=0B14 DX=1F32 FAILED|+3599.999|+0.000"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r fault lines rtc_error dos_error <<<"$row"
+  "$SKEWADJ_SIM" new "$fault" --at '2026-03-15 10:20:30'
+  "$SKEWADJ_SIM" set "$fault" --fail "$fault"
+  service=$(tr ';' '\n' <<<"$lines" | tail -1 | cut -c1-5)
+  expect_refusal "$fault" +h "Simulated PC '$fault': request $service refused (injected fault $fault)."
+  tr ';' '\n' <<<"$lines" | cmp -s - <("$SKEWADJ_SIM" log "$fault") || fail "$fault log: $("$SKEWADJ_SIM" log "$fault")"
+  [ "$(show_line "$fault" 4)" = "rtc-error $rtc_error" ] || fail "$fault: $(show_line "$fault" 4)"
+  [ "$(show_line "$fault" 5)" = "dos-error $dos_error" ] || fail "$fault: $(show_line "$fault" 5)"
+  # Without the fault the same PC answers again.
+  "$SKEWADJ_SIM" set "$fault" --fail none
+  SKEWADJ_MACHINE=sim:$fault "$SKEWADJ" -h || fail "$fault: -h after --fail none"
+done
+
+# State files that cannot be used: each one is left as it was.
+"$SKEWADJ_SIM" new good --at '2026-03-15 10:20:30'
+sed '3s/running/runing/' good >damaged
+head -n -1 good >truncated
+sed '1s/state 1/state 2/' good >version2
+printf 'true 1\n' >other
+mkdir directory
+mkfifo fifo
+# file | message after "Simulated PC 'FILE': "
+rows=(
+  'absent|cannot open state file: No such file or directory.'
+  'damaged|state file is damaged (line 3).'
+  'truncated|state file is damaged (line 7).'
+  'version2|state file of unknown version '"'2'"'.'
+  'other|not a simulated PC'"'"'s state file.'
+  'directory|state file is not a regular file.'
+  'fifo|state file is not a regular file.'
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r file message <<<"$row"
+  if [ -f "$file" ]; then cp "$file" "$file.before"; fi
+  for op in +h -h; do expect_refusal "$file" "$op" "Simulated PC '$file': $message"; done
+  if [ -f "$file" ]; then cmp -s "$file" "$file.before" || fail "$file was changed"; fi
+  # skewadj-sim refuses it too, with the same reason and exit code 2.
+  rc=0
+  "$SKEWADJ_SIM" show "$file" >out 2>err || rc=$?
+  [ "$rc" -eq 2 ] && [ ! -s out ] || fail "show $file: exit $rc"
+  printf 'skewadj-sim: %s: %s\n' "$file" "$message" | cmp -s - err || fail "show $file: $(cat err)"
+done
+# A run that needs no clock never opens the state; none of the runs made one.
+rc=0
+SKEWADJ_MACHINE=sim:absent "$SKEWADJ" -? >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 1 ] || fail "-? with an absent PC: exit $rc"
+[ ! -e absent ] || fail "a run made the absent state file"
+
+[ "$failures" -eq 0 ]
