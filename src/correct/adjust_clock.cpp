@@ -1,11 +1,73 @@
-// Placeholder until drift correction is built.
 #include "correct/adjust_clock.h"
 
 #include "cli/end_run.h"
+#include "correct/automatic_correction.h"
+#include "correct/step_clock.h"
+#include "infofile/read_inf_file.h"
+#include "infofile/write_inf_file.h"
 #include "runtime/stream.h"
-#include "textio/format_output.h"
+#include "timecal/elapsed_seconds.h"
+#include "timecal/read_rtc_tm.h"
 
-void adjust_clock(const char*, std::int16_t) {
-    stream_print(std_err, "Clock adjustment is not built yet.\n");
-    end_run(1);
+namespace {
+
+// The record after the step, from the reading taken after it. When that
+// reading failed, the reading before the step stands in: for the factor it is
+// moved by the step, which gives the corrected clock's time at that moment;
+// as the last adjustment it is kept as read, so the next run's elapsed time
+// counts the step once more, a matter of the step times the factor.
+void record_after_step(inf_record* record, std::int16_t manual_seconds, std::int16_t seconds,
+                       const time_record* before, const time_record* after, bool after_read) {
+    if (manual_seconds == 0) {
+        record->last_adjust = after_read ? *after : *before;
+        return;
+    }
+    double period = after_read ? elapsed_seconds(&record->base_time, after)
+                               : elapsed_seconds(&record->base_time, before) + seconds;
+    // Within the period's first second the old factor is kept: it must stay
+    // finite.
+    if (period != 0.0) record->adj_factor = record->adj_total / period;
+}
+
+}  // namespace
+
+void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
+    // The file is locked before the clock is asked anything, as in every
+    // operation: two runs can then never wait for each other's lock.
+    stream* file = nullptr;
+    inf_record record = {};
+    read_inf_file(inf_file, &file, &record);
+    const inf_record as_read = record;
+
+    time_record before = {};
+    std::int16_t outcome = read_rtc_tm(&before);
+    if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
+
+    std::int16_t seconds = manual_seconds;
+    if (manual_seconds == 0) {
+        double earned = elapsed_seconds(&record.last_adjust, &before) * record.adj_factor;
+        seconds = automatic_correction(earned, &record.adj_residue);
+    }
+    record.adj_total = seconds + record.adj_total;
+
+    // Before the clocks move, the file must be known to take the record: the
+    // record as read is written over it and synced, so that a file that cannot
+    // be written stops the run while nothing has been done to any clock.
+    if (seconds != 0) {
+        write_inf_file(&as_read, file);
+        if (stream_sync(file) != 0) end_run(EXIT_WRITE);
+    }
+
+    bool rtc_stepped = false;
+    std::int16_t step_outcome = step_clock(seconds, &rtc_stepped);
+    if (step_outcome != CLOCK_OK && !rtc_stepped) end_run_clock_failure(step_outcome);
+
+    // From here the real-time clock has been stepped: the step is recorded
+    // whatever fails next.
+    time_record after = {};
+    std::int16_t after_outcome = read_rtc_tm(&after);
+    record_after_step(&record, manual_seconds, seconds, &before, &after, after_outcome == CLOCK_OK);
+    write_inf_file(&record, file);
+    if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);
+    if (after_outcome != CLOCK_OK) end_run_clock_failure(after_outcome);
 }

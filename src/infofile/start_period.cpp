@@ -1,16 +1,72 @@
-// Placeholder until install and reset are built.
 #include "infofile/start_period.h"
 
+#include "cli/command_line.h"
 #include "cli/end_run.h"
+#include "infofile/read_inf_file.h"
+#include "infofile/write_inf_file.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
+#include "timecal/read_rtc_tm.h"
 
-void install_inf_file(const char*) {
-    stream_print(std_err, "Install is not built yet.\n");
-    end_run(1);
+namespace {
+
+// Nothing learned yet, or nothing kept but the factor: the period starts now.
+void start_record(inf_record* record, const time_record* now) {
+    record->adj_residue = 0.0;
+    record->adj_total = 0.0;
+    record->last_adjust = *now;
+    record->base_time = *now;
 }
 
-void reset_inf_file(const char*) {
-    stream_print(std_err, "Reset is not built yet.\n");
-    end_run(1);
+[[noreturn]] void refuse_existing(const char* inf_file) {
+    stream_print(std_err, "Information file, %s, already exists.\n", inf_file);
+    stream_print(std_err, "Please delete the old file first.\n");
+    end_run(EXIT_USAGE);
+}
+
+}  // namespace
+
+void install_inf_file(const char* inf_file) {
+    if (stream_open(inf_file, "r") != nullptr) refuse_existing(inf_file);
+    // Created exclusively: a file that appeared since the test above is
+    // refused as existing, never truncated.
+    stream* file = stream_open(inf_file, "wx");
+    if (file != nullptr && stream_lock(file) != 0) {
+        stream_discard(file);
+        file = nullptr;
+    }
+    if (file == nullptr) {
+        if (stream_open(inf_file, "r") != nullptr) refuse_existing(inf_file);
+        stream_print(std_err, "Unable to open file '%s' for creation.\n", inf_file);
+        print_usage();
+        end_run(EXIT_USAGE);
+    }
+    // The clock is read under the file's lock, as every operation takes the
+    // two in this order.
+    time_record now = {};
+    std::int16_t outcome = read_rtc_tm(&now);
+    if (outcome != CLOCK_OK) {
+        stream_discard(file);
+        end_run_clock_failure(outcome);
+    }
+    inf_record record = {};
+    record.adj_factor = 0.0;
+    start_record(&record, &now);
+    write_inf_file(&record, file);
+    if (stream_sync(file) != 0) {
+        stream_print(std_err, "Unable to write file '%s'.\n", inf_file);
+        stream_discard(file);
+        end_run(EXIT_WRITE);
+    }
+}
+
+void reset_inf_file(const char* inf_file) {
+    stream* file = nullptr;
+    inf_record record = {};
+    read_inf_file(inf_file, &file, &record);
+    time_record now = {};
+    std::int16_t outcome = read_rtc_tm(&now);
+    if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
+    start_record(&record, &now);
+    write_inf_file(&record, file);
 }

@@ -105,10 +105,12 @@ int get_byte(stream_slot& slot) {
 }
 
 // Input already buffered is ahead of the descriptor's position; a write or a
-// seek must start from the position the reader has reached.
+// seek must start from the position the reader has reached. A position that
+// cannot be restored would put the next write in the wrong place, so it counts
+// as a failed write.
 void drop_read_ahead(stream_slot& slot) {
     int ahead = slot.in_used - slot.in_next;
-    if (ahead > 0) ::lseek(slot.fd, -ahead, SEEK_CUR);
+    if (ahead > 0 && ::lseek(slot.fd, -ahead, SEEK_CUR) < 0) slot.failed = true;
     slot.in_used = 0;
     slot.in_next = 0;
 }
@@ -157,6 +159,8 @@ stream* stream_open(const char* path, const char* mode) {
     // Without any write permission bit a file is read-only for root as well.
     if (usable && writable && (flags & O_CREAT) == 0 && (info.st_mode & 0222) == 0) usable = false;
     if (!usable) {
+        // A file this open created is not left behind.
+        if ((flags & O_EXCL) != 0) ::unlink(path);
         ::close(fd);
         return nullptr;
     }
@@ -231,24 +235,40 @@ int stream_eof(stream* s) {
     return s->slot.at_end && s->slot.pushed < 0 ? 1 : 0;
 }
 
+// The move is made even when the pending output could not be written, so that
+// what follows never lands after the text that was meant to be replaced.
 int stream_seek(stream* s, long offset) {
     stream_slot& slot = s->slot;
-    if (flush_slot(slot) != 0) return -1;
+    int status = flush_slot(slot);
     slot.in_used = 0;
     slot.in_next = 0;
     slot.pushed = -1;
     slot.at_end = false;
-    return ::lseek(slot.fd, offset, SEEK_SET) < 0 ? -1 : 0;
+    if (::lseek(slot.fd, offset, SEEK_SET) < 0) {
+        if (slot.writable) slot.failed = true;
+        status = -1;
+    }
+    return status;
 }
 
 int stream_flush(stream* s) {
     return flush_slot(s->slot);
 }
 
+int stream_sync(stream* s) {
+    stream_slot& slot = s->slot;
+    int status = flush_slot(slot);
+    if (slot.writable && ::fsync(slot.fd) != 0) {
+        slot.failed = true;
+        status = -1;
+    }
+    return slot.failed ? -1 : status;
+}
+
 void stream_discard(stream* s) {
     stream_slot& slot = s->slot;
-    ::close(slot.fd);
     ::unlink(slot.path.c_str());
+    ::close(slot.fd);
     slot = stream_slot{};
 }
 

@@ -43,8 +43,13 @@ int stream_seek(stream* s, long offset);
 // Writes out pending output; returns 0 or -1.
 int stream_flush(stream* s);
 
-// Closes the stream without writing anything more and removes its file:
-// for a file that a failed operation created.
+// Writes out pending output and syncs the file to the disk. Returns 0, or -1
+// when this or any earlier write, flush or sync of the stream failed.
+int stream_sync(stream* s);
+
+// Removes the stream's file and closes the stream without writing anything
+// more: for a file that a failed operation created. The lock, if any, is held
+// until the file is gone.
 void stream_discard(stream* s);
 
 // Writes out, syncs to the disk and closes every stream opened with

@@ -1,0 +1,16 @@
+#include "correct/automatic_correction.h"
+
+std::int16_t automatic_correction(double earned, double* residue) {
+    double half = earned < 0.0 ? -0.5 : 0.5;
+    double rounded = (half + earned) + *residue;
+    std::int16_t seconds;
+    if (rounded >= LARGEST_STEP_FORWARD) {
+        seconds = LARGEST_STEP_FORWARD;
+    } else if (rounded <= LARGEST_STEP_BACK) {
+        seconds = LARGEST_STEP_BACK;
+    } else {
+        seconds = static_cast<std::int16_t>(rounded);  /* toward zero */
+    }
+    *residue = (earned + *residue) - seconds;
+    return seconds;
+}

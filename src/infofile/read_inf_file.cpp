@@ -1,0 +1,23 @@
+#include "infofile/read_inf_file.h"
+
+#include "cli/command_line.h"
+#include "cli/end_run.h"
+#include "infofile/read_inf_record.h"
+#include "runtime/stream.h"
+#include "textio/format_output.h"
+
+void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
+    stream* opened = stream_open(inf_file, "r+");
+    // The lock is held until the run ends, so that runs at the same time take
+    // turns and never apply one correction twice.
+    if (opened == nullptr || stream_lock(opened) != 0) {
+        stream_print(std_err, "Unable to open file '%s' for reading.\n", inf_file);
+        print_usage();
+        end_run(EXIT_NO_FILE);
+    }
+    if (!read_inf_record(opened, record)) {
+        stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
+        end_run(EXIT_INVALID_FILE);
+    }
+    *file = opened;
+}

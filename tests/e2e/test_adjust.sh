@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Automatic and manual adjustment through crafted files: the rounding cases,
+# the 16-bit limit, the factor after a manual step, the file byte for byte and
+# the step the simulated PC saw.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export SKEWADJ_MACHINE=sim:$work/pc
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+BASE='04/01/1993, 10:00:00'
+record() { printf '%s\r\n' "$@"; }
+
+# Every run starts at 10:00:00.500 on 2 April 1993: the reading before the
+# step is 10:00:01, a step starts at the tick into 10:00:02, and the reading
+# after it is taken at the next tick. last_adjust 09:59:57 makes E = 4 s.
+adjust() {  # arguments... ; exit code in rc, requests in log
+  rm -f pc
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  rc=0
+  "$SKEWADJ" "$@" >out 2>err || rc=$?
+  "$SKEWADJ_SIM" log pc >log
+  [ -s out ] && fail "skewadj $*: wrote to the standard output"
+  return 0
+}
+
+# factor | residue | last_adjust | new residue | new total | new last_adjust | RTC set (- for none)
+rows=(
+  "     0.6250000000000|      0.000000000000|04/02/1993, 09:59:57|    -0.5000000000000|            3.000000|04/02/1993, 10:00:06|1A 03 CX=1000 DX=0500"
+  "    -0.6250000000000|      0.000000000000|04/02/1993, 09:59:57|     0.5000000000000|           -3.000000|04/02/1993, 10:00:00|1A 03 CX=0959 DX=5900"
+  "     0.1875000000000|     0.2500000000000|04/02/1993, 09:59:57|      0.000000000000|            1.000000|04/02/1993, 10:00:04|1A 03 CX=1000 DX=0300"
+  "    -0.1875000000000|     0.2500000000000|04/02/1993, 09:59:57|     0.5000000000000|           -1.000000|04/02/1993, 10:00:02|1A 03 CX=1000 DX=0100"
+  "    0.06250000000000|    -0.5000000000000|04/02/1993, 09:59:57|    -0.2500000000000|            0.000000|04/02/1993, 10:00:02|-"
+  "      0.000000000000|    -0.5000000000000|04/02/1993, 09:59:57|    -0.5000000000000|            0.000000|04/02/1993, 10:00:02|-"
+  "      0.000000000000|     0.5000000000000|04/02/1993, 09:59:57|    -0.5000000000000|            1.000000|04/02/1993, 10:00:04|1A 03 CX=1000 DX=0300"
+  "      0.000000000000|      0.000000000000|03/15/1993, 08:05:09|      0.000000000000|            0.000000|04/02/1993, 10:00:02|-"
+  "     0.6250000000000|      0.000000000000|04/02/1993, 10:00:05|     0.5000000000000|           -3.000000|04/02/1993, 10:00:00|1A 03 CX=0959 DX=5900"
+  "      1.000000000000|      0.000000000000|04/01/1993, 22:53:21|      7233.000000000|            32767.00|04/02/1993, 19:06:10|1A 03 CX=1906 DX=0900"
+  "     -1.000000000000|      0.000000000000|04/01/1993, 22:53:21|     -7232.000000000|           -32768.00|04/02/1993, 00:53:55|1A 03 CX=0053 DX=5400"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r factor residue last new_residue new_total new_last set_line <<<"$row"
+  record "$factor" "$residue" '            0.000000' "$last" "$BASE" >skewadj.inf
+  adjust
+  [ "$rc" -eq 0 ] || fail "$row: exit $rc $(cat err)"
+  [ -s err ] && fail "$row: wrote $(cat err)"
+  record "$factor" "$new_residue" "$new_total" "$new_last" "$BASE" | cmp -s - skewadj.inf ||
+    fail "$row: file is $(tr '\r\n' ' |' <skewadj.inf)"
+  if [ "$set_line" = - ]; then
+    if grep -q '^1A 0[35]\|^21' log; then fail "$row: stepped a clock"; fi
+  else
+    grep -qx "$set_line" log || fail "$row: no '$set_line' in $(grep ' 03 ' log)"
+  fi
+done
+
+# Manual steps: the factor becomes the total over the time from base_time to
+# the reading after the step (09:59:38 after -25 s, 8 days 8 hours after the
+# base; 10:00:15 after +12 s, 37 s more);
+# residue and last_adjust stay.
+rows=(
+  "-25|           -25.00000|03/25/1993, 01:59:38| -3.472222222222e-05"
+  "-25|           -25.00000|04/02/1993, 09:59:38|     0.6250000000000"
+  "12|           -15.00000|03/25/1993, 01:59:38| -2.083226278650e-05"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r seconds total base factor <<<"$row"
+  [ "$seconds" = 12 ] && old_total='           -27.00000' || old_total='            0.000000'
+  record '     0.6250000000000' '    -0.3125000000000' "$old_total" '04/02/1993, 09:00:00' "$base" >skewadj.inf
+  adjust "$seconds"
+  [ "$rc" -eq 0 ] || fail "manual $row: exit $rc $(cat err)"
+  record "$factor" '    -0.3125000000000' "$total" '04/02/1993, 09:00:00' "$base" | cmp -s - skewadj.inf ||
+    fail "manual $row: file is $(tr '\r\n' ' |' <skewadj.inf)"
+done
+grep -qx '1A 03 CX=1000 DX=1400' log || fail "manual +12: $(grep ' 03 ' log)"
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,173 @@
+// Drift correction: the rounding of the automatic correction and its 16-bit
+// limit, and what the information file holds after a clock request fails at
+// any point of an adjustment.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "cli/end_run.h"
+#include "correct/adjust_clock.h"
+#include "correct/automatic_correction.h"
+#include "machine/machine_ops.h"
+#include "machine/scripted_machine.h"
+
+namespace {
+
+struct rounding_case {
+    double earned;
+    double residue;
+    std::int16_t seconds;
+    double new_residue;
+};
+
+TEST(AutomaticCorrection, RoundsToTheNearestSecondHalvesByTheSignOfTheEarned) {
+    constexpr rounding_case cases[] = {
+        {0.0, 0.0, 0, 0.0},
+        {2.5, 0.0, 3, -0.5},
+        {-2.5, 0.0, -3, 0.5},
+        {0.75, 0.25, 1, 0.0},
+        {-0.75, 0.25, -1, 0.5},
+        {0.25, -0.5, 0, -0.25},
+        {0.0, -0.5, 0, -0.5},
+        {0.0, 0.5, 1, -0.5},
+        {0.49, 0.0, 0, 0.49},
+        {-0.49, 0.0, 0, -0.49},
+        {1.75, 0.0, 2, -0.25},
+        {32766.5, 0.0, 32767, -0.5},
+        {-32767.5, 0.0, -32768, 0.5},
+        {40000.0, 0.0, 32767, 7233.0},
+        {40000.0, 0.25, 32767, 7233.25},
+        {-40000.0, 0.0, -32768, -7232.0},
+        {32767.0, 0.5, 32767, 0.5},
+        {1e12, 0.0, 32767, 1e12 - 32767},
+        {-1e12, 0.0, -32768, -1e12 + 32768},
+    };
+    for (const rounding_case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "earned " << row.earned << ", residue " << row.residue);
+        double residue = row.residue;
+        EXPECT_EQ(automatic_correction(row.earned, &residue), row.seconds);
+        EXPECT_EQ(residue, row.new_residue);
+    }
+}
+
+// An adjustment on a scripted clock that reads 10:00:00 on 2 April 1993 and
+// ticks into 10:00:01. The record earns 4 s x 0.625 = 2.5 s (automatic) or
+// is corrected by -25 s (manual).
+const std::string BEFORE_AUTOMATIC =
+    "     0.6250000000000\r\n"
+    "      0.000000000000\r\n"
+    "            0.000000\r\n"
+    "04/02/1993, 09:59:57\r\n"
+    "04/01/1993, 10:00:00\r\n";
+
+std::string record_text(const std::string& factor, const std::string& residue, const std::string& total,
+                        const std::string& last_adjust) {
+    return factor + "\r\n" + residue + "\r\n" + total + "\r\n" + last_adjust + "\r\n" +
+           "04/01/1993, 10:00:00\r\n";
+}
+
+constexpr std::uint8_t BIOS = 0x1A;
+constexpr std::uint8_t DOS = 0x21;
+
+// One run of the operation to its end, as the entry point makes it.
+[[noreturn]] void run_adjust(const std::string& path, std::int16_t manual_seconds) {
+    adjust_clock(path.c_str(), manual_seconds);
+    end_run(EXIT_DONE);
+}
+
+class AdjustFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/skewadj-adjust-XXXXXX";
+        directory = mkdtemp(pattern);
+        path = directory + "/skewadj.inf";
+        GTEST_FLAG_SET(death_test_style, "fast");
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + directory + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void write_bytes(const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string read_bytes() {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The clock's requests of one adjustment with a step of 3 s or -25 s:
+    // the reading before, the step, the reading after.
+    void start_script(std::int16_t after_cx, std::int16_t after_dx) {
+        const script_row rows[] = {
+            {BIOS, 0x02, 0x1000, 0x0000, 1, false},
+            {BIOS, 0x02, 0x1000, 0x0100, 1, false},
+            {BIOS, 0x04, 0x1993, 0x0402, 1, false},
+            {BIOS, 0x02, 0x1000, 0x0100, 1, false},
+            {BIOS, 0x02, 0x1000, 0x0200, 1, false},
+            {BIOS, 0x03, 0, 0, 1, false},
+            {DOS, 0x2D, 0, 0, 1, false},
+            {BIOS, 0x02, after_cx, after_dx, 1, false},
+            {BIOS, 0x02, after_cx, static_cast<std::int16_t>(after_dx + 0x0100), 1, false},
+            {BIOS, 0x04, 0x1993, 0x0402, 1, false},
+        };
+        scripted_start(rows, 10);
+        machine_use(scripted_machine());
+    }
+    std::string directory;
+    std::string path;
+};
+
+// Requests 1-3 read the clock, 4-5 wait for the step's tick, 6 sets the RTC,
+// 7 the DOS clock, 8-10 read the clock after the step. A fault before the RTC
+// is set leaves the file as it was; once the RTC is set the step is recorded.
+TEST_F(AdjustFaultTest, AutomaticRecordAgreesWithTheRtcAfterAFaultAnywhere) {
+    const std::string stepped_and_read = record_text(
+        "     0.6250000000000", "    -0.5000000000000", "            3.000000", "04/02/1993, 10:00:06");
+    const std::string stepped_not_read = record_text(
+        "     0.6250000000000", "    -0.5000000000000", "            3.000000", "04/02/1993, 10:00:01");
+    for (int fault = 0; fault <= 10; ++fault) {
+        SCOPED_TRACE(testing::Message() << "fault at request " << fault);
+        write_bytes(BEFORE_AUTOMATIC);
+        start_script(0x1000, 0x0500);
+        scripted_fail_at(fault);
+        int code = fault == 0 ? 0 : 4;
+        EXPECT_EXIT(run_adjust(path, 0), testing::ExitedWithCode(code),
+                    fault == 0 ? "^$" : "Scripted machine: request refused.");
+        const std::string& expected =
+            fault == 0 || fault == 7 ? stepped_and_read : fault >= 8 ? stepped_not_read : BEFORE_AUTOMATIC;
+        EXPECT_EQ(read_bytes(), expected);
+    }
+}
+
+// A manual step of -25 s from 10:00:02 lands on 09:59:37; the factor is the
+// total over the time since the base, 10:00:00 the day before. Without the
+// reading after the step, the reading before, moved by the step, stands in.
+TEST_F(AdjustFaultTest, ManualRecordAgreesWithTheRtcAfterAFaultAnywhere) {
+    const std::string before = record_text(
+        "      0.000000000000", "     0.2500000000000", "            5.000000", "04/02/1993, 09:00:00");
+    const std::string stepped_and_read = record_text(  // -20 / (86400 - 22)
+        " -0.0002315404385376", "     0.2500000000000", "           -20.00000", "04/02/1993, 09:00:00");
+    const std::string stepped_not_read = record_text(  // -20 / (86400 + 1 - 25)
+        " -0.0002315457997592", "     0.2500000000000", "           -20.00000", "04/02/1993, 09:00:00");
+    for (int fault = 0; fault <= 10; ++fault) {
+        SCOPED_TRACE(testing::Message() << "fault at request " << fault);
+        write_bytes(before);
+        start_script(0x0959, 0x3700);
+        scripted_fail_at(fault);
+        int code = fault == 0 ? 0 : 4;
+        EXPECT_EXIT(run_adjust(path, -25), testing::ExitedWithCode(code),
+                    fault == 0 ? "^$" : "Scripted machine: request refused.");
+        const std::string& expected =
+            fault == 0 || fault == 7 ? stepped_and_read : fault >= 8 ? stepped_not_read : before;
+        EXPECT_EQ(read_bytes(), expected);
+    }
+}
+
+}  // namespace
