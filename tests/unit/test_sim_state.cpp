@@ -1,0 +1,163 @@
+// The simulated PC's model: its calendar, its drifting clocks and its state file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "machine/sim_calendar.h"
+#include "machine/sim_state.h"
+#include "timecal/calendar.h"
+
+namespace {
+
+TEST(SimCalendar, DaysAndDatesAreInverse) {
+    std::int64_t last = sim_days_from_date(SIM_LAST_YEAR, 12, 31);
+    std::int64_t expected_year = 1;
+    int expected_month = 1;
+    int expected_day = 1;
+    for (std::int64_t days = 0; days <= last; ++days) {
+        std::int64_t year = 0;
+        int month = 0;
+        int day = 0;
+        sim_date_from_days(days, &year, &month, &day);
+        ASSERT_EQ(year, expected_year) << days;
+        ASSERT_EQ(month, expected_month) << days;
+        ASSERT_EQ(day, expected_day) << days;
+        ASSERT_EQ(sim_days_from_date(year, month, day), days);
+        if (++expected_day > sim_month_length(expected_year, expected_month)) {
+            expected_day = 1;
+            if (++expected_month > 12) {
+                expected_month = 1;
+                ++expected_year;
+            }
+        }
+    }
+}
+
+TEST(SimCalendar, AgreesWithTheClockCalendarFrom1901) {
+    // From 1901 on skewadj's day numbers count every year divisible by 4 as the
+    // sim does; they give 1900 only 365 days, so 1 January 1901 is day 365.
+    std::int64_t origin = sim_days_from_date(1901, 1, 1) - 365;
+    for (std::int64_t days = sim_days_from_date(1901, 1, 1); days <= sim_days_from_date(2199, 12, 31); ++days) {
+        std::int64_t year = 0;
+        int month = 0;
+        int day = 0;
+        sim_date_from_days(days, &year, &month, &day);
+        time_record record = {};
+        make_tm(static_cast<std::int16_t>(year), static_cast<std::int16_t>(month), static_cast<std::int16_t>(day), 0,
+                0, 0, &record);
+        ASSERT_EQ(day_number(&record), days - origin) << year << "-" << month << "-" << day;
+    }
+}
+
+TEST(SimCalendar, TimeText) {
+    std::int64_t ms = 0;
+    ASSERT_TRUE(sim_parse_time("2100-02-29 23:59:59.5", &ms));
+    EXPECT_EQ(sim_time_text(ms), "2100-02-29 23:59:59.500");
+    EXPECT_EQ(sim_time_text(ms + 500), "2100-03-01 00:00:00.000");
+    ASSERT_TRUE(sim_parse_time("0001-01-01 00:00:00", &ms));
+    EXPECT_EQ(ms, 0);
+    constexpr const char* refused[] = {"2101-02-29 00:00:00", "2026-04-31 00:00:00", "2026-00-01 00:00:00",
+                                       "2026-01-01 00:60:00", "2026-01-01 00:00:00.", "2026-01-01T00:00:00",
+                                       "0000-01-01 00:00:00", "2026-01-01 00:00:00 ", "26-01-01 00:00:00"};
+    for (const char* text : refused) EXPECT_FALSE(sim_parse_time(text, &ms)) << text;
+}
+
+TEST(SimClock, DriftIsExactFromItsAnchor) {
+    sim_clock clock = {1000, 0, 0, 23000000, false};  /* 23 ppm */
+    // A year of true time: 725.328 s gained, to the nanosecond.
+    std::int64_t year_ms = 365LL * SIM_MS_PER_DAY;
+    std::int64_t ms = 0;
+    std::int32_t ns = 0;
+    sim_clock_read(&clock, year_ms, &ms, &ns);
+    EXPECT_EQ(ms, 1000 + year_ms + 725328);
+    EXPECT_EQ(ns, 0);
+    // 1 ms of true time gains 23 ns; they make a millisecond only after 43479 ms.
+    sim_clock_read(&clock, 1, &ms, &ns);
+    EXPECT_EQ(ms, 1001);
+    EXPECT_EQ(ns, 23);
+    EXPECT_EQ(sim_clock_ms(&clock, 43478), 1000 + 43478);
+    EXPECT_EQ(sim_clock_ms(&clock, 43479), 1000 + 43479 + 1);
+    // Moving the anchor keeps the reading; a clock that loses rounds down.
+    sim_clock_reanchor(&clock, 1);
+    sim_clock_read(&clock, 1, &ms, &ns);
+    EXPECT_EQ(ms, 1001);
+    EXPECT_EQ(ns, 23);
+    sim_clock slow = {0, 0, 0, -500000000, false};  /* -500 ppm */
+    sim_clock_read(&slow, 1, &ms, &ns);
+    EXPECT_EQ(ms, 0);
+    EXPECT_EQ(ns, 999500);
+    slow.stopped = true;
+    EXPECT_EQ(sim_clock_ms(&slow, 1000000), 0);
+}
+
+sim_state sample_state() {
+    sim_state state = {};
+    state.true_ms = 63910454709300;
+    state.rtc = {63910454711450, 123, 63910454709300, 23000000, true};
+    state.dos = {63910454711950, 999999, 63910454709000, -11500000, false};
+    state.fail = SIM_FAIL_DOS_SET;
+    sim_log_entry reads = {0x1A, 0x02, 0x2359, 0x3000, false, 1};
+    for (int repeat = 0; repeat < 412; ++repeat) sim_log_append(&state, &reads);
+    sim_log_entry refused = {0x21, 0x2D, 0x0000, 0x1032, true, 1};
+    sim_log_append(&state, &refused);
+    return state;
+}
+
+TEST(SimState, TextRoundTrips) {
+    sim_state state = sample_state();
+    std::string text = sim_state_text(&state);
+    EXPECT_EQ(text,
+              "skewadj-sim state 1\n"
+              "true 63910454709300\n"
+              "rtc 63910454711450 123 63910454709300 23000000 stopped\n"
+              "dos 63910454711950 999999 63910454709000 -11500000\n"
+              "fail dos-set\n"
+              "log\n"
+              "1A 02 CX=2359 DX=3000 *412\n"
+              "21 2D CX=0000 DX=1032 FAILED\n"
+              "end\n");
+    sim_state parsed = {};
+    std::string reason;
+    ASSERT_TRUE(sim_state_parse(text, &parsed, &reason)) << reason;
+    EXPECT_EQ(sim_state_text(&parsed), text);
+}
+
+TEST(SimState, DamagedFilesNameTheirLine) {
+    sim_state sample = sample_state();
+    std::string good = sim_state_text(&sample);
+    struct damage {
+        const char* from;
+        const char* to;
+        const char* reason;
+    };
+    constexpr damage rows[] = {
+        {"skewadj-sim state 1", "skewadj-sim state 10", "state file of unknown version '10'"},
+        {"skewadj-sim state 1", "skewadj state 1", "not a simulated PC's state file"},
+        {"true 6391", "true +6391", "state file is damaged (line 2)"},
+        {" stopped", " halted", "state file is damaged (line 3)"},
+        {" 123 ", " 1000000 ", "state file is damaged (line 3)"},
+        {"-11500000", "-1000000000000", "state file is damaged (line 4)"},
+        {"fail dos-set", "fail disk", "state file is damaged (line 5)"},
+        {"log\n", "logs\n", "state file is damaged (line 6)"},
+        {"*412", "*1", "state file is damaged (line 7)"},
+        {"CX=2359", "CX=23G9", "state file is damaged (line 7)"},
+        {"DX=1032 FAILED", "DX=1032 FAILED FAILED", "state file is damaged (line 8)"},
+        {"end\n", "end\nmore\n", "state file is damaged (line 9)"},
+        {"end\n", "end", "state file is damaged (line 9)"},
+        {"end\n", "", "state file is damaged (line 9)"},
+    };
+    for (const damage& row : rows) {
+        std::string text = good;
+        text.replace(text.find(row.from), std::string(row.from).size(), row.to);
+        sim_state parsed = {};
+        std::string reason;
+        EXPECT_FALSE(sim_state_parse(text, &parsed, &reason)) << row.to;
+        EXPECT_EQ(reason, row.reason) << row.to;
+    }
+    sim_state parsed = {};
+    std::string reason;
+    EXPECT_FALSE(sim_state_parse("", &parsed, &reason));
+    EXPECT_EQ(reason, "not a simulated PC's state file");
+}
+
+}  // namespace
