@@ -1,16 +1,328 @@
-// Placeholder until the host backend is built: every request is refused, so no
-// operation can pretend to have worked.
+// This computer's own clocks: the battery-backed clock through the Linux RTC
+// device, the DOS clock's part played by the system clock. Both are read and
+// set in the timescale the RTC keeps (UTC unless /etc/adjtime says LOCAL).
+//
+// Two switches, read from the environment by this backend alone, serve the
+// benchmark: SKEWADJ_HOST_POLL=1 waits for the tick by reading the clock
+// over and over instead of through the update interrupt, and
+// SKEWADJ_HOST_SET_AT_TICK=1 sets the RTC at once rather than half a second
+// after the tick.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/rtc.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "machine/bcd.h"
+#include "machine/host_failure.h"
+#include "machine/host_timescale.h"
+#include "machine/host_update_wait.h"
 #include "machine/machine_ops.h"
 
 namespace {
 
-int refuse(std::uint8_t, register_block*) { return MACHINE_FAILED; }
-std::int64_t zero_time() { return 0; }
-int finish() { return MACHINE_OK; }
-const char* text() { return "The host machine is not available in this build.\n"; }
+constexpr const char* FIRST_DEVICE = "/dev/rtc0";
+constexpr const char* SECOND_DEVICE = "/dev/rtc";
+constexpr const char* SYSTEM_CLOCK = "the system clock (CLOCK_REALTIME)";
 
-constexpr machine_ops ops = {refuse, zero_time, finish, text};
+constexpr std::int64_t NS_PER_MS = 1000000;
+constexpr std::int64_t BUSY_RETRY_NS = 5000 * NS_PER_MS;  /* how long a busy device is retried */
+constexpr long BUSY_PAUSE_NS = 50 * NS_PER_MS;
+/* longer than a second, so that a running clock always ticks within it */
+constexpr int TICK_WAIT_MS = 1100;
+/* an MC146818 whose divider restarts on a setting updates half a second later */
+constexpr std::int64_t SETTING_DELAY_NS = 500 * NS_PER_MS;
+constexpr long NS_PER_HUNDREDTH = 10000000;
+
+constexpr std::uint8_t READ_TIME = 0x02;
+constexpr std::uint8_t SET_TIME = 0x03;
+constexpr std::uint8_t READ_DATE = 0x04;
+constexpr std::uint8_t SET_DATE = 0x05;
+constexpr std::uint8_t SET_DOS_DATE = 0x2B;
+constexpr std::uint8_t SET_DOS_TIME = 0x2D;
+
+struct host_state {
+    const char* named_device;  /* null: the first device, else the second */
+    const char* device;        /* the device in use or last tried */
+    int descriptor;
+    bool poll_forced;
+    bool set_at_tick;
+    bool no_interrupt;         /* the device refused the update interrupt */
+    bool after_time_read;      /* the request before this one was a 02h */
+    int last_second;           /* what that 02h answered */
+    bool tick_seen;            /* tick_ns holds the tick the last wait saw */
+    std::int64_t tick_ns;
+    bool timescale_read;
+    bool timescale_local;
+    char failure[HOST_FAILURE_SIZE];
+};
+
+host_state state;
+
+int fail(const char* what, const char* object, int error_number) {
+    host_describe_failure(state.failure, sizeof state.failure, what, object, error_number);
+    return MACHINE_FAILED;
+}
+
+bool switch_on(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+void pause_ns(long duration_ns) {
+    timespec pause = {0, duration_ns};
+    while (nanosleep(&pause, &pause) < 0 && errno == EINTR) {
+    }
+}
+
+// Opens the device, trying again for a while when another program holds it.
+int open_path(const char* path, int* error_number) {
+    std::int64_t give_up = host_monotonic_ns() + BUSY_RETRY_NS;
+    for (;;) {
+        int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0) return descriptor;
+        *error_number = errno;
+        if (*error_number == EINTR) continue;
+        if (*error_number != EBUSY || host_monotonic_ns() >= give_up) return -1;
+        pause_ns(BUSY_PAUSE_NS);
+    }
+}
+
+int open_device() {
+    if (state.descriptor >= 0) return MACHINE_OK;
+    int error_number = 0;
+    state.device = state.named_device != nullptr ? state.named_device : FIRST_DEVICE;
+    state.descriptor = open_path(state.device, &error_number);
+    if (state.descriptor < 0 && state.named_device == nullptr && error_number == ENOENT) {
+        int second_error = 0;
+        state.descriptor = open_path(SECOND_DEVICE, &second_error);
+        if (state.descriptor >= 0) state.device = SECOND_DEVICE;
+        if (second_error != ENOENT) {
+            state.device = SECOND_DEVICE;
+            error_number = second_error;
+        }
+    }
+    if (state.descriptor >= 0) return MACHINE_OK;
+    if (error_number == EBUSY) {
+        char busy[HOST_FAILURE_SIZE];
+        std::snprintf(busy, sizeof busy, "%s is busy", state.device);
+        return fail("Real-time clock", busy, error_number);
+    }
+    return fail("Cannot open real-time clock", state.device, error_number);
+}
+
+int read_rtc(rtc_time* reading) {
+    *reading = {};
+    for (;;) {
+        if (ioctl(state.descriptor, RTC_RD_TIME, reading) == 0) return MACHINE_OK;
+        if (errno != EINTR) return fail("Cannot read real-time clock", state.device, errno);
+    }
+}
+
+int write_rtc(rtc_time* setting) {
+    for (;;) {
+        if (ioctl(state.descriptor, RTC_SET_TIME, setting) == 0) return MACHINE_OK;
+        if (errno != EINTR) return fail("Cannot set real-time clock", state.device, errno);
+    }
+}
+
+// Reads the clock over and over until its seconds leave last_second.
+int poll_for_tick(rtc_time* reading) {
+    std::int64_t give_up = host_monotonic_ns() + TICK_WAIT_MS * NS_PER_MS;
+    while (reading->tm_sec == state.last_second && host_monotonic_ns() < give_up) {
+        if (read_rtc(reading) != MACHINE_OK) return MACHINE_FAILED;
+    }
+    if (reading->tm_sec != state.last_second) {
+        state.tick_seen = true;
+        state.tick_ns = host_monotonic_ns();
+    }
+    return MACHINE_OK;
+}
+
+// The clock answered the same second as the read before: wait for its next
+// update and read it again. A clock that does not tick is answered as it
+// reads; the caller's own bound then ends the wait.
+int wait_for_tick(rtc_time* reading) {
+    if (state.poll_forced || state.no_interrupt) return poll_for_tick(reading);
+    int error_number = 0;
+    std::int64_t arrival_ns = 0;
+    int outcome = host_wait_for_update(state.descriptor, TICK_WAIT_MS, &arrival_ns, &error_number);
+    if (outcome == HOST_WAIT_FAILED) {
+        return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
+    }
+    if (outcome == HOST_WAIT_NO_INTERRUPT) {
+        state.no_interrupt = true;
+        return poll_for_tick(reading);
+    }
+    if (outcome == HOST_WAIT_TICK) {
+        state.tick_seen = true;
+        state.tick_ns = arrival_ns;
+    }
+    return read_rtc(reading);
+}
+
+int answer_time(register_block* block) {
+    rtc_time reading;
+    if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    if (state.after_time_read && reading.tm_sec == state.last_second) {
+        if (wait_for_tick(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    } else if (state.after_time_read) {
+        state.tick_seen = true;
+        state.tick_ns = host_monotonic_ns();
+    }
+    state.last_second = reading.tm_sec;
+    block->cx = make_word(to_bcd(reading.tm_hour), to_bcd(reading.tm_min));
+    block->dx = make_word(to_bcd(reading.tm_sec), 0);
+    return MACHINE_OK;
+}
+
+int answer_date(register_block* block) {
+    rtc_time reading;
+    if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    int year = reading.tm_year + 1900;
+    block->cx = make_word(to_bcd(year / 100), to_bcd(year % 100));
+    block->dx = make_word(to_bcd(reading.tm_mon + 1), to_bcd(reading.tm_mday));
+    return MACHINE_OK;
+}
+
+// A setting made at the tick would leave a chip that restarts its divider
+// half a second ahead; half a second later it is right whether it restarts
+// or not, and the seconds read at the tick are still current.
+void wait_for_setting_moment() {
+    if (state.set_at_tick || !state.tick_seen) return;
+    std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
+    timespec moment = {static_cast<time_t>(moment_ns / (1000 * NS_PER_MS)),
+                       static_cast<long>(moment_ns % (1000 * NS_PER_MS))};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &moment, nullptr) == EINTR) {
+    }
+    state.tick_seen = false;
+}
+
+int set_rtc(std::uint8_t service, const register_block* block) {
+    wait_for_setting_moment();
+    rtc_time setting;
+    if (read_rtc(&setting) != MACHINE_OK) return MACHINE_FAILED;
+    if (service == SET_TIME) {
+        setting.tm_hour = from_bcd(high_byte(block->cx));
+        setting.tm_min = from_bcd(low_byte(block->cx));
+        setting.tm_sec = from_bcd(high_byte(block->dx));
+    } else {
+        setting.tm_year = from_bcd(high_byte(block->cx)) * 100 + from_bcd(low_byte(block->cx)) - 1900;
+        setting.tm_mon = from_bcd(high_byte(block->dx)) - 1;
+        setting.tm_mday = from_bcd(low_byte(block->dx));
+    }
+    setting.tm_wday = 0;
+    setting.tm_yday = 0;
+    setting.tm_isdst = 0;
+    return write_rtc(&setting);
+}
+
+int read_timescale() {
+    if (state.timescale_read) return MACHINE_OK;
+    int error_number = 0;
+    if (host_read_timescale(HOST_ADJTIME_PATH, &state.timescale_local, &error_number) != 0) {
+        return fail("Cannot read", HOST_ADJTIME_PATH, error_number);
+    }
+    state.timescale_read = true;
+    return MACHINE_OK;
+}
+
+// Sets the system clock's time of day (2Dh) or date (2Bh) in the clock's
+// timescale, keeping the other part. A time or date that does not exist is
+// refused, as DOS refuses it.
+int set_system_clock(std::uint8_t service, const register_block* block) {
+    if (read_timescale() != MACHINE_OK) return MACHINE_FAILED;
+    timespec now = {};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+    tm broken = {};
+    time_t seconds = now.tv_sec;
+    tm* converted = state.timescale_local ? localtime_r(&seconds, &broken) : gmtime_r(&seconds, &broken);
+    if (converted == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
+
+    timespec setting = now;
+    if (service == SET_DOS_TIME) {
+        broken.tm_hour = high_byte(block->cx);
+        broken.tm_min = low_byte(block->cx);
+        broken.tm_sec = high_byte(block->dx);
+        setting.tv_nsec = low_byte(block->dx) * NS_PER_HUNDREDTH;
+        if (low_byte(block->dx) > 99) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
+    } else {
+        broken.tm_year = (static_cast<std::uint16_t>(block->cx)) - 1900;
+        broken.tm_mon = high_byte(block->dx) - 1;
+        broken.tm_mday = low_byte(block->dx);
+    }
+    tm wanted = broken;
+    broken.tm_isdst = -1;
+    setting.tv_sec = state.timescale_local ? mktime(&broken) : timegm(&broken);
+    bool exists = broken.tm_year == wanted.tm_year && broken.tm_mon == wanted.tm_mon &&
+                  broken.tm_mday == wanted.tm_mday && broken.tm_hour == wanted.tm_hour &&
+                  broken.tm_min == wanted.tm_min && broken.tm_sec == wanted.tm_sec;
+    if (!exists) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
+    if (clock_settime(CLOCK_REALTIME, &setting) != 0) return fail("Cannot set", SYSTEM_CLOCK, errno);
+    return MACHINE_OK;
+}
+
+int refuse_unknown(std::uint8_t interrupt_number, const register_block* block) {
+    std::snprintf(state.failure, sizeof state.failure,
+                  "The host machine does not answer interrupt %02Xh service %02Xh.\n",
+                  static_cast<unsigned>(interrupt_number), static_cast<unsigned>(high_byte(block->ax)));
+    return MACHINE_FAILED;
+}
+
+int rtc_request(register_block* block) {
+    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    if (service != READ_TIME && service != SET_TIME && service != READ_DATE && service != SET_DATE) {
+        return refuse_unknown(BIOS_TIME_INTERRUPT, block);
+    }
+    if (open_device() != MACHINE_OK) return MACHINE_FAILED;
+    if (service == READ_TIME) return answer_time(block);
+    if (service == READ_DATE) return answer_date(block);
+    return set_rtc(service, block);
+}
+
+int request(std::uint8_t interrupt_number, register_block* block) {
+    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    bool after_time_read = state.after_time_read;
+    state.after_time_read = false;
+    if (interrupt_number == BIOS_TIME_INTERRUPT) {
+        state.after_time_read = after_time_read;
+        int outcome = rtc_request(block);
+        state.after_time_read = outcome == MACHINE_OK && service == READ_TIME;
+        return outcome;
+    }
+    if (interrupt_number == DOS_INTERRUPT && (service == SET_DOS_TIME || service == SET_DOS_DATE)) {
+        return set_system_clock(service, block);
+    }
+    return refuse_unknown(interrupt_number, block);
+}
+
+std::int64_t monotonic_ms() { return host_monotonic_ns() / NS_PER_MS; }
+
+int finish() {
+    if (state.descriptor < 0) return MACHINE_OK;
+    int descriptor = state.descriptor;
+    state.descriptor = -1;
+    if (close(descriptor) != 0) return fail("Cannot close real-time clock", state.device, errno);
+    return MACHINE_OK;
+}
+
+const char* failure_text() { return state.failure; }
+
+constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text};
 
 }  // namespace
 
-const machine_ops* host_machine(const char*) { return &ops; }
+const machine_ops* host_machine(const char* device) {
+    state = {};
+    state.named_device = device;
+    state.device = device != nullptr ? device : FIRST_DEVICE;
+    state.descriptor = -1;
+    state.poll_forced = switch_on("SKEWADJ_HOST_POLL");
+    state.set_at_tick = switch_on("SKEWADJ_HOST_SET_AT_TICK");
+    std::snprintf(state.failure, sizeof state.failure, "No request of the real-time clock %s has failed.\n", state.device);
+    return &ops;
+}

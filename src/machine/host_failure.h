@@ -1,0 +1,13 @@
+// The one-line texts the host backend gives when the system refuses it.
+#pragma once
+
+#include <cstddef>
+
+/* room for one failure line: a long device path and the system's reason */
+constexpr std::size_t HOST_FAILURE_SIZE = 512;
+
+// Writes "<what> <object>: <reason> (<ERRNO NAME>).\n" into text, for
+// example "Cannot open real-time clock /dev/rtc0: No such file or directory
+// (ENOENT).\n". The line is cut short to fit, always ending in a newline.
+void host_describe_failure(char* text, std::size_t size, const char* what, const char* object,
+                           int error_number);

@@ -1,0 +1,208 @@
+# The scenarios of the virtual-machine test, run by the guest's /init. Each
+# prints one line "RESULT name PASS|FAIL|SKIP detail"; the host checks them.
+# Runs only inside the test guest: its /init sets the marker, its kernel
+# command line names the mode and its root holds /guest/in-guest.
+if [ "${SKEWADJ_VM_GUEST:-}" != 1 ] || [ ! -e /guest/in-guest ] || ! grep -q 'skewadj_vm=' /proc/cmdline; then
+  echo "$0: runs only inside the skewadj test guest" >&2
+  exit 99
+fi
+. /guest/guest_lib.sh || exit 99
+
+CR=$(printf '\r')
+
+result() { echo "RESULT $1 $2 ${3:-}"; }
+
+# The RTC, as the guest's own hwclock reads it, and the system clock, in
+# seconds since 1970 (the RTC taken as UTC).
+rtc_epoch() {
+  local line
+  line=$(hwclock -r -u) || return 1
+  date -u -D '%a %b %e %H:%M:%S %Y' -d "$(echo "$line" | sed 's/  *[-0-9.]* seconds$//')" +%s
+}
+sys_epoch() { date -u +%s; }
+show_clocks() { echo "  rtc: $(hwclock -r -u)"; echo "  sys: $(date -u)"; }
+
+# Sets both clocks to a UTC time "YYYY-MM-DD HH:MM:SS".
+set_clocks() { date -u -s "$1" >/dev/null && hwclock -w -u; }
+
+# A time line of the information file in seconds since 1970.
+line_epoch() { date -u -D '%m/%d/%Y, %H:%M:%S' -d "$(sed -n "${2}p" "$1" | tr -d "$CR")" +%s; }
+line_text() { sed -n "${2}p" "$1" | tr -d "$CR"; }
+
+# within LOW VALUE HIGH
+within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
+
+# The fraction of the second of the guest's monotonic clock at the RTC's
+# update interrupt, in milliseconds, averaged over three ticks.
+tick_phase() {
+  rtcprobe phase 3 | awk -F'[= ]' 'NR == 1 { first = $3 }
+    { d = $3 - first; if (d > 500) d -= 1000; if (d < -500) d += 1000; sum += d }
+    END { printf "%.3f", first + sum / NR }'
+}
+
+expect_stderr() { printf '%s\r\n' "$2" | cmp -s - "$1"; }
+
+work=$(mktemp -d)
+cd "$work" || exit 1
+
+# --- a device that is not there: nothing moves, install leaves no file -------
+set_clocks "2026-03-15 08:05:00"
+before=$(rtc_epoch)
+SKEWADJ_MACHINE=host:/dev/nonexistent skewadj +h 2>err; rc=$?
+SKEWADJ_MACHINE=host:/dev/nonexistent skewadj -f none.inf -i 2>err_install; rc_install=$?
+after=$(rtc_epoch)
+message="Cannot open real-time clock /dev/nonexistent: No such file or directory (ENOENT)."
+if [ $rc = 4 ] && [ $rc_install = 4 ] && expect_stderr err "$message" && expect_stderr err_install "$message" &&
+   [ ! -e none.inf ] && within 0 $((after - before)) 2; then
+  result missing-device PASS
+else
+  result missing-device FAIL "rc=$rc install_rc=$rc_install stderr=$(cat err err_install | tr -d "$CR")"
+fi
+
+# --- a device held by another program: retried for 5 s, then busy ----------
+sleep 7 </dev/rtc0 &
+holder=$!
+sleep 0.2
+start=$(cut -d' ' -f1 /proc/uptime)
+skewadj +h 2>err; rc=$?
+end=$(cut -d' ' -f1 /proc/uptime)
+kill $holder; wait $holder 2>/dev/null
+waited=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%d", (b - a) * 10 }')
+if [ $rc = 4 ] && expect_stderr err "Real-time clock /dev/rtc0 is busy: Device or resource busy (EBUSY)." &&
+   within 48 "$waited" 65; then
+  result busy-device PASS "gave up after $waited tenths of a second"
+else
+  result busy-device FAIL "rc=$rc tenths=$waited stderr=$(tr -d "$CR" <err)"
+fi
+
+# --- a device freed while the run retries: the run goes on ------------------
+sleep 1 </dev/rtc0 &
+holder=$!
+sleep 0.2
+skewadj -f freed.inf -i 2>err; rc=$?
+wait $holder
+if [ $rc = 0 ] && [ ! -s err ] && [ -s freed.inf ]; then
+  result busy-then-free PASS
+else
+  result busy-then-free FAIL "rc=$rc stderr=$(tr -d "$CR" <err)"
+fi
+
+# --- install: five lines, zeros and the RTC's time twice --------------------
+set_clocks "2026-03-15 08:05:00"
+before=$(rtc_epoch)
+skewadj -i 2>err; rc=$?
+after=$(rtc_epoch)
+zeros=$(printf '      0.000000000000\r\n      0.000000000000\r\n            0.000000\r\n')
+if [ $rc = 0 ] && [ ! -s err ] && [ "$(wc -c <skewadj.inf)" = 110 ] &&
+   [ "$(head -3 skewadj.inf)" = "$zeros" ] && [ "$(line_text skewadj.inf 4)" = "$(line_text skewadj.inf 5)" ] &&
+   within "$before" "$(line_epoch skewadj.inf 4)" "$after"; then
+  result install PASS "$(line_text skewadj.inf 4)"
+else
+  result install FAIL "rc=$rc rtc $before..$after file: $(tr -d "$CR" <skewadj.inf | tr '\n' '|')"
+fi
+
+# --- the hour steps, across midnight, month, year and leap day -------------
+# start (UTC) | operation | seconds
+for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
+           "2027-12-31 23:45:10|+h|3600" "2028-03-01 00:20:00|-h|-3600" \
+           "2026-07-10 12:00:00|+h|3600"; do
+  start=${row%%|*}; rest=${row#*|}; operation=${rest%%|*}; seconds=${rest#*|}
+  name="hour$operation-from-$(echo "$start" | tr ' :' '_-')"
+  set_clocks "$start"
+  before=$(rtc_epoch)
+  skewadj "$operation" 2>err; rc=$?
+  rtc=$(rtc_epoch); sys=$(sys_epoch)
+  moved=$((rtc - before - seconds))
+  expected=$(date -u -d "@$((before + seconds))" '+%Y-%m-%d')
+  rtc_date=$(date -u -d "@$rtc" '+%Y-%m-%d')
+  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$rtc_date" = "$expected" ]; then
+    result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u)"
+  else
+    result "$name" FAIL "rc=$rc moved=$moved sys-rtc=$((sys - rtc)) date=$rtc_date/$expected stderr=$(tr -d "$CR" <err)"
+  fi
+done
+
+# --- the RTC keeping local time (/etc/adjtime LOCAL, TZ one hour east) ------
+printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
+set_clocks "2026-06-15 11:00:00"      # the RTC holds local time 11:00 ...
+date -u -s "2026-06-15 10:00:00" >/dev/null   # ... while UTC is 10:00
+before=$(rtc_epoch)
+TZ=CET-1 skewadj +h 2>err; rc=$?
+rtc=$(rtc_epoch); sys=$(sys_epoch)
+rm /etc/adjtime
+moved=$((rtc - before - 3600))
+if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within 3598 $((rtc - sys)) 3602; then
+  result local-timescale PASS "rtc $(date -u -d "@$rtc" '+%H:%M:%S') local, sys $(date -u -d "@$sys" '+%H:%M:%S') UTC"
+else
+  result local-timescale FAIL "rc=$rc moved=$moved rtc-sys=$((rtc - sys)) stderr=$(tr -d "$CR" <err)"
+fi
+
+# --- a manual correction, then an automatic run with the learned factor ----
+# The clock loses 30 s a day: after a day it reads 30 s short and is set
+# right by hand; a day later the automatic run owes what the factor says.
+set_clocks "2026-04-01 06:00:00"
+skewadj -f drift.inf -i 2>err; rc=$?
+base=$(line_epoch drift.inf 5)
+set_clocks "$(date -u -d "@$((base + 86400 - 30))" '+%Y-%m-%d %H:%M:%S')"
+before=$(rtc_epoch)
+skewadj -f drift.inf 30 2>>err; rc_manual=$?
+rtc=$(rtc_epoch); sys=$(sys_epoch)
+moved=$((rtc - before - 30))
+factor=$(line_text drift.inf 1)
+factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 30; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
+if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 &&
+   [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            30.00000" ] &&
+   [ "$(line_epoch drift.inf 4)" = "$base" ] && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
+  result manual-step PASS "factor $factor"
+else
+  result manual-step FAIL "rc=$rc/$rc_manual moved=$moved sys-rtc=$((sys - rtc)) file: $(tr -d "$CR" <drift.inf | tr '\n' '|') stderr=$(tr -d "$CR" <err)"
+fi
+
+set_clocks "$(date -u -d "@$((rtc + 86400 - 30))" '+%Y-%m-%d %H:%M:%S')"
+before=$(rtc_epoch)
+skewadj -f drift.inf 2>err; rc=$?
+rtc=$(rtc_epoch); sys=$(sys_epoch)
+# owed: the factor times the seconds since the last automatic adjustment
+owed=$(awk -v f="$factor" -v e="$((before + 1 - base))" 'BEGIN { printf "%.0f", f * e }')
+moved=$((rtc - before - owed))
+total=$(line_text drift.inf 3)
+total_ok=$(awk -v t="$total" -v o="$owed" 'BEGIN { d = t - 30 - o; print (d >= -1 && d <= 1) ? 1 : 0 }')
+residue_ok=$(awk -v r="$(line_text drift.inf 2)" 'BEGIN { print (r >= -0.5 && r <= 0.5) ? 1 : 0 }')
+last=$(line_epoch drift.inf 4)
+if [ $rc = 0 ] && [ ! -s err ] && within -1 $moved 5 && within -2 $((sys - rtc)) 2 && [ "$total_ok" = 1 ] &&
+   [ "$residue_ok" = 1 ] && within $((rtc - 3)) "$last" "$rtc" && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
+  result automatic-run PASS "stepped about $owed s, total $total"
+else
+  result automatic-run FAIL "rc=$rc owed=$owed moved=$moved sys-rtc=$((sys - rtc)) file: $(tr -d "$CR" <drift.inf | tr '\n' '|') stderr=$(tr -d "$CR" <err)"
+fi
+
+# --- without the right to set the time: refused, nothing moves or is kept --
+if [ -x /usr/bin/setpriv ]; then
+  cp drift.inf kept.inf
+  before=$(rtc_epoch)
+  /usr/bin/setpriv --bounding-set -sys_time skewadj -f drift.inf 10 2>err; rc=$?
+  after=$(rtc_epoch)
+  if [ $rc = 4 ] && expect_stderr err "Cannot set real-time clock /dev/rtc0: Permission denied (EACCES)." &&
+     cmp -s drift.inf kept.inf && within 0 $((after - before)) 3; then
+    result no-sys-time PASS
+  else
+    result no-sys-time FAIL "rc=$rc moved=$((after - before)) stderr=$(tr -d "$CR" <err)"
+  fi
+else
+  result no-sys-time SKIP "setpriv was not copied into the guest"
+fi
+
+# --- the phase of the RTC after a step: it runs on from the time given -----
+set_clocks "2026-05-05 10:00:00"
+sleep 1
+phase_before=$(tick_phase)
+skewadj -f phase.inf -i 2>err && skewadj -f phase.inf 7 2>>err; rc=$?
+phase_after=$(tick_phase)
+error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
+if [ $rc = 0 ] && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+  result rtc-phase PASS "phase moved by $error ms"
+else
+  result rtc-phase FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
+fi
+
+echo "SCENARIOS-DONE"
