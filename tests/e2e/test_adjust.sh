@@ -2,16 +2,10 @@
 # Automatic and manual adjustment through crafted files: the rounding cases,
 # the 16-bit limit, the factor after a manual step, the file byte for byte and
 # the step the simulated PC saw.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 BASE='04/01/1993, 10:00:00'
-record() { printf '%s\r\n' "$@"; }
 
 # Every run starts at 10:00:00.500 on 2 April 1993: the reading before the
 # step is 10:00:01, a step starts at the tick into 10:00:02, and the reading

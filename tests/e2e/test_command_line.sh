@@ -1,29 +1,9 @@
 #!/usr/bin/env bash
 # Every argument error and the usage text, byte for byte, through the program.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 # No clock is needed for any of these; a machine that does not exist proves it.
 export SKEWADJ_MACHINE=sim:$work/no-such-pc
 
-usage() {
-  printf '%s\r\n' \
-    'USAGE: Auto adjustment:                        skewadj [ -f inf_file ]' \
-    '       Adjust clock forward seconds:           skewadj [ -f inf_file ] seconds' \
-    '       Adjust clock backwards seconds:         skewadj [ -f inf_file ] -seconds' \
-    '       Install the information file:           skewadj [ -f inf_file ] -i' \
-    '       Reset the all except adjustment factor: skewadj [ -f inf_file ] -r' \
-    '       Move clock forward one hour:            skewadj [ -f inf_file ] +h' \
-    '       Move clock backwards one hour:          skewadj [ -f inf_file ] -h' \
-    '   Examples:' \
-    '                skewadj' \
-    '                skewadj -f c:\misc\skewadj.inf 12' \
-    '                skewadj -25' \
-    '                skewadj -i'
-}
-
-failures=0
 check() {  # expected-code expected-first-line(s) -- arguments...
   local code=$1 message=$2
   shift 3

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # Automatic runs started together on one PC take turns: the correction owed
 # is applied once, by whichever runs first; the others find it recorded.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 for round in 1 2 3; do
   rm -f pc

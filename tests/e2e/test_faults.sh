@@ -1,14 +1,8 @@
 #!/usr/bin/env bash
 # Clock faults and a file that cannot be written: the information file always
 # agrees with what was done to the real-time clock.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-record() { printf '%s\r\n' "$@"; }
 BASE='04/01/1993, 10:00:00'
 # Earns 4 s x 0.625 = 2.5 s at the reading 10:00:01: a step of +3 s.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' "$BASE"; }

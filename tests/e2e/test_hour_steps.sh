@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # +h and -h on simulated PCs: both clocks across midnight, month and year ends
 # and 29 February under the divisible-by-4 rule, checked with show and log.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # A step reads until the tick (1 ms a request), sets the RTC to the next second
 # plus the hour, and, across midnight, waits for one more tick before the date:

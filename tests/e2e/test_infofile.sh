@@ -1,29 +1,9 @@
 #!/usr/bin/env bash
 # Information files that cannot be used: adjust (automatic and manual) and
 # reset end with the right message and code, and touch neither file nor clock.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-usage() {
-  printf '%s\r\n' \
-    'USAGE: Auto adjustment:                        skewadj [ -f inf_file ]' \
-    '       Adjust clock forward seconds:           skewadj [ -f inf_file ] seconds' \
-    '       Adjust clock backwards seconds:         skewadj [ -f inf_file ] -seconds' \
-    '       Install the information file:           skewadj [ -f inf_file ] -i' \
-    '       Reset the all except adjustment factor: skewadj [ -f inf_file ] -r' \
-    '       Move clock forward one hour:            skewadj [ -f inf_file ] +h' \
-    '       Move clock backwards one hour:          skewadj [ -f inf_file ] -h' \
-    '   Examples:' \
-    '                skewadj' \
-    '                skewadj -f c:\misc\skewadj.inf 12' \
-    '                skewadj -25' \
-    '                skewadj -i'
-}
 "$SKEWADJ_SIM" show pc >state.before
 
 check() {  # code expected-stderr-file path: every operation that reads the file

@@ -1,29 +1,8 @@
 #!/usr/bin/env bash
 # Install: the new file byte for byte, the refusals, and no file left behind
 # by an install that fails after creating it.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 
-usage() {
-  printf '%s\r\n' \
-    'USAGE: Auto adjustment:                        skewadj [ -f inf_file ]' \
-    '       Adjust clock forward seconds:           skewadj [ -f inf_file ] seconds' \
-    '       Adjust clock backwards seconds:         skewadj [ -f inf_file ] -seconds' \
-    '       Install the information file:           skewadj [ -f inf_file ] -i' \
-    '       Reset the all except adjustment factor: skewadj [ -f inf_file ] -r' \
-    '       Move clock forward one hour:            skewadj [ -f inf_file ] +h' \
-    '       Move clock backwards one hour:          skewadj [ -f inf_file ] -h' \
-    '   Examples:' \
-    '                skewadj' \
-    '                skewadj -f c:\misc\skewadj.inf 12' \
-    '                skewadj -25' \
-    '                skewadj -i'
-}
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 run() {  # runs skewadj with the arguments; the exit code in rc
   rc=0
   "$SKEWADJ" "$@" >out 2>err || rc=$?

@@ -1,13 +1,7 @@
 #!/usr/bin/env bash
 # Reset: the factor's line is kept, the rest starts over at the reading.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-record() { printf '%s\r\n' "$@"; }
 
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
 record ' -3.472222222222e-05' '    -0.3125000000000' '           -27.00000' \

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # A simulated PC that refuses: a stopped RTC, each injected fault, and state
 # files that are missing, damaged or of another kind. Exit code 4, one line.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # run PC OP expected-stderr: skewadj must end with code 4 and that one line.
 expect_refusal() {

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # skewadj-sim: making, moving, changing and showing simulated PCs, and every
 # argument it refuses.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # expect_show PC line... : the whole of `show`
 expect_show() {
   local pc=$1

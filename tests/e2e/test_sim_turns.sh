@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # Runs on one simulated PC take turns: a run waits while another holds the
 # PC, and then works on the state that the other left, even one renamed in.
-set -euo pipefail
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/lib.sh"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 wait_for_file() { for _ in $(seq 500); do [ -e "$1" ] && return 0; sleep 0.01; done; fail "no $1"; }
 
 # Two steps started while the PC is held: both wait, then run one after the
