@@ -3,6 +3,8 @@
 // any point of an adjustment.
 #include <gtest/gtest.h>
 
+#include "support/temp_file_test.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -80,27 +82,11 @@ constexpr std::uint8_t DOS = 0x21;
     end_run(EXIT_DONE);
 }
 
-class AdjustFaultTest : public ::testing::Test {
+class AdjustFaultTest : public TempFileTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/skewadj-adjust-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/skewadj.inf";
+        TempFileTest::SetUp();
         GTEST_FLAG_SET(death_test_style, "fast");
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void write_bytes(const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string read_bytes() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
     // The clock's requests of one adjustment with a step of 3 s or -25 s:
     // the reading before, the step, the reading after.
@@ -120,8 +106,6 @@ protected:
         scripted_start(rows, 10);
         machine_use(scripted_machine());
     }
-    std::string directory;
-    std::string path;
 };
 
 // Requests 1-3 read the clock, 4-5 wait for the step's tick, 6 sets the RTC,

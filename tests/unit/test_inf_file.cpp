@@ -2,6 +2,8 @@
 // the rewrite in place, and which files hold a valid record.
 #include <gtest/gtest.h>
 
+#include "support/temp_file_test.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -32,28 +34,8 @@ const std::string IN_USE =
     "04/02/1993, 07:58:41\r\n"
     "03/15/1993, 08:05:09\r\n";
 
-class InfFileTest : public ::testing::Test {
+class InfFileTest : public TempFileTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/skewadj-inf-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/skewadj.inf";
-    }
-    void TearDown() override {
-        close_file_streams(nullptr);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void write_bytes(const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string read_bytes() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // Reads the file as it stands; the stream stays open for a rewrite.
     bool read_record(inf_record* record, stream** opened = nullptr) {
         stream* file = stream_open(path.c_str(), "r+");
@@ -62,8 +44,6 @@ protected:
         if (opened != nullptr) *opened = file;
         return read_inf_record(file, record);
     }
-    std::string directory;
-    std::string path;
 };
 
 inf_record in_use_record() {

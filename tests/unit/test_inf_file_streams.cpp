@@ -3,6 +3,8 @@
 // still starts at its place, and a created file is removed by stream_discard.
 #include <gtest/gtest.h>
 
+#include "support/temp_file_test.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,42 +17,26 @@
 
 namespace {
 
-class InfFileStreamTest : public ::testing::Test {
+class InfFileStreamTest : public TempFileTest {
 protected:
     void SetUp() override {
         runtime_start();  /* a write over the size limit fails instead of ending the process */
-        char pattern[] = "/tmp/skewadj-inf-stream-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/skewadj.inf";
+        TempFileTest::SetUp();
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     }
     void TearDown() override {
         setrlimit(RLIMIT_FSIZE, &saved);
-        close_file_streams(nullptr);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        TempFileTest::TearDown();
     }
     void limit_file_size(rlim_t bytes) {
         rlimit limit = saved;
         limit.rlim_cur = bytes;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     }
-    void write_bytes(const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    std::string read_bytes() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     void put_text(stream* file, const std::string& text) {
         for (char ch : text) stream_put(file, ch);
     }
     rlimit saved{};
-    std::string directory;
-    std::string path;
 };
 
 TEST_F(InfFileStreamTest, WriteOverTheSizeLimitIsReportedBySyncAndAtTheEnd) {

@@ -1,6 +1,8 @@
 // The text-mode streams, checked on the bytes of real files.
 #include <gtest/gtest.h>
 
+#include "support/temp_file_test.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -13,31 +15,7 @@
 
 namespace {
 
-class StreamTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/skewadj-stream-XXXXXX";
-        directory = mkdtemp(pattern);
-        path = directory + "/file";
-    }
-    void TearDown() override {
-        close_file_streams(nullptr);
-        std::string command = "rm -rf '" + directory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    void write_bytes(const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    std::string read_bytes() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string directory;
-    std::string path;
-};
+class StreamTest : public TempFileTest {};
 
 TEST_F(StreamTest, NewlinesGoOutAsCrLf) {
     stream* file = stream_open(path.c_str(), "w");
