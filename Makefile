@@ -21,6 +21,7 @@ test: build
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
+	$(NOSETTIME) bash tests/fuzz/run.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -6,7 +6,7 @@ std::int16_t collect_number_text(char* text) {
     bool sign_blocked = false;
     std::int16_t taken = 0;
     for (; field_width > 0 && taken < NUMBER_TEXT_MAX; field_width = static_cast<std::int16_t>(field_width - 1)) {
-        int ch = current_source(0);
+        int ch = next_in_char();
         if (ch >= '0' && ch <= '9') {
             sign_blocked = true;
         } else if (ch == '.' && !point_blocked) {
@@ -19,7 +19,7 @@ std::int16_t collect_number_text(char* text) {
         } else if ((ch == '-' || ch == '+') && !sign_blocked) {
             sign_blocked = true;
         } else {
-            current_source(1);
+            push_back_in_char();
             break;
         }
         text[taken++] = static_cast<char>(ch);

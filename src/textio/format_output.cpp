@@ -23,8 +23,17 @@ struct directive {
     char fill;        /* blank, or "0" after the flag "0" */
     std::int16_t width;
     std::int16_t precision;
+    bool width_argument;      /* width "*": the next argument gives it */
+    bool precision_argument;  /* precision "*" */
     std::int16_t size;
     char conversion;  /* NUL when the format ends inside the directive */
+};
+
+// The argument of a conversion, in the member its kind uses.
+struct argument {
+    std::int32_t integer;
+    double real;
+    const char* text;
 };
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -45,8 +54,8 @@ std::int16_t read_number(const char** at) {
 // Reads the directive after a "%" in its fixed order: "-", "0", width,
 // precision, size letter, conversion. Returns the position of the conversion
 // character (the format's NUL if it ends first).
-const char* read_directive(const char* at, directive* state, va_list* arguments) {
-    *state = directive{false, ' ', 0, NO_PRECISION, SHORT_SIZE, '\0'};
+const char* read_directive(const char* at, directive* state) {
+    *state = directive{false, ' ', 0, NO_PRECISION, false, false, SHORT_SIZE, '\0'};
     if (*at == '-') {
         state->left = true;
         ++at;
@@ -56,7 +65,7 @@ const char* read_directive(const char* at, directive* state, va_list* arguments)
         ++at;
     }
     if (*at == '*') {
-        state->width = static_cast<std::int16_t>(va_arg(*arguments, int));
+        state->width_argument = true;
         ++at;
     } else {
         state->width = read_number(&at);
@@ -64,7 +73,7 @@ const char* read_directive(const char* at, directive* state, va_list* arguments)
     if (*at == '.') {
         ++at;
         if (*at == '*') {
-            state->precision = static_cast<std::int16_t>(va_arg(*arguments, int));
+            state->precision_argument = true;
             ++at;
         } else {
             state->precision = read_number(&at);
@@ -99,32 +108,29 @@ std::int16_t integer_base(char conversion) {
 // Converts the directive's argument into its text T, in the work area or (for
 // s) in place, and gives its length. For e, f and g the precision becomes
 // WHOLE_TEXT afterwards.
-const char* convert(directive* state, va_list* arguments, char* work, std::int16_t* length) {
+const char* convert(directive* state, const argument* value, char* work, std::int16_t* length) {
     std::int16_t base = integer_base(state->conversion);
     if (base != 0) {
         char* end = work + WORK_AREA - 1;
         *end = '\0';
         char* first;
         if (state->size == LONG_SIZE) {
-            std::int32_t value = va_arg(*arguments, std::int32_t);
-            first = integer_to_digits(&value, base, end, LONG_SIZE);
+            first = integer_to_digits(&value->integer, base, end, LONG_SIZE);
         } else {
-            std::int16_t value = static_cast<std::int16_t>(va_arg(*arguments, int));
-            first = integer_to_digits(&value, base, end, SHORT_SIZE);
+            std::int16_t short_value = static_cast<std::int16_t>(value->integer);
+            first = integer_to_digits(&short_value, base, end, SHORT_SIZE);
         }
         *length = static_cast<std::int16_t>(end - first);
         return first;
     }
     switch (state->conversion) {
-        case 's': {
-            const char* text = va_arg(*arguments, const char*);
-            *length = text_length(text);
-            return text;
-        }
+        case 's':
+            *length = text_length(value->text);
+            return value->text;
         case 'e':
         case 'f':
         case 'g':
-            double_to_text_within(va_arg(*arguments, double), work, WORK_AREA,
+            double_to_text_within(value->real, work, WORK_AREA,
                                   state->precision == NO_PRECISION ? DEFAULT_DOUBLE_PRECISION : state->precision,
                                   static_cast<std::int16_t>(state->conversion - 'e'));
             state->precision = WHOLE_TEXT;
@@ -132,7 +138,7 @@ const char* convert(directive* state, va_list* arguments, char* work, std::int16
             return work;
         case 'c':
             /* the NUL of a zero argument takes a column but is not written */
-            work[0] = static_cast<char>(va_arg(*arguments, int));
+            work[0] = static_cast<char>(value->integer);
             break;
         default:
             work[0] = state->conversion;
@@ -184,8 +190,6 @@ bool write_field(char_sink sink, const directive* state, const char* text, std::
 }  // namespace
 
 std::int16_t format_output_list(char_sink sink, const char* format, va_list arguments) {
-    va_list remaining;
-    va_copy(remaining, arguments);
     std::int16_t count = 0;
     bool failed = false;
     for (const char* at = format; !failed && *at != '\0'; ++at) {
@@ -194,15 +198,38 @@ std::int16_t format_output_list(char_sink sink, const char* format, va_list argu
             continue;
         }
         directive state;
-        at = read_directive(at + 1, &state, &remaining);
+        at = read_directive(at + 1, &state);
+        if (state.width_argument) state.width = static_cast<std::int16_t>(va_arg(arguments, int));
+        if (state.precision_argument) state.precision = static_cast<std::int16_t>(va_arg(arguments, int));
         /* a directive cut off by the end of the format writes nothing */
         if (state.conversion == '\0') break;
+        argument value{0, 0.0, nullptr};
+        switch (state.conversion) {
+            case 'd':
+            case 'o':
+            case 'u':
+            case 'x':
+                value.integer = state.size == LONG_SIZE ? va_arg(arguments, std::int32_t) : va_arg(arguments, int);
+                break;
+            case 'c':
+                value.integer = va_arg(arguments, int);
+                break;
+            case 's':
+                value.text = va_arg(arguments, const char*);
+                break;
+            case 'e':
+            case 'f':
+            case 'g':
+                value.real = va_arg(arguments, double);
+                break;
+            default:
+                break;
+        }
         char work[WORK_AREA];
         std::int16_t length = 0;
-        const char* text = convert(&state, &remaining, work, &length);
+        const char* text = convert(&state, &value, work, &length);
         failed = !write_field(sink, &state, text, length, &count);
     }
-    va_end(remaining);
     return failed ? -1 : count;
 }
 

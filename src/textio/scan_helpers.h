@@ -12,6 +12,31 @@ extern char_source current_source;
 /* what remains of the width of the current field */
 extern std::int16_t field_width;
 
+/* The character last got from current_source (or -1), and whether it has
+   been pushed back. A push back is kept here and the source is asked to
+   take the character back only when the scan ends, so each character
+   is got from the source once and pushed back to it at most once. */
+extern int last_got_char;
+extern bool got_char_held;
+
+// The next input character (0 to 255), or -1 at the end of the input.
+inline int next_in_char() {
+    if (got_char_held) {
+        got_char_held = false;
+        return last_got_char;
+    }
+    last_got_char = current_source(0);
+    return last_got_char;
+}
+
+// Pushes the last character got back; returns it, or -1 when the last get
+// returned -1 or the character is already pushed back.
+inline int push_back_in_char() {
+    if (last_got_char == -1 || got_char_held) return -1;
+    got_char_held = true;
+    return last_got_char;
+}
+
 /* Digits of every base and their values. Base 16 uses the whole string,
    base 10 its tail from DECIMAL_TAIL, base 8 its tail from OCTAL_TAIL, each
    with the values from the same position. */
@@ -30,8 +55,7 @@ std::int16_t skip_white();
 
 // An optional sign and digits of the base, within field_width; digits and
 // values are the same tail of in_digits and in_digit_values (pointers into
-// those tables). Returns the
-// count of characters consumed, 0 meaning failure.
+// those tables). Returns the count of characters consumed, 0 meaning failure.
 std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
                           std::int32_t* result);
 

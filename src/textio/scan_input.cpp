@@ -5,6 +5,8 @@
 
 char_source current_source = nullptr;
 std::int16_t field_width = 0;
+int last_got_char = -1;
+bool got_char_held = false;
 
 namespace {
 
@@ -28,8 +30,8 @@ bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // One character got must be ch; otherwise it is pushed back.
 bool match_char(char ch) {
-    if (current_source(0) == static_cast<unsigned char>(ch)) return true;
-    current_source(1);
+    if (next_in_char() == static_cast<unsigned char>(ch)) return true;
+    push_back_in_char();
     return false;
 }
 
@@ -61,35 +63,45 @@ const char* read_directive(const char* at, directive* state) {
     return at;
 }
 
+// Where a field is stored: the pointer its directive takes (null when
+// suppressed), of the kind the directive names. The pointer is taken before
+// the field is read; a field that fails ends the scan, so no later directive
+// could have used it.
+struct destination {
+    std::int16_t* short_int;
+    std::int32_t* long_int;
+    float* short_real;
+    double* long_real;
+    char* text;
+};
+
 // Integer field of the base; false when the scan ends.
-bool scan_integer_field(const directive* state, std::int16_t base, std::int16_t tail, va_list* pointers,
-                        std::int16_t* stored) {
+bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
     std::int32_t value = 0;
     if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
-    if (state->suppressed) return true;
-    if (state->long_size) {
-        *va_arg(*pointers, std::int32_t*) = value;
-    } else {
-        *va_arg(*pointers, std::int16_t*) = static_cast<std::int16_t>(value);
+    if (target->long_int != nullptr) {
+        *target->long_int = value;
+        ++*stored;
+    } else if (target->short_int != nullptr) {
+        *target->short_int = static_cast<std::int16_t>(value);
+        ++*stored;
     }
-    ++*stored;
     return true;
 }
 
 // Number field of e or f; false when the scan ends.
-bool scan_number_field(const directive* state, va_list* pointers, std::int16_t* stored) {
+bool scan_number_field(const destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
     char work[WORK_AREA];
     if (collect_number_text(work) != 0) return false;
-    if (state->suppressed) return true;
-    double value = text_to_double(work);
-    if (state->long_size) {
-        *va_arg(*pointers, double*) = value;
-    } else {
-        *va_arg(*pointers, float*) = static_cast<float>(value);
+    if (target->long_real != nullptr) {
+        *target->long_real = text_to_double(work);
+        ++*stored;
+    } else if (target->short_real != nullptr) {
+        *target->short_real = static_cast<float>(text_to_double(work));
+        ++*stored;
     }
-    ++*stored;
     return true;
 }
 
@@ -105,19 +117,18 @@ bool stops_field(int ch, const char* first, const char* last, bool stop_set) {
 // Characters of an s, "[" or c field, the set of "[" running from set_first
 // to just before set_last; false when the scan ends.
 bool scan_characters_field(const directive* state, const char* set_first, const char* set_last, bool stop_set,
-                           va_list* pointers, std::int16_t* stored) {
+                           char* destination, std::int16_t* stored) {
     if (state->conversion == 'c') {
         if (!state->width_given) field_width = 1;
     } else if (skip_white() == -1) {
         return false;
     }
-    char* destination = state->suppressed ? nullptr : va_arg(*pointers, char*);
     std::int16_t taken = 0;
     for (; field_width > 0; field_width = static_cast<std::int16_t>(field_width - 1)) {
-        int ch = current_source(0);
+        int ch = next_in_char();
         if (ch == -1) break;
         if (stops_field(ch, set_first, set_last, stop_set)) {
-            current_source(1);
+            push_back_in_char();
             break;
         }
         if (destination != nullptr) destination[taken] = static_cast<char>(ch);
@@ -137,9 +148,9 @@ constexpr char field_ends[] = " \t\n";
 }  // namespace
 
 std::int16_t scan_input_list(char_source source, const char* format, va_list pointers) {
-    va_list remaining;
-    va_copy(remaining, pointers);
     current_source = source;
+    last_got_char = -1;
+    got_char_held = false;
     std::int16_t stored = 0;
     bool going = true;
     for (const char* at = format; going && *at != '\0'; ++at) {
@@ -153,6 +164,37 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
         }
         directive state;
         at = read_directive(at + 1, &state);
+        destination target{nullptr, nullptr, nullptr, nullptr, nullptr};
+        if (!state.suppressed) {
+            switch (state.conversion) {
+                case 'd':
+                case 'u':
+                case 'h':
+                case 'o':
+                case 'x':
+                    if (state.long_size) {
+                        target.long_int = va_arg(pointers, std::int32_t*);
+                    } else {
+                        target.short_int = va_arg(pointers, std::int16_t*);
+                    }
+                    break;
+                case 'e':
+                case 'f':
+                    if (state.long_size) {
+                        target.long_real = va_arg(pointers, double*);
+                    } else {
+                        target.short_real = va_arg(pointers, float*);
+                    }
+                    break;
+                case 's':
+                case 'c':
+                case '[':
+                    target.text = va_arg(pointers, char*);
+                    break;
+                default:
+                    break;
+            }
+        }
         switch (state.conversion) {
             case '\0':
                 going = false;
@@ -163,23 +205,23 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
             case 'd':
             case 'u':
             case 'h':
-                going = scan_integer_field(&state, 10, DECIMAL_TAIL, &remaining, &stored);
+                going = scan_integer_field(10, DECIMAL_TAIL, &target, &stored);
                 break;
             case 'o':
-                going = scan_integer_field(&state, 8, OCTAL_TAIL, &remaining, &stored);
+                going = scan_integer_field(8, OCTAL_TAIL, &target, &stored);
                 break;
             case 'x':
-                going = scan_integer_field(&state, 16, 0, &remaining, &stored);
+                going = scan_integer_field(16, 0, &target, &stored);
                 break;
             case 'e':
             case 'f':
-                going = scan_number_field(&state, &remaining, &stored);
+                going = scan_number_field(&target, &stored);
                 break;
             case 's':
-                going = scan_characters_field(&state, field_ends, field_ends + 3, true, &remaining, &stored);
+                going = scan_characters_field(&state, field_ends, field_ends + 3, true, target.text, &stored);
                 break;
             case 'c':
-                going = scan_characters_field(&state, field_ends, field_ends, true, &remaining, &stored);
+                going = scan_characters_field(&state, field_ends, field_ends, true, target.text, &stored);
                 break;
             case '[': {
                 const char* set_first = at + 1;
@@ -193,18 +235,21 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
                     break;
                 }
                 at = set_last;
-                going = scan_characters_field(&state, set_first, set_last, stop_set, &remaining, &stored);
+                going = scan_characters_field(&state, set_first, set_last, stop_set, target.text, &stored);
                 break;
             }
             default:
                 break;
         }
     }
-    va_end(remaining);
-    if (stored > 0) return stored;
-    if (current_source(0) == -1) return -1;
-    current_source(1);
-    return 0;
+    std::int16_t result = stored;
+    if (stored == 0) {
+        result = next_in_char() == -1 ? -1 : 0;
+        push_back_in_char();
+    }
+    /* the character pushed back stays unread in the source */
+    if (got_char_held) current_source(1);
+    return result;
 }
 
 std::int16_t scan_input(char_source source, const char* format, ...) {

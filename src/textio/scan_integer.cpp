@@ -32,7 +32,7 @@ std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::in
     bool negative = false;
     /* a character that is no sign is the first candidate digit: taken here
        rather than pushed back and got again */
-    int ch = current_source(0);
+    int ch = next_in_char();
     bool have_char = true;
     if (ch == '-' || ch == '+') {
         negative = ch == '-';
@@ -40,13 +40,13 @@ std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::in
         have_char = false;
     }
     while (count < field_width) {
-        if (!have_char) ch = current_source(0);
+        if (!have_char) ch = next_in_char();
         have_char = false;
         std::int16_t position = ch >= 0 && ch < 256 ? static_cast<std::int16_t>(in_digit_ranks.rank[ch] - tail) : -1;
         if (position >= 0) {
             value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(values[position]);
         } else if (!(base == HEX_BASE && value == 0 && (ch == 'x' || ch == 'X'))) {
-            current_source(1);
+            push_back_in_char();
             break;
         }
         ++count;

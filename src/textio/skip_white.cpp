@@ -7,7 +7,7 @@ bool is_white(int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\
 }  // namespace
 
 std::int16_t skip_white() {
-    while (is_white(current_source(0))) {
-    }
-    return current_source(1) == -1 ? -1 : 0;
+    int ch = next_in_char();
+    while (is_white(ch)) ch = next_in_char();
+    return push_back_in_char() == -1 ? -1 : 0;
 }

@@ -42,8 +42,6 @@ double text_to_double(const char* text) {
         }
     }
 
-    if (in_whole) number = static_cast<double>(whole);
-
     if (*text == 'e' || *text == 'E') {
         ++text;
         bool exponent_negative = false;
@@ -51,6 +49,14 @@ double text_to_double(const char* text) {
         std::int16_t exponent = 0;
         for (; is_digit(*text); ++text) exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
         scale = static_cast<std::int16_t>(exponent_negative ? scale - exponent : scale + exponent);
+    }
+
+    if (in_whole) {
+        /* Steps that lose nothing are taken in integers: tens of zero are
+           zero, and a division of a whole number that ten divides is exact. */
+        if (whole == 0) scale = 0;
+        for (; scale < 0 && whole % 10u == 0; ++scale) whole /= 10u;
+        number = static_cast<double>(whole);
     }
 
     for (; scale < 0; ++scale) number = number / 10.0;

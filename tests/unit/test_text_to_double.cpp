@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "textio/text_to_double.h"
@@ -48,6 +51,61 @@ TEST(TextToDouble, UsesEveryDigit) {
     text += "25";
     EXPECT_GT(text_to_double(text.c_str()), 0.0);
     EXPECT_LT(text_to_double(text.c_str()), 1e-300);
+}
+
+// The conversion step by step in double arithmetic, with nothing taken in
+// integers: the fast paths of text_to_double must give the same bits.
+double stepwise(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    bool negative = false;
+    if (*text == '-' || *text == '+') negative = *text++ == '-';
+    double number = 0.0;
+    std::int16_t scale = 0;
+    bool point_seen = false;
+    for (;; ++text) {
+        if (*text >= '0' && *text <= '9') {
+            number = number * 10.0;
+            number = number + (*text - '0');
+            if (point_seen) --scale;
+        } else if (*text == '.' && !point_seen) {
+            point_seen = true;
+        } else {
+            break;
+        }
+    }
+    if (*text == 'e' || *text == 'E') {
+        ++text;
+        bool exponent_negative = false;
+        if (*text == '-' || *text == '+') exponent_negative = *text++ == '-';
+        std::int16_t exponent = 0;
+        for (; *text >= '0' && *text <= '9'; ++text) exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
+        scale = static_cast<std::int16_t>(exponent_negative ? scale - exponent : scale + exponent);
+    }
+    for (; scale < 0; ++scale) number = number / 10.0;
+    for (; scale > 0; --scale) number = number * 10.0;
+    return negative ? -number : number;
+}
+
+TEST(TextToDouble, SameBitsAsTheStepwiseRecipe) {
+    std::mt19937 random(1993);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<int> exponent(-340, 330);
+    for (int round = 0; round < 50000; ++round) {
+        std::string text = round % 5 == 0 ? "-" : "";
+        int integer_digits = length(random);
+        int fraction_digits = length(random);
+        for (int index = 0; index < integer_digits; ++index) text += static_cast<char>('0' + digit(random));
+        text += '.';
+        for (int index = 0; index < fraction_digits; ++index) {
+            /* runs of trailing zeros, as the information file's texts have */
+            text += index > fraction_digits / 2 && round % 2 == 0 ? '0' : static_cast<char>('0' + digit(random));
+        }
+        if (round % 3 != 0) text += "e" + std::to_string(exponent(random));
+        double expected = stepwise(text.c_str());
+        double got = text_to_double(text.c_str());
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;
+    }
 }
 
 }  // namespace

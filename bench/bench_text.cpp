@@ -1,0 +1,229 @@
+// The information file's work done by the system's text engines and by the C
+// library in the same run: a whole record written, one %20.13lg field
+// written, a whole record scanned and one number field read (against strtod
+// and against sscanf). At the end the
+// ratio of each pair is printed: C library time / skewadj time, so 1.0 or
+// more means the system's engine is at least as fast.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "textio/format_output.h"
+#include "textio/scan_input.h"
+
+namespace {
+
+struct record_values {
+    double factor;
+    double residue;
+    double total;
+    std::int16_t last[6];
+    std::int16_t base[6];
+};
+
+constexpr record_values sample = {1.157407407407e-05, -0.25, 12.0, {12, 25, 1993, 8, 5, 9}, {1, 2, 1993, 0, 0, 0}};
+
+constexpr const char* record_text =
+    "  1.157407407407e-05\n    -0.2500000000000\n            12.00000\n"
+    "12/25/1993, 08:05:09\n01/02/1993, 00:00:00\n";
+
+char out_area[256];
+char* out_next = out_area;
+
+int memory_sink(int ch) {
+    *out_next++ = static_cast<char>(ch);
+    return ch;
+}
+
+const char* in_text = "";
+const char* in_next = "";
+int in_last = -1;
+
+int memory_source(int push_back) {
+    if (push_back != 0) {
+        if (in_last == -1) return -1;
+        --in_next;
+        return in_last;
+    }
+    in_last = *in_next == '\0' ? -1 : static_cast<unsigned char>(*in_next++);
+    return in_last;
+}
+
+void write_record_skewadj(benchmark::State& state) {
+    for (auto _ : state) {
+        out_next = out_area;
+        format_output(memory_sink, "%20.13lg\n%20.13lg\n%20.7lg\n", sample.factor, sample.residue, sample.total);
+        for (const std::int16_t* time : {sample.last, sample.base}) {
+            format_output(memory_sink, "%02d/%02d/%4d, %02d:%02d:%02d\n", time[0], time[1], time[2], time[3],
+                          time[4], time[5]);
+        }
+        benchmark::DoNotOptimize(out_area);
+    }
+}
+
+void write_record_libc(benchmark::State& state) {
+    for (auto _ : state) {
+        int used = std::snprintf(out_area, sizeof out_area, "%20.13g\n%20.13g\n%20.7g\n", sample.factor,
+                                 sample.residue, sample.total);
+        for (const std::int16_t* time : {sample.last, sample.base}) {
+            used += std::snprintf(out_area + used, sizeof out_area - used, "%02d/%02d/%4d, %02d:%02d:%02d\n", time[0],
+                                  time[1], time[2], time[3], time[4], time[5]);
+        }
+        benchmark::DoNotOptimize(out_area);
+    }
+}
+
+// Values of the kinds the factor and the total take.
+const std::vector<double>& field_values() {
+    static const std::vector<double> values = {1.157407407407e-05, -3.472222222222e-06, 2.5e-07,   -0.25,
+                                               0.4999999999999,    12.0,               -3600.0,   98765.4321,
+                                               6.172839506173e-06, 1e-09,              -0.0625,   31536000.0};
+    return values;
+}
+
+void write_field_skewadj(benchmark::State& state) {
+    const std::vector<double>& values = field_values();
+    std::size_t index = 0;
+    for (auto _ : state) {
+        out_next = out_area;
+        format_output(memory_sink, "%20.13lg", values[index]);
+        index = index + 1 == values.size() ? 0 : index + 1;
+        benchmark::DoNotOptimize(out_area);
+    }
+}
+
+void write_field_libc(benchmark::State& state) {
+    const std::vector<double>& values = field_values();
+    std::size_t index = 0;
+    for (auto _ : state) {
+        std::snprintf(out_area, sizeof out_area, "%20.13g", values[index]);
+        index = index + 1 == values.size() ? 0 : index + 1;
+        benchmark::DoNotOptimize(out_area);
+    }
+}
+
+void scan_record_skewadj(benchmark::State& state) {
+    double numbers[3];
+    std::int16_t times[2][6];
+    for (auto _ : state) {
+        in_text = in_next = record_text;
+        for (double& number : numbers) scan_input(memory_source, "%20lf", &number);
+        for (std::int16_t* time : times) {
+            scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3], &time[4],
+                       &time[5]);
+        }
+        benchmark::DoNotOptimize(numbers);
+        benchmark::DoNotOptimize(times);
+    }
+}
+
+void scan_record_libc(benchmark::State& state) {
+    double numbers[3];
+    int times[2][6];
+    for (auto _ : state) {
+        std::sscanf(record_text,
+                    "%20lf%20lf%20lf %2d/%2d/%4d, %2d:%2d:%2d %2d/%2d/%4d, %2d:%2d:%2d", &numbers[0], &numbers[1],
+                    &numbers[2], &times[0][0], &times[0][1], &times[0][2], &times[0][3], &times[0][4], &times[0][5],
+                    &times[1][0], &times[1][1], &times[1][2], &times[1][3], &times[1][4], &times[1][5]);
+        benchmark::DoNotOptimize(numbers);
+        benchmark::DoNotOptimize(times);
+    }
+}
+
+constexpr const char* field_text = "  1.157407407407e-05\n";
+
+void scan_field_skewadj(benchmark::State& state) {
+    double number;
+    for (auto _ : state) {
+        in_text = in_next = field_text;
+        scan_input(memory_source, "%20lf", &number);
+        benchmark::DoNotOptimize(number);
+    }
+}
+
+void scan_field_libc(benchmark::State& state) {
+    double number;
+    for (auto _ : state) {
+        number = std::strtod(field_text, nullptr);
+        benchmark::DoNotOptimize(number);
+    }
+}
+
+void scan_field_sscanf(benchmark::State& state) {
+    double number;
+    for (auto _ : state) {
+        std::sscanf(field_text, "%20lf", &number);
+        benchmark::DoNotOptimize(number);
+    }
+}
+
+BENCHMARK(write_record_skewadj);
+BENCHMARK(write_record_libc);
+BENCHMARK(write_field_skewadj);
+BENCHMARK(write_field_libc);
+BENCHMARK(scan_record_skewadj);
+BENCHMARK(scan_record_libc);
+BENCHMARK(scan_field_skewadj);
+BENCHMARK(scan_field_libc);
+BENCHMARK(scan_field_sscanf);
+
+// The console report, then one line per pair with its ratio.
+class ratio_reporter : public benchmark::ConsoleReporter {
+  public:
+    ratio_reporter() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark.
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : medians_.count(name) == 0) {
+                nanoseconds_[name] = run.GetAdjustedRealTime();
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") medians_[name] = true;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-22s %12s %14s %18s\n", "work", "skewadj ns", "C library ns", "C library/skewadj");
+        struct pair {
+            const char* work;
+            const char* ours;
+            const char* theirs;
+        };
+        constexpr pair pairs[] = {
+            {"write_record snprintf", "write_record_skewadj", "write_record_libc"},
+            {"write_field snprintf", "write_field_skewadj", "write_field_libc"},
+            {"scan_record sscanf", "scan_record_skewadj", "scan_record_libc"},
+            {"scan_field strtod", "scan_field_skewadj", "scan_field_libc"},
+            {"scan_field sscanf", "scan_field_skewadj", "scan_field_sscanf"},
+        };
+        for (const pair& row : pairs) {
+            auto ours = nanoseconds_.find(row.ours);
+            auto theirs = nanoseconds_.find(row.theirs);
+            if (ours == nanoseconds_.end() || theirs == nanoseconds_.end()) continue;
+            std::printf("%-22s %12.1f %14.1f %18.2f\n", row.work, ours->second, theirs->second,
+                        theirs->second / ours->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> nanoseconds_;
+    std::map<std::string, bool> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
