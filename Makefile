@@ -20,8 +20,8 @@ test: build
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
-	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
 	$(NOSETTIME) bash tests/fuzz/run.sh
+	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh
