@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "support/stepwise_text_to_double.h"
 #include "textio/text_to_double.h"
 
 namespace {
@@ -53,39 +54,6 @@ TEST(TextToDouble, UsesEveryDigit) {
     EXPECT_LT(text_to_double(text.c_str()), 1e-300);
 }
 
-// The conversion step by step in double arithmetic, with nothing taken in
-// integers: the fast paths of text_to_double must give the same bits.
-double stepwise(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    bool negative = false;
-    if (*text == '-' || *text == '+') negative = *text++ == '-';
-    double number = 0.0;
-    std::int16_t scale = 0;
-    bool point_seen = false;
-    for (;; ++text) {
-        if (*text >= '0' && *text <= '9') {
-            number = number * 10.0;
-            number = number + (*text - '0');
-            if (point_seen) --scale;
-        } else if (*text == '.' && !point_seen) {
-            point_seen = true;
-        } else {
-            break;
-        }
-    }
-    if (*text == 'e' || *text == 'E') {
-        ++text;
-        bool exponent_negative = false;
-        if (*text == '-' || *text == '+') exponent_negative = *text++ == '-';
-        std::int16_t exponent = 0;
-        for (; *text >= '0' && *text <= '9'; ++text) exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
-        scale = static_cast<std::int16_t>(exponent_negative ? scale - exponent : scale + exponent);
-    }
-    for (; scale < 0; ++scale) number = number / 10.0;
-    for (; scale > 0; --scale) number = number * 10.0;
-    return negative ? -number : number;
-}
-
 TEST(TextToDouble, SameBitsAsTheStepwiseRecipe) {
     std::mt19937 random(1993);
     std::uniform_int_distribution<int> digit(0, 9);
@@ -102,7 +70,7 @@ TEST(TextToDouble, SameBitsAsTheStepwiseRecipe) {
             text += index > fraction_digits / 2 && round % 2 == 0 ? '0' : static_cast<char>('0' + digit(random));
         }
         if (round % 3 != 0) text += "e" + std::to_string(exponent(random));
-        double expected = stepwise(text.c_str());
+        double expected = stepwise_text_to_double(text.c_str());
         double got = text_to_double(text.c_str());
         EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;
     }
