@@ -9,27 +9,11 @@
 
 #include "textio/scan_input.h"
 
+#include "support/memory_source.h"
+
 namespace {
 
 constexpr std::size_t MOST_POINTERS = 8;
-
-const std::uint8_t* input = nullptr;
-std::size_t input_size = 0;
-std::size_t input_at = 0;
-int last_got = -1;
-bool pushed = false;
-
-int byte_source(int push_back) {
-    if (push_back != 0) {
-        if (last_got == -1 || pushed) return -1;
-        pushed = true;
-        --input_at;
-        return last_got;
-    }
-    pushed = false;
-    last_got = input_at < input_size ? input[input_at++] : -1;
-    return last_got;
-}
 
 }  // namespace
 
@@ -44,20 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    input = format_end == data + size ? format_end : format_end + 1;
-    input_size = static_cast<std::size_t>(data + size - input);
-    input_at = 0;
-    last_got = -1;
-    pushed = false;
+    const std::uint8_t* input = format_end == data + size ? format_end : format_end + 1;
+    std::size_t input_size = static_cast<std::size_t>(data + size - input);
+    memory_source_start(input, input_size);
 
     std::size_t slot_doubles = input_size / sizeof(double) + 2;
     std::vector<double> destinations(slot_doubles * MOST_POINTERS);
     void* slot[MOST_POINTERS];
     for (std::size_t index = 0; index < MOST_POINTERS; ++index) slot[index] = &destinations[index * slot_doubles];
 
-    std::int16_t stored = scan_input(byte_source, format.c_str(), slot[0], slot[1], slot[2], slot[3], slot[4],
+    std::int16_t stored = scan_input(memory_source, format.c_str(), slot[0], slot[1], slot[2], slot[3], slot[4],
                                      slot[5], slot[6], slot[7]);
     if (stored < -1 || stored > static_cast<std::int16_t>(percents)) std::abort();
-    if (input_at > input_size) std::abort();
+    if (memory_source_rest_size() > input_size) std::abort();
     return 0;
 }

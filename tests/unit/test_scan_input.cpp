@@ -11,38 +11,17 @@
 #include <unistd.h>
 
 #include "runtime/stream.h"
+#include "support/memory_source.h"
 #include "textio/format_output.h"
 #include "textio/scan_input.h"
 
 namespace {
 
-// A source over a text in memory, with one character of push back.
-const char* input = "";
-std::size_t input_at = 0;
-int last_got = -1;
-bool pushed = false;
+void scan_from(const char* text) { memory_source_start(text); }
 
-int text_source(int push_back) {
-    if (push_back != 0) {
-        if (last_got == -1 || pushed) return -1;
-        pushed = true;
-        --input_at;
-        return last_got;
-    }
-    pushed = false;
-    last_got = input[input_at] == '\0' ? -1 : static_cast<unsigned char>(input[input_at]);
-    if (last_got != -1) ++input_at;
-    return last_got;
+std::string unread() {
+    return std::string(reinterpret_cast<const char*>(memory_source_rest()), memory_source_rest_size());
 }
-
-void scan_from(const char* text) {
-    input = text;
-    input_at = 0;
-    last_got = -1;
-    pushed = false;
-}
-
-std::string unread() { return input + input_at; }
 
 struct integer_case {
     const char* format;
@@ -82,8 +61,8 @@ TEST(ScanInput, Integers) {
         std::int16_t value = 99;
         std::int32_t wide = 99;
         bool long_field = std::strchr(row.format, 'l') != nullptr && std::strchr(row.format, 'h') == nullptr;
-        std::int16_t result = long_field ? scan_input(text_source, row.format, &wide)
-                                         : scan_input(text_source, row.format, &value);
+        std::int16_t result = long_field ? scan_input(memory_source, row.format, &wide)
+                                         : scan_input(memory_source, row.format, &value);
         if (long_field) value = static_cast<std::int16_t>(wide);
         EXPECT_EQ(result, row.result) << row.format << " on " << row.text;
         EXPECT_EQ(value, row.value) << row.format << " on " << row.text;
@@ -94,13 +73,13 @@ TEST(ScanInput, Integers) {
 TEST(ScanInput, LongFormsStoreThirtyTwoBits) {
     std::int32_t value = 0;
     scan_from("fFfFfFfF");
-    EXPECT_EQ(scan_input(text_source, "%X", &value), 1);
+    EXPECT_EQ(scan_input(memory_source, "%X", &value), 1);
     EXPECT_EQ(value, -1);
     scan_from("-2147483648");
-    EXPECT_EQ(scan_input(text_source, "%D", &value), 1);
+    EXPECT_EQ(scan_input(memory_source, "%D", &value), 1);
     EXPECT_EQ(value, -2147483647 - 1);
     scan_from("17777");
-    EXPECT_EQ(scan_input(text_source, "%O", &value), 1);
+    EXPECT_EQ(scan_input(memory_source, "%O", &value), 1);
     EXPECT_EQ(value, 8191);
 }
 
@@ -130,7 +109,7 @@ TEST(ScanInput, Numbers) {
     for (const number_case& row : number_cases) {
         scan_from(row.text);
         double value = -1.0;
-        EXPECT_EQ(scan_input(text_source, row.format, &value), row.result) << row.format << " on " << row.text;
+        EXPECT_EQ(scan_input(memory_source, row.format, &value), row.result) << row.format << " on " << row.text;
         EXPECT_EQ(value, row.value) << row.format << " on " << row.text;
         EXPECT_EQ(unread(), row.left) << row.format << " on " << row.text;
     }
@@ -139,7 +118,7 @@ TEST(ScanInput, Numbers) {
 TEST(ScanInput, ShortNumbersStoreAFloat) {
     float narrow[2] = {0.0f, 7.0f};
     scan_from("0.1");
-    EXPECT_EQ(scan_input(text_source, "%f", &narrow[0]), 1);
+    EXPECT_EQ(scan_input(memory_source, "%f", &narrow[0]), 1);
     EXPECT_EQ(narrow[0], 0.1f);
     EXPECT_EQ(narrow[1], 7.0f);
 }
@@ -149,7 +128,7 @@ TEST(ScanInput, LongNumberTextStaysInTheWorkArea) {
     std::string text(300, '1');
     scan_from(text.c_str());
     double value = 0.0;
-    EXPECT_EQ(scan_input(text_source, "%300lf", &value), 1);
+    EXPECT_EQ(scan_input(memory_source, "%300lf", &value), 1);
     EXPECT_EQ(unread().size(), 300u - 129u);
 }
 
@@ -187,7 +166,7 @@ TEST(ScanInput, CharacterFields) {
         scan_from(row.text);
         char stored[16];
         std::memset(stored, '#', sizeof stored);
-        EXPECT_EQ(scan_input(text_source, row.format, stored), row.result) << row.format << " on " << row.text;
+        EXPECT_EQ(scan_input(memory_source, row.format, stored), row.result) << row.format << " on " << row.text;
         EXPECT_EQ(std::string(stored, row.stored_length), std::string(row.stored, row.stored_length))
             << row.format << " on " << row.text;
         EXPECT_EQ(stored[row.stored_length], '#') << row.format << " on " << row.text;
@@ -199,36 +178,36 @@ TEST(ScanInput, FormatTextAndSuppression) {
     std::int16_t first = 0;
     std::int16_t second = 0;
     scan_from("1 2");
-    EXPECT_EQ(scan_input(text_source, "%*d %d", &first, &second), 1);
+    EXPECT_EQ(scan_input(memory_source, "%*d %d", &first, &second), 1);
     EXPECT_EQ(first, 2);
 
     scan_from("a    b");
-    EXPECT_EQ(scan_input(text_source, "a b%d", &first), -1);
+    EXPECT_EQ(scan_input(memory_source, "a b%d", &first), -1);
     scan_from("abc");
-    EXPECT_EQ(scan_input(text_source, "a b"), 0);
+    EXPECT_EQ(scan_input(memory_source, "a b"), 0);
     EXPECT_EQ(unread(), "c");
 
     scan_from("7 %8");
-    EXPECT_EQ(scan_input(text_source, "%d %%%d", &first, &second), 2);
+    EXPECT_EQ(scan_input(memory_source, "%d %%%d", &first, &second), 2);
     EXPECT_EQ(second, 8);
 
     // A mismatch leaves the character unread and keeps what was stored.
     first = second = 0;
     scan_from("3-4");
-    EXPECT_EQ(scan_input(text_source, "%d/%d", &first, &second), 1);
+    EXPECT_EQ(scan_input(memory_source, "%d/%d", &first, &second), 1);
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(unread(), "-4");
 
     // A format that ends while input remains leaves the rest unread.
     scan_from("5 6");
-    EXPECT_EQ(scan_input(text_source, "%d", &first), 1);
+    EXPECT_EQ(scan_input(memory_source, "%d", &first), 1);
     EXPECT_EQ(unread(), " 6");
 
     // Unknown letters read nothing and consume no pointer; a format cut
     // inside a directive ends the scan.
     scan_from("9");
-    EXPECT_EQ(scan_input(text_source, "%q%U%d%", &first), 1);
+    EXPECT_EQ(scan_input(memory_source, "%q%U%d%", &first), 1);
     EXPECT_EQ(first, 9);
 }
 
@@ -304,7 +283,7 @@ TEST(ScanInput, WrittenNumbersReadBack) {
         std::string line = written_g13(value);
         scan_from(line.c_str());
         double back = 0.0;
-        ASSERT_EQ(scan_input(text_source, "%20lf", &back), 1) << line;
+        ASSERT_EQ(scan_input(memory_source, "%20lf", &back), 1) << line;
         EXPECT_NEAR(back, value, std::fabs(value) * 5e-13) << line;
         if (short_value) {
             EXPECT_EQ(written_g13(back), line) << value;
