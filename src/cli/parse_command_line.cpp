@@ -37,7 +37,8 @@ void parse_command_line(int argc, char** argv, std::int16_t* op_code, std::int16
 
     *op_code = OP_ADJUST;
     *manual_seconds = 0;
-    if (count == 0) return;
+    // A vector without even the program's own entry holds no argument either.
+    if (count <= 0) return;
 
     const char* text = argument[0];
     struct option_row {

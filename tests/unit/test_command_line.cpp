@@ -64,4 +64,18 @@ TEST(ParseCommandLine, SelectsTheOperationOfEachArgumentList) {
     }
 }
 
+TEST(ParseCommandLine, EmptyVectorIsTheAutomaticAdjustment) {
+    // A program may be started with no entry at all in its vector, not even
+    // its own name: nothing past the closing null may be read as an argument.
+    char* argv[] = {nullptr, const_cast<char*>("-i"), nullptr};
+    std::int16_t op_code = -1;
+    std::int16_t manual_seconds = -1;
+    const char* inf_file = nullptr;
+    parse_command_line(0, argv, &op_code, &manual_seconds, &inf_file);
+    EXPECT_EQ(op_code, OP_ADJUST);
+    EXPECT_EQ(manual_seconds, 0);
+    ASSERT_NE(inf_file, nullptr);
+    EXPECT_STREQ(inf_file, "skewadj.inf");
+}
+
 }  // namespace
