@@ -1,5 +1,7 @@
 #include "textio/format_output.h"
 
+#include <cstdint>
+
 #include "textio/double_to_text.h"
 #include "textio/integer_to_digits.h"
 
@@ -38,8 +40,9 @@ struct argument {
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
-std::int16_t text_length(const char* text) {
-    std::int16_t length = 0;
+/* a text is counted in 32 bits: a path may be longer than 16 bits can count */
+std::int32_t text_length(const char* text) {
+    std::int32_t length = 0;
     while (text[length] != '\0') ++length;
     return length;
 }
@@ -108,7 +111,7 @@ std::int16_t integer_base(char conversion) {
 // Converts the directive's argument into its text T, in the work area or (for
 // s) in place, and gives its length. For e, f and g the precision becomes
 // WHOLE_TEXT afterwards.
-const char* convert(directive* state, const argument* value, char* work, std::int16_t* length) {
+const char* convert(directive* state, const argument* value, char* work, std::int32_t* length) {
     std::int16_t base = integer_base(state->conversion);
     if (base != 0) {
         char* end = work + WORK_AREA - 1;
@@ -120,7 +123,7 @@ const char* convert(directive* state, const argument* value, char* work, std::in
             std::int16_t short_value = static_cast<std::int16_t>(value->integer);
             first = integer_to_digits(&short_value, base, end, SHORT_SIZE);
         }
-        *length = static_cast<std::int16_t>(end - first);
+        *length = static_cast<std::int32_t>(end - first);
         return first;
     }
     switch (state->conversion) {
@@ -159,10 +162,11 @@ bool emit(char_sink sink, char ch, std::int16_t* count) {
 // Writes the text in its field: fill, sign first under a "0" fill, the text
 // up to the precision's number of characters, blanks after a left-justified
 // one. False once the sink failed.
-bool write_field(char_sink sink, const directive* state, const char* text, std::int16_t length,
+bool write_field(char_sink sink, const directive* state, const char* text, std::int32_t length,
                  std::int16_t* count) {
-    std::int16_t width = state->width;
-    std::int16_t precision = state->precision;
+    std::int32_t width = state->width;
+    /* without a precision the whole text is written, however long */
+    std::int32_t precision = state->precision == NO_PRECISION ? INT32_MAX : state->precision;
     if (precision < length) length = precision;
     if (!state->left) {
         if (state->fill == '0' && (*text == '-' || *text == '+')) {
@@ -170,17 +174,17 @@ bool write_field(char_sink sink, const directive* state, const char* text, std::
             ++text;
             length = text_length(text);
             if (precision < length) length = precision;
-            width = static_cast<std::int16_t>(width - 1);
+            --width;
         }
-        for (; width > length; width = static_cast<std::int16_t>(width - 1)) {
+        for (; width > length; --width) {
             if (!emit(sink, state->fill, count)) return false;
         }
     }
-    for (std::int16_t written = 0; written < precision && text[written] != '\0'; ++written) {
+    for (std::int32_t written = 0; written < precision && text[written] != '\0'; ++written) {
         if (!emit(sink, text[written], count)) return false;
     }
     if (state->left) {
-        for (; width > length; width = static_cast<std::int16_t>(width - 1)) {
+        for (; width > length; --width) {
             if (!emit(sink, ' ', count)) return false;
         }
     }
@@ -226,7 +230,7 @@ std::int16_t format_output_list(char_sink sink, const char* format, va_list argu
                 break;
         }
         char work[WORK_AREA];
-        std::int16_t length = 0;
+        std::int32_t length = 0;
         const char* text = convert(&state, &value, work, &length);
         failed = !write_field(sink, &state, text, length, &count);
     }

@@ -21,8 +21,11 @@ std::int16_t ask(const char* question) {
         std::int16_t stored = stdin_scan("%d", &answer);
         if (stored == 1) return answer;
         if (stored == -1) return 0;
-        /* not a number: the rest of its line is dropped before asking again */
-        stdin_scan("%*[^\n]");
+        /* not a number: the rest of its line, however long, is dropped
+           before asking again */
+        char dropped = '\0';
+        while (stdin_scan("%c", &dropped) == 1 && dropped != '\n') {
+        }
     }
 }
 

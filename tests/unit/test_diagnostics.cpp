@@ -81,6 +81,12 @@ const prompt_case prompt_cases[] = {
     {"2001\n3\n", {2001, 3, 0, 0, 0, 0}, ALL_PROMPTS},
     {"", {0, 0, 0, 0, 0, 0}, ALL_PROMPTS},
     {"1999\nJanuary", {1999, 0, 0, 0, 0, 0}, "Year?:Month?:Month?:Day?:Hour?:Min?:Sec?:"},
+    /* one question again for a whole line of more than a field's 127 characters */
+    {"1996\nzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"
+     "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz z\n"
+     "2\n29\n12\n0\n0\n",
+     {1996, 2, 29, 12, 0, 0},
+     "Year?:Month?:Month?:Day?:Hour?:Min?:Sec?:"},
 };
 
 TEST(Diagnostics, PromptTmBuildsTheRecordFromTheAnswers) {

@@ -164,6 +164,21 @@ TEST(FormatOutput, LongTextsStayInTheWorkArea) {
     EXPECT_EQ(format("%.*e", -5, 1.0).text, "e+00");
 }
 
+// A text is written whole however long it is (a path may be of any length),
+// and its length is never taken for a negative one.
+TEST(FormatOutput, LongTextsAreWrittenWhole) {
+    for (std::size_t size : {12000u, 32767u, 32768u, 40000u, 70000u}) {
+        std::string text(size, 'p');
+        sunk.clear();
+        fail_at = -1;
+        format_output(memory_sink, "'%s'", text.c_str());
+        EXPECT_EQ(sunk, "'" + text + "'") << size;
+        sunk.clear();
+        format_output(memory_sink, "%5.3s|%-4s|", text.c_str(), text.c_str());
+        EXPECT_EQ(sunk, "  ppp|" + text + "|") << size;
+    }
+}
+
 TEST(FormatOutput, SinkFailureEndsTheCall) {
     for (int at : {0, 1, 2, 5}) {
         sunk.clear();
