@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "textio/format_output.h"
 #include "textio/scan_input.h"
+
+#include "support/memory_source.h"
 
 namespace {
 
@@ -38,20 +41,6 @@ char* out_next = out_area;
 int memory_sink(int ch) {
     *out_next++ = static_cast<char>(ch);
     return ch;
-}
-
-const char* in_text = "";
-const char* in_next = "";
-int in_last = -1;
-
-int memory_source(int push_back) {
-    if (push_back != 0) {
-        if (in_last == -1) return -1;
-        --in_next;
-        return in_last;
-    }
-    in_last = *in_next == '\0' ? -1 : static_cast<unsigned char>(*in_next++);
-    return in_last;
 }
 
 void write_record_skewadj(benchmark::State& state) {
@@ -110,8 +99,9 @@ void write_field_libc(benchmark::State& state) {
 void scan_record_skewadj(benchmark::State& state) {
     double numbers[3];
     std::int16_t times[2][6];
+    const std::size_t record_size = std::strlen(record_text);
     for (auto _ : state) {
-        in_text = in_next = record_text;
+        memory_source_start(record_text, record_size);
         for (double& number : numbers) scan_input(memory_source, "%20lf", &number);
         for (std::int16_t* time : times) {
             scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3], &time[4],
@@ -139,8 +129,9 @@ constexpr const char* field_text = "  1.157407407407e-05\n";
 
 void scan_field_skewadj(benchmark::State& state) {
     double number;
+    const std::size_t field_size = std::strlen(field_text);
     for (auto _ : state) {
-        in_text = in_next = field_text;
+        memory_source_start(field_text, field_size);
         scan_input(memory_source, "%20lf", &number);
         benchmark::DoNotOptimize(number);
     }
