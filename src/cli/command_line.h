@@ -18,8 +18,5 @@ inline constexpr const char* DEFAULT_INF_FILE = "skewadj.inf";
 void parse_command_line(int argc, char** argv, std::int16_t* op_code, std::int16_t* manual_seconds,
                         const char** inf_file);
 
-// Writes the usage text to the standard error stream.
-void print_usage();
-
 // Runs the operation and ends the run.
 [[noreturn]] void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char* inf_file);

@@ -1,7 +1,7 @@
 #include "cli/command_line.h"
-#include "cli/end_run.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
+#include "run/end_run.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
-#include "cli/end_run.h"
+#include "run/end_run.h"
+#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/compare_nocase.h"
 #include "textio/decimal_to_int16.h"

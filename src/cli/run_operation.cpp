@@ -1,8 +1,8 @@
 #include "cli/command_line.h"
-#include "cli/end_run.h"
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
 #include "infofile/start_period.h"
+#include "run/end_run.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "correct/adjust_clock.h"
 
-#include "cli/end_run.h"
 #include "correct/automatic_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
+#include "run/end_run.h"
 #include "runtime/stream.h"
 #include "timecal/elapsed_seconds.h"
 #include "timecal/read_rtc_tm.h"

@@ -1,8 +1,8 @@
 #include "infofile/read_inf_file.h"
 
-#include "cli/command_line.h"
-#include "cli/end_run.h"
 #include "infofile/read_inf_record.h"
+#include "run/end_run.h"
+#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 

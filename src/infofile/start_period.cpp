@@ -1,9 +1,9 @@
 #include "infofile/start_period.h"
 
-#include "cli/command_line.h"
-#include "cli/end_run.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
+#include "run/end_run.h"
+#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"

@@ -1,4 +1,4 @@
-#include "textio/scan_helpers.h"
+#include "textio/collect_number_text.h"
 
 std::int16_t collect_number_text(char* text) {
     bool point_blocked = false;

@@ -1,12 +1,10 @@
 #include "textio/scan_input.h"
 
-#include "textio/scan_helpers.h"
+#include "textio/collect_number_text.h"
+#include "textio/scan_integer.h"
+#include "textio/scan_state.h"
+#include "textio/skip_white.h"
 #include "textio/text_to_double.h"
-
-char_source current_source = nullptr;
-std::int16_t field_width = 0;
-int last_got_char = -1;
-bool got_char_held = false;
 
 namespace {
 

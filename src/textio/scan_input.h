@@ -6,11 +6,10 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "textio/char_source.h"
+
 struct stream;
 
-// With 0: the next character (0 to 255) or -1 at the end of the input.
-// With 1: pushes the last character got back and returns it, or -1.
-using char_source = int (*)(int push_back);
 
 // Returns the count of fields stored, or -1 when none was stored and the
 // input is at its end.

@@ -1,4 +1,4 @@
-#include "textio/scan_helpers.h"
+#include "textio/scan_integer.h"
 
 namespace {
 

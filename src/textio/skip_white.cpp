@@ -1,4 +1,4 @@
-#include "textio/scan_helpers.h"
+#include "textio/skip_white.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
-#include "cli/end_run.h"
 #include "correct/adjust_clock.h"
 #include "correct/automatic_correction.h"
 #include "machine/machine_ops.h"
 #include "machine/scripted_machine.h"
+#include "run/end_run.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// The helpers of scan_input and the state they share with it: they read
-// through the source of the scan in progress and take no source argument.
+// The state of the scan in progress, shared by scan_input and its helpers:
+// they read through its source and take no source argument.
 #pragma once
 
 #include <cstdint>
 
-#include "textio/scan_input.h"
+#include "textio/char_source.h"
 
 /* the source of the scan_input call in progress */
 extern char_source current_source;
@@ -48,18 +48,3 @@ constexpr std::int16_t OCTAL_TAIL = 14;
 
 /* characters of number text a work area of scan_input holds, its NUL aside */
 constexpr std::int16_t NUMBER_TEXT_MAX = 129;
-
-// Gets characters while they are white space and pushes the first other one
-// back; -1 when that push back fails (the input has ended), else 0.
-std::int16_t skip_white();
-
-// An optional sign and digits of the base, within field_width; digits and
-// values are the same tail of in_digits and in_digit_values (pointers into
-// those tables). Returns the count of characters consumed, 0 meaning failure.
-std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
-                          std::int32_t* result);
-
-// Collects the text of a decimal number, within field_width and at most
-// NUMBER_TEXT_MAX characters, NUL-terminated. Returns 1 if it collected no
-// character, else 0.
-std::int16_t collect_number_text(char* text);

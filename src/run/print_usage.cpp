@@ -1,4 +1,5 @@
-#include "cli/command_line.h"
+#include "run/print_usage.h"
+
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 

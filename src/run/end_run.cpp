@@ -1,4 +1,4 @@
-#include "cli/end_run.h"
+#include "run/end_run.h"
 
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"

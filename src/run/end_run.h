@@ -4,12 +4,7 @@
 
 #include <cstdint>
 
-constexpr std::int16_t EXIT_DONE = 0;
-constexpr std::int16_t EXIT_USAGE = 1;
-constexpr std::int16_t EXIT_INVALID_FILE = 2;
-constexpr std::int16_t EXIT_NO_FILE = 3;
-constexpr std::int16_t EXIT_MACHINE = 4;
-constexpr std::int16_t EXIT_WRITE = 5;
+#include "run/exit_codes.h"
 
 // A file that could not be written out makes the code EXIT_WRITE; a machine
 // whose state could not be written back makes it EXIT_MACHINE unless it is
