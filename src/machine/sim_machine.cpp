@@ -7,6 +7,7 @@
 #include "machine/machine_ops.h"
 #include "machine/sim_calendar.h"
 #include "machine/sim_state.h"
+#include "machine/sim_state_file.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "machine/sim_calendar.h"
 #include "machine/sim_state.h"
+#include "machine/sim_state_file.h"
+#include "machine/sim_state_text.h"
 #include "timecal/calendar.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "machine/sim_calendar.h"
 #include "machine/sim_state.h"
+#include "machine/sim_state_file.h"
 
 namespace {
 

@@ -1,0 +1,173 @@
+#include "machine/sim_state_text.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t NS_PER_MS = 1000000;
+constexpr const char* VERSION_LINE = "skewadj-sim state 1";
+constexpr const char* VERSION_PREFIX = "skewadj-sim state ";
+
+// Splits a line at single blanks into its words.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t blank = line.find(' ', start);
+        words.push_back(line.substr(start, blank == std::string::npos ? std::string::npos : blank - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+    }
+    return words;
+}
+
+bool parse_integer(const std::string& text, std::int64_t* value) {
+    std::size_t index = 0;
+    bool negative = false;
+    if (index < text.size() && text[index] == '-') {
+        negative = true;
+        ++index;
+    }
+    if (index == text.size() || text.size() - index > 18) return false;
+    std::int64_t result = 0;
+    for (; index < text.size(); ++index) {
+        if (text[index] < '0' || text[index] > '9') return false;
+        result = result * 10 + (text[index] - '0');
+    }
+    *value = negative ? -result : result;
+    return true;
+}
+
+bool parse_hex(const std::string& text, std::size_t digits, std::uint32_t* value) {
+    if (text.size() != digits) return false;
+    std::uint32_t result = 0;
+    for (char digit : text) {
+        int nibble = -1;
+        if (digit >= '0' && digit <= '9') nibble = digit - '0';
+        if (digit >= 'A' && digit <= 'F') nibble = digit - 'A' + 10;
+        if (nibble < 0) return false;
+        result = result * 16 + static_cast<std::uint32_t>(nibble);
+    }
+    *value = result;
+    return true;
+}
+
+bool parse_log_line(const std::string& line, sim_log_entry* entry) {
+    std::vector<std::string> words = words_of(line);
+    if (words.size() < 4 || words.size() > 6) return false;
+    std::uint32_t interrupt_number = 0;
+    std::uint32_t service = 0;
+    std::uint32_t cx = 0;
+    std::uint32_t dx = 0;
+    if (!parse_hex(words[0], 2, &interrupt_number) || !parse_hex(words[1], 2, &service)) return false;
+    if (words[2].compare(0, 3, "CX=") != 0 || !parse_hex(words[2].substr(3), 4, &cx)) return false;
+    if (words[3].compare(0, 3, "DX=") != 0 || !parse_hex(words[3].substr(3), 4, &dx)) return false;
+    std::size_t next = 4;
+    entry->failed = next < words.size() && words[next] == "FAILED";
+    if (entry->failed) ++next;
+    entry->count = 1;
+    if (next < words.size()) {
+        if (words[next].size() < 2 || words[next][0] != '*') return false;
+        if (!parse_integer(words[next].substr(1), &entry->count) || entry->count < 2) return false;
+        ++next;
+    }
+    if (next != words.size()) return false;
+    entry->interrupt_number = static_cast<std::uint8_t>(interrupt_number);
+    entry->service = static_cast<std::uint8_t>(service);
+    entry->cx = static_cast<std::uint16_t>(cx);
+    entry->dx = static_cast<std::uint16_t>(dx);
+    return true;
+}
+
+bool parse_clock(const std::vector<std::string>& words, const char* key, bool with_state, sim_clock* clock) {
+    if (words.size() != (with_state ? 6u : 5u) || words[0] != key) return false;
+    std::int64_t anchor_ns = 0;
+    if (!parse_integer(words[1], &clock->anchor_ms) || !parse_integer(words[2], &anchor_ns) ||
+        !parse_integer(words[3], &clock->anchor_true_ms) || !parse_integer(words[4], &clock->drift_uppm)) {
+        return false;
+    }
+    if (anchor_ns < 0 || anchor_ns >= NS_PER_MS) return false;
+    if (clock->drift_uppm < SIM_DRIFT_MIN_UPPM || clock->drift_uppm > SIM_DRIFT_MAX_UPPM) return false;
+    clock->anchor_ns = static_cast<std::int32_t>(anchor_ns);
+    clock->stopped = false;
+    if (with_state) {
+        if (words[5] != "running" && words[5] != "stopped") return false;
+        clock->stopped = words[5] == "stopped";
+    }
+    return true;
+}
+
+std::string clock_line(const char* key, const sim_clock* clock, bool with_state) {
+    std::string line = std::string(key) + " " + std::to_string(clock->anchor_ms) + " " +
+                       std::to_string(clock->anchor_ns) + " " + std::to_string(clock->anchor_true_ms) + " " +
+                       std::to_string(clock->drift_uppm);
+    if (with_state) line += clock->stopped ? " stopped" : " running";
+    return line + "\n";
+}
+
+}  // namespace
+
+std::string sim_state_text(const sim_state* state) {
+    std::string text = std::string(VERSION_LINE) + "\n";
+    text += "true " + std::to_string(state->true_ms) + "\n";
+    text += clock_line("rtc", &state->rtc, true);
+    text += clock_line("dos", &state->dos, false);
+    text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
+    text += "log\n";
+    for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
+    text += "end\n";
+    return text;
+}
+
+bool sim_state_parse(const std::string& text, sim_state* state, std::string* reason) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.empty() || lines[0].compare(0, std::strlen(VERSION_PREFIX), VERSION_PREFIX) != 0) {
+        *reason = "not a simulated PC's state file";
+        return false;
+    }
+    if (lines[0] != VERSION_LINE) {
+        *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
+        return false;
+    }
+    std::size_t line_number = 1;
+    auto damaged = [&]() {
+        *reason = "state file is damaged (line " + std::to_string(line_number + 1) + ")";
+        return false;
+    };
+    sim_state parsed = {};
+    std::vector<std::string> words;
+    if (line_number >= lines.size()) return damaged();
+    words = words_of(lines[line_number]);
+    if (words.size() != 2 || words[0] != "true" || !parse_integer(words[1], &parsed.true_ms)) return damaged();
+    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "rtc", true, &parsed.rtc)) {
+        return damaged();
+    }
+    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "dos", false, &parsed.dos)) {
+        return damaged();
+    }
+    if (++line_number >= lines.size()) return damaged();
+    words = words_of(lines[line_number]);
+    if (words.size() != 2 || words[0] != "fail" || !sim_fault_from_name(words[1].c_str(), &parsed.fail)) {
+        return damaged();
+    }
+    if (++line_number >= lines.size() || lines[line_number] != "log") return damaged();
+    for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
+        sim_log_entry entry = {};
+        if (!parse_log_line(lines[line_number], &entry)) return damaged();
+        parsed.log.push_back(entry);
+    }
+    // The end line, last of all and followed by its newline, shows the file is whole.
+    if (line_number + 1 != lines.size() || text.back() != '\n') return damaged();
+    *state = parsed;
+    return true;
+}

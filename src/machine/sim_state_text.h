@@ -1,0 +1,30 @@
+// The state file's text, version 1: text lines ending in LF, in this order:
+//
+//   skewadj-sim state 1
+//   true TRUE_MS
+//   rtc ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM running|stopped
+//   dos ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM
+//   fail none|rtc-read|rtc-set|dos-set
+//   log
+//   one line per run of identical requests, as `skewadj-sim log` prints it:
+//   II SS CX=XXXX DX=XXXX[ FAILED][ *N]
+//   end
+//
+// TRUE_MS, ANCHOR_MS and ANCHOR_TRUE_MS are milliseconds since
+// 0001-01-01 00:00:00.000 of the simulated calendar; ANCHOR_NS (0-999999) is
+// the anchor reading's part of a millisecond in nanoseconds; DRIFT_UPPM is the
+// drift in millionths of a ppm (23 ppm is 23000000). Numbers are decimal
+// integers with an optional leading '-'. II and SS are the interrupt and AH,
+// CX and DX four upper-case hexadecimal digits, N (2 or more) the count of the
+// run. Any other line, order or value makes the file damaged; a first line
+// naming another version makes it unknown.
+#pragma once
+
+#include <string>
+
+#include "machine/sim_state.h"
+
+std::string sim_state_text(const sim_state* state);
+// Returns false with a reason ("state file is damaged (line 3)") for a file
+// that does not hold a valid state.
+bool sim_state_parse(const std::string& text, sim_state* state, std::string* reason);
