@@ -29,15 +29,16 @@ struct machine_ops {
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
 const char* machine_setting();
 
-// Chooses the backend from SKEWADJ_MACHINE. Returns 0, or -1 for an unknown
-// value. Called once by regs_init.
+// Chooses the backend: on Linux from SKEWADJ_MACHINE, on DOS always the PC
+// itself. Returns 0, or -1 for an unknown value. Called once by regs_init.
 int machine_select();
 
 // The backends, each in its own file: the simulated PC whose state is the
 // file at path, and this computer's own clocks with the RTC device given
-// (null: /dev/rtc0, else /dev/rtc).
+// (null: /dev/rtc0, else /dev/rtc), and on DOS the PC's own BIOS and DOS.
 const machine_ops* sim_machine(const char* path);
 const machine_ops* host_machine(const char* device);
+const machine_ops* dos_machine();
 
 // Puts a backend in place directly: for tests.
 void machine_use(const machine_ops* ops);

@@ -1,35 +1,27 @@
 #include "runtime/stream.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string>
-
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "runtime/os_file.h"
 
 namespace {
 
 constexpr int CTRL_Z = 26;
 
+// Output and read-ahead share one buffer: pending output is written out
+// before a read, and read-ahead is given back before a write.
 struct stream_slot {
     bool in_use = false;
-    int fd = -1;
+    int handle = -1;
     bool readable = false;
     bool writable = false;
     bool failed = false;         /* a write, flush, sync or close went wrong */
     bool at_end = false;
     int pushed = -1;             /* the one character pushed back, or -1 */
     int capacity = 1;            /* 1 for a device, STREAM_FILE_BUFFER for a file */
-    char out[STREAM_FILE_BUFFER];
+    char buffer[STREAM_FILE_BUFFER];
     int out_used = 0;
-    char in[STREAM_FILE_BUFFER];
     int in_used = 0;
     int in_next = 0;
-    std::string path;
+    const char* path = nullptr;  /* the caller's, which lasts the run */
 };
 
 }  // namespace
@@ -43,74 +35,59 @@ namespace {
 stream streams[STREAM_MAX];
 bool standard_ready = false;
 
-int write_all(int fd, const char* bytes, int count) {
-    while (count > 0) {
-        ssize_t done = ::write(fd, bytes, static_cast<size_t>(count));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        bytes += done;
-        count -= static_cast<int>(done);
-    }
-    return 0;
-}
-
-int capacity_for(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return STREAM_FILE_BUFFER;
-    return 1;
-}
-
 void prepare_standard() {
     if (standard_ready) return;
     standard_ready = true;
-    const int fds[3] = {0, 1, 2};
+    const int handles[3] = {OS_STDIN, OS_STDOUT, OS_STDERR};
     for (int index = 0; index < 3; ++index) {
         stream_slot& slot = streams[index].slot;
         slot.in_use = true;
-        slot.fd = fds[index];
+        slot.handle = handles[index];
         slot.readable = index == 0;
         slot.writable = index != 0;
-        slot.capacity = capacity_for(fds[index]);
+        slot.capacity = os_file_is_device(handles[index]) ? 1 : STREAM_FILE_BUFFER;
     }
+}
+
+bool same_text(const char* left, const char* right) {
+    while (*left != '\0' && *left == *right) {
+        ++left;
+        ++right;
+    }
+    return *left == *right;
 }
 
 int flush_slot(stream_slot& slot) {
     if (slot.out_used == 0) return slot.failed ? -1 : 0;
-    int status = write_all(slot.fd, slot.out, slot.out_used);
+    int status = os_file_write(slot.handle, slot.buffer, slot.out_used);
     slot.out_used = 0;
     if (status != 0) slot.failed = true;
     return status;
 }
 
 int put_byte(stream_slot& slot, char byte) {
-    slot.out[slot.out_used++] = byte;
+    slot.buffer[slot.out_used++] = byte;
     if (slot.out_used >= slot.capacity) return flush_slot(slot);
     return 0;
 }
 
 int get_byte(stream_slot& slot) {
     if (slot.in_next >= slot.in_used) {
-        int want = slot.capacity;
-        ssize_t got;
-        do {
-            got = ::read(slot.fd, slot.in, static_cast<size_t>(want));
-        } while (got < 0 && errno == EINTR);
+        int got = os_file_read(slot.handle, slot.buffer, slot.capacity);
         if (got <= 0) return -1;
-        slot.in_used = static_cast<int>(got);
+        slot.in_used = got;
         slot.in_next = 0;
     }
-    return static_cast<unsigned char>(slot.in[slot.in_next++]);
+    return static_cast<unsigned char>(slot.buffer[slot.in_next++]);
 }
 
-// Input already buffered is ahead of the descriptor's position; a write or a
+// Input already buffered is ahead of the handle's position; a write or a
 // seek must start from the position the reader has reached. A position that
 // cannot be restored would put the next write in the wrong place, so it counts
 // as a failed write.
 void drop_read_ahead(stream_slot& slot) {
     int ahead = slot.in_used - slot.in_next;
-    if (ahead > 0 && ::lseek(slot.fd, -ahead, SEEK_CUR) < 0) slot.failed = true;
+    if (ahead > 0 && os_file_step_back(slot.handle, ahead) != 0) slot.failed = true;
     slot.in_used = 0;
     slot.in_next = 0;
 }
@@ -123,20 +100,20 @@ stream* const std_err = &streams[2];
 
 stream* stream_open(const char* path, const char* mode) {
     prepare_standard();
-    int flags;
+    os_open_mode open_mode;
     bool readable = false;
     bool writable = false;
-    if (std::strcmp(mode, "r") == 0) {
-        flags = O_RDONLY;
+    if (same_text(mode, "r")) {
+        open_mode = OS_OPEN_READ;
         readable = true;
-    } else if (std::strcmp(mode, "r+") == 0) {
-        flags = O_RDWR;
+    } else if (same_text(mode, "r+")) {
+        open_mode = OS_OPEN_UPDATE;
         readable = writable = true;
-    } else if (std::strcmp(mode, "w") == 0) {
-        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else if (same_text(mode, "w")) {
+        open_mode = OS_OPEN_REPLACE;
         writable = true;
-    } else if (std::strcmp(mode, "wx") == 0) {
-        flags = O_WRONLY | O_CREAT | O_EXCL;
+    } else if (same_text(mode, "wx")) {
+        open_mode = OS_OPEN_CREATE_NEW;
         writable = true;
     } else {
         return nullptr;
@@ -150,26 +127,13 @@ stream* stream_open(const char* path, const char* mode) {
     }
     if (free_stream == nullptr) return nullptr;
 
-    // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is
-    // cleared again once the file is known to be regular.
-    int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // Without any write permission bit a file is read-only for root as well.
-    if (usable && writable && (flags & O_CREAT) == 0 && (info.st_mode & 0222) == 0) usable = false;
-    if (!usable) {
-        // A file this open created is not left behind.
-        if ((flags & O_EXCL) != 0) ::unlink(path);
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int handle = os_file_open(path, open_mode);
+    if (handle < 0) return nullptr;
 
     stream_slot& slot = free_stream->slot;
     slot = stream_slot{};
     slot.in_use = true;
-    slot.fd = fd;
+    slot.handle = handle;
     slot.readable = readable;
     slot.writable = writable;
     slot.capacity = STREAM_FILE_BUFFER;
@@ -177,13 +141,7 @@ stream* stream_open(const char* path, const char* mode) {
     return free_stream;
 }
 
-int stream_lock(stream* s) {
-    int status;
-    do {
-        status = ::flock(s->slot.fd, LOCK_EX);
-    } while (status != 0 && errno == EINTR);
-    return status == 0 ? 0 : -1;
-}
+int stream_lock(stream* s) { return os_file_lock(s->slot.handle); }
 
 int stream_put(stream* s, int ch) {
     prepare_standard();
@@ -244,7 +202,7 @@ int stream_seek(stream* s, long offset) {
     slot.in_next = 0;
     slot.pushed = -1;
     slot.at_end = false;
-    if (::lseek(slot.fd, offset, SEEK_SET) < 0) {
+    if (os_file_seek(slot.handle, offset) != 0) {
         if (slot.writable) slot.failed = true;
         status = -1;
     }
@@ -258,7 +216,7 @@ int stream_flush(stream* s) {
 int stream_sync(stream* s) {
     stream_slot& slot = s->slot;
     int status = flush_slot(slot);
-    if (slot.writable && ::fsync(slot.fd) != 0) {
+    if (slot.writable && os_file_sync(slot.handle) != 0) {
         slot.failed = true;
         status = -1;
     }
@@ -267,24 +225,21 @@ int stream_sync(stream* s) {
 
 void stream_discard(stream* s) {
     stream_slot& slot = s->slot;
-    ::unlink(slot.path.c_str());
-    ::close(slot.fd);
+    os_file_discard(slot.handle, slot.path);
     slot = stream_slot{};
 }
 
 int close_file_streams(const char** failed_path) {
-    static std::string failed;
     int status = 0;
     for (int index = 3; index < STREAM_MAX; ++index) {
         stream_slot& slot = streams[index].slot;
         if (!slot.in_use) continue;
         bool ok = flush_slot(slot) == 0 && !slot.failed;
-        if (slot.writable && ::fsync(slot.fd) != 0) ok = false;
-        if (::close(slot.fd) != 0) ok = false;
+        if (slot.writable && os_file_sync(slot.handle) != 0) ok = false;
+        if (os_file_close(slot.handle) != 0) ok = false;
         if (!ok && status == 0) {
             status = -1;
-            failed = slot.path;
-            if (failed_path != nullptr) *failed_path = failed.c_str();
+            if (failed_path != nullptr) *failed_path = slot.path;
         }
         slot = stream_slot{};
     }
@@ -293,12 +248,12 @@ int close_file_streams(const char** failed_path) {
 
 void runtime_start() {
     prepare_standard();
-    std::signal(SIGXFSZ, SIG_IGN);
+    os_start();
 }
 
 void process_exit(int code) {
     prepare_standard();
     flush_slot(streams[1].slot);
     flush_slot(streams[2].slot);
-    ::_exit(code);
+    os_exit(code);
 }

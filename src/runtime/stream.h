@@ -12,11 +12,13 @@ extern stream* const std_err;
 constexpr int STREAM_MAX = 20;          /* open at a time, standard streams included */
 constexpr int STREAM_FILE_BUFFER = 1024; /* bytes buffered for a regular file */
 
+// The path is kept, not copied: it must last the run, for the failure report
+// of close_file_streams.
 // Modes: "r" (existing file, read only), "w" (create or truncate), "r+"
 // (existing file, read and write), and "wx", which creates a new file and
-// fails on an existing one. Only regular files open; a file without any write
-// permission bit does not open for writing, whoever asks. Returns null on
-// failure.
+// fails on an existing one. Only regular files open; a read-only file (on
+// Linux one without any write permission bit, whoever asks; on DOS one with
+// the read-only attribute) does not open for writing. Returns null on failure.
 stream* stream_open(const char* path, const char* mode);
 
 // Takes an exclusive lock on the stream's file, waiting for it.

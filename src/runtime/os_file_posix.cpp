@@ -1,0 +1,98 @@
+#include "runtime/os_file.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int os_file_open(const char* path, os_open_mode mode) {
+    int flags = O_RDONLY;
+    bool writable = true;
+    switch (mode) {
+        case OS_OPEN_READ:
+            flags = O_RDONLY;
+            writable = false;
+            break;
+        case OS_OPEN_UPDATE:
+            flags = O_RDWR;
+            break;
+        case OS_OPEN_REPLACE:
+            flags = O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case OS_OPEN_CREATE_NEW:
+            flags = O_WRONLY | O_CREAT | O_EXCL;
+            break;
+    }
+    // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is
+    // cleared again once the file is known to be regular.
+    int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info {};
+    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // Without any write permission bit a file is read-only for root as well.
+    if (usable && writable && (flags & O_CREAT) == 0 && (info.st_mode & 0222) == 0) usable = false;
+    if (!usable) {
+        // A file this open created is not left behind.
+        if ((flags & O_EXCL) != 0) ::unlink(path);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int os_file_read(int handle, char* bytes, int count) {
+    ssize_t got;
+    do {
+        got = ::read(handle, bytes, static_cast<size_t>(count));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+int os_file_write(int handle, const char* bytes, int count) {
+    while (count > 0) {
+        ssize_t done = ::write(handle, bytes, static_cast<size_t>(count));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        bytes += done;
+        count -= static_cast<int>(done);
+    }
+    return 0;
+}
+
+int os_file_seek(int handle, long offset) { return ::lseek(handle, offset, SEEK_SET) < 0 ? -1 : 0; }
+
+int os_file_step_back(int handle, int count) { return ::lseek(handle, -count, SEEK_CUR) < 0 ? -1 : 0; }
+
+int os_file_sync(int handle) { return ::fsync(handle) == 0 ? 0 : -1; }
+
+int os_file_lock(int handle) {
+    int status;
+    do {
+        status = ::flock(handle, LOCK_EX);
+    } while (status != 0 && errno == EINTR);
+    return status == 0 ? 0 : -1;
+}
+
+int os_file_close(int handle) { return ::close(handle) == 0 ? 0 : -1; }
+
+// The name goes first, so the lock is held until the file is gone.
+void os_file_discard(int handle, const char* path) {
+    ::unlink(path);
+    ::close(handle);
+}
+
+bool os_file_is_device(int handle) {
+    struct stat info {};
+    return !(::fstat(handle, &info) == 0 && S_ISREG(info.st_mode));
+}
+
+// A write past the file-size limit fails instead of ending the process.
+void os_start() { std::signal(SIGXFSZ, SIG_IGN); }
+
+void os_exit(int code) { ::_exit(code); }
