@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::int16_t RECORD_ATTEMPTS = 3;
+
 // The record after the step, from the reading taken after it. When that
 // reading failed, the reading before the step stands in: for the factor it is
 // moved by the step, which gives the corrected clock's time at that moment;
@@ -27,6 +29,18 @@ void record_after_step(inf_record* record, std::int16_t manual_seconds, std::int
     // Within the period's first second the old factor is kept: it must stay
     // finite.
     if (period != 0.0) record->adj_factor = record->adj_total / period;
+}
+
+// Writes the record over the file and syncs it, trying again while that
+// fails: once the clocks have moved, a record that does not reach the disk
+// would let the next run make the same step again.
+bool record_step(const inf_record* record, stream* file) {
+    for (std::int16_t attempt = 0; attempt < RECORD_ATTEMPTS; ++attempt) {
+        if (attempt > 0) stream_forget_failure(file);
+        write_inf_file(record, file);
+        if (stream_sync(file) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -67,7 +81,11 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     time_record after = {};
     std::int16_t after_outcome = read_rtc_tm(&after);
     record_after_step(&record, manual_seconds, seconds, &before, &after, after_outcome == CLOCK_OK);
-    write_inf_file(&record, file);
+    if (seconds == 0) {
+        write_inf_file(&record, file);
+    } else if (!record_step(&record, file)) {
+        end_run_unrecorded_step(seconds);
+    }
     if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);
     if (after_outcome != CLOCK_OK) end_run_clock_failure(after_outcome);
 }

@@ -16,6 +16,25 @@ std::string os_reason(const char* doing) {
     return std::string(doing) + ": " + std::strerror(errno);
 }
 
+// A call that a signal interrupts before it has done anything is made again.
+int open_file(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int sync_file(int fd) {
+    int status;
+    do {
+        status = ::fsync(fd);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+// Linux releases the descriptor even when close reports EINTR.
+int close_file(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : -1; }
 
 bool write_all(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -40,27 +59,31 @@ bool read_all(int fd, std::string* text) {
     }
 }
 
-void sync_directory_of(const char* path) {
+// A replaced or new state is on the disk only once its directory is.
+bool sync_directory_of(const char* path) {
     std::string directory = path;
     std::size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : directory.substr(0, slash));
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+    int fd = open_file(directory.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    bool synced = sync_file(fd) == 0;
+    int saved = errno;
     ::close(fd);
+    errno = saved;
+    return synced;
 }
 
 // Writes the state to a new file next to path and syncs it; gives its name.
 bool write_new_file(const char* path, const sim_state* state, std::string* new_path, std::string* reason) {
     *new_path = std::string(path) + ".new." + std::to_string(::getpid());
-    int fd = ::open(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = open_file(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) {
         *reason = os_reason("cannot create state file");
         return false;
     }
-    bool written = write_all(fd, sim_state_text(state)) && ::fsync(fd) == 0;
+    bool written = write_all(fd, sim_state_text(state)) && sync_file(fd) == 0;
     int saved = errno;
-    if (::close(fd) != 0 && written) {
+    if (close_file(fd) != 0 && written) {
         written = false;
         saved = errno;
     }
@@ -78,7 +101,7 @@ bool write_new_file(const char* path, const sim_state* state, std::string* new_p
 bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::string* reason) {
     while (true) {
         // Without blocking: a FIFO put in the state's place must not hang the run.
-        int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             *reason = os_reason("cannot open state file");
             return false;
@@ -131,12 +154,19 @@ void sim_unlock(int lock_fd) {
 bool sim_write(const char* path, const sim_state* state, std::string* reason) {
     std::string new_path;
     if (!write_new_file(path, state, &new_path, reason)) return false;
-    if (::rename(new_path.c_str(), path) != 0) {
+    int renamed;
+    do {
+        renamed = ::rename(new_path.c_str(), path);
+    } while (renamed != 0 && errno == EINTR);
+    if (renamed != 0) {
         *reason = os_reason("cannot replace state file");
         ::unlink(new_path.c_str());
         return false;
     }
-    sync_directory_of(path);
+    if (!sync_directory_of(path)) {
+        *reason = os_reason("cannot sync the state file's directory");
+        return false;
+    }
     return true;
 }
 

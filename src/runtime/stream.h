@@ -42,6 +42,14 @@ int stream_eof(stream* s);
 // Returns 0 or -1.
 int stream_seek(stream* s, long offset);
 
+// Nonzero once a read of the file has failed (stream_get then reports the end
+// of the file).
+int stream_read_failed(stream* s);
+
+// For a caller about to write its whole text again from a seek: the failures
+// of earlier writes, flushes and syncs no longer count.
+void stream_forget_failure(stream* s);
+
 // Writes out pending output; returns 0 or -1.
 int stream_flush(stream* s);
 

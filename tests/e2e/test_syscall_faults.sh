@@ -48,7 +48,8 @@ clock_errors() { "$SKEWADJ_SIM" show pc | sed -n 's/^\(rtc\|dos\)-error //p' | p
 near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a - b < 0.1 && b - a < 0.1) }'; }
 
 # The run without a fault: what each point is held against, and how many calls
-# of each kind the dynamic loader makes before the program's own first one.
+# of each kind come before the program's own first one, the opening of the
+# information file (the dynamic loader's, a sanitizer's).
 for op in automatic manual reset install; do
   mkdir -p "base/$op"
   cp "pre/$op"/* "base/$op/"
@@ -60,16 +61,10 @@ for op in automatic manual reset install; do
     [ ! -s err ] || echo "FAIL: $op without a fault: $(cat err)"
     clock_errors >clocks
     sed 's/^[0-9]* *//' trace | awk '
-      /^openat\(.*\.so[."]/ { loader_fd = $0; sub(/.*= /, "", loader_fd); sub(/<.*/, "", loader_fd); last = NR }
-      /^[a-z]/ { line[NR] = $0 }
+      /^openat\(.*"skewadj\.inf"/ { own = 1 }
+      /^[a-z]+\(/ { name = $0; sub(/\(.*/, "", name); if (own) count[name]++; else skip[name]++ }
       END {
-        for (n = last; n <= NR; ++n) if (line[n] ~ "^close\\(" loader_fd "<") { last = n; break }
-        for (n = 1; n <= NR; ++n) {
-          if (line[n] == "") continue
-          name = line[n]; sub(/\(.*/, "", name)
-          if (n <= last) skip[name]++; else own[name]++
-        }
-        for (name in own) print name, skip[name] + 0, own[name]
+        for (name in count) print name, skip[name] + 0, count[name]
       }' >calls
   ) | grep . && failures=$((failures + 1))
 done
@@ -115,6 +110,19 @@ fault_of() {
       if ($0 ~ /\(INJECTED\)$/ && !found) { print key " #" count[key]; found = 1 } }'
 }
 
+# Whether the file of a failed write, seek or sync was written and synced
+# after the failure.
+written_again() {
+  local file=${2#* }
+  file=${file% #*}
+  sed 's/^[0-9]* *//' "$1/trace" | awk -v file="$file" '
+    function target(line,   t) { t = line; sub(/^[^<]*</, "", t); sub(/>.*/, "", t); sub(/.*\//, "", t); return t }
+    /\(INJECTED\)$/ { failed = 1; next }
+    failed && target($0) == file && /^write\(/ && !/= -1/ { written = 1 }
+    written && target($0) == file && /^fsync\(/ && /= 0$/ { synced = 1 }
+    END { exit !synced }'
+}
+
 usage_lines=$(usage | wc -l)
 : >table
 while read -r op call errno n; do
@@ -155,12 +163,19 @@ while read -r op call errno n; do
     [ "$rc" -eq 0 ] && [ "$file" = new ] && [ "$lines" -eq 0 ] ||
       fail "$label ($fault): an interrupted call was not made again: exit $rc, file $file, $message"
   fi
+  class=
   if [ "$rc" -eq 0 ]; then
     [ "$lines" -eq 0 ] || fail "$label ($fault): success with a message: $message"
     [ "$file" = new ] || fail "$label ($fault): success with the file $file"
-    # Only a failed read, or the close of a file only read, leaves nothing unwritten.
+    # Success is for a failure that leaves nothing unwritten (a read, the close
+    # of a file only read, install's look for an existing file), or for a write
+    # made again and synced after it.
     case $errno:$fault in
-      EINTR:* | *:"read "* | *:"close pc "*) ;;
+      EINTR:* | *:"read "* | *:"close pc "* | *:"close . "* | *:"openat skewadj.inf #1") ;;
+      *:"write "* | *:"lseek "* | *:"fsync "*)
+        if written_again "$dir" "$fault"; then class=" (written again)"; else
+          fail "$label ($fault): success, but nothing was written and synced after the failure"
+        fi ;;
       *) fail "$label ($fault): success although the call failed" ;;
     esac
   else
@@ -176,7 +191,6 @@ while read -r op call errno n; do
   # The RTC stands where the file says: stepped when the file holds the new
   # record, or when the message says the file does not hold the step.
   if [ "$file" = new ] || [ "$unrecorded" = yes ]; then want=$base_rtc; else want=+0.000; fi
-  class=
   if ! near "$rtc" "$want"; then
     case $message in
       "Simulated PC 'pc': cannot "*"state file"*) class=" UNDONE" ;;
@@ -188,5 +202,56 @@ while read -r op call errno n; do
 done <point_list
 
 [ -z "${SWEEP_TABLE:-}" ] || cp table "$SWEEP_TABLE"
+
+# Faults that last: every call of the kind on the information file fails from
+# the Nth on (strace -P fails only the calls on that path).
+unheld() { echo "The clocks moved by $1 s, which the file may not hold: run skewadj -r on it once it can be written."; }
+# operation | call:error:from | exit | file after | RTC error after | message lines
+lasting=(
+  "automatic|write:ENOSPC:2|5|old|+2.999|Unable to write file 'skewadj.inf'.|$(unheld +3)"
+  "automatic|lseek:EIO:2|5|old|+2.999|Unable to write file 'skewadj.inf'.|$(unheld +3)"
+  "manual|write:EIO:2|5|old|-25.001|Unable to write file 'skewadj.inf'.|$(unheld -25)"
+  "manual|fsync:EIO:2|5|new|-25.001|Unable to write file 'skewadj.inf'.|$(unheld -25)"
+  "automatic|read:EIO:1|3|old|+0.000|Unable to read file 'skewadj.inf'."
+  "reset|read:EIO:1|3|old|+0.000|Unable to read file 'skewadj.inf'."
+)
+# -r, then an automatic run: on the file as the faulted run left it, they must
+# end where they end after the run without a fault.
+restart() {
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" -r && SKEWADJ_MACHINE=sim:pc "$SKEWADJ" && clock_errors
+}
+for op in automatic manual; do
+  mkdir -p "restarted/$op"
+  cp "base/$op"/pc "base/$op"/skewadj.inf "restarted/$op/"
+  (cd "restarted/$op" && restart >clocks) || fail "$op without a fault: -r and a run after it"
+done
+for row in "${lasting[@]}"; do
+  IFS='|' read -r op fault code after error _ <<<"$row"
+  IFS=: read -r call errno from <<<"$fault"
+  case="$op, every $call from call $from"
+  mkdir -p "lasting/$op.$call"
+  cd "lasting/$op.$call"
+  cp "$work/pre/$op"/* .
+  rc=0
+  # shellcheck disable=SC2086
+  SKEWADJ_MACHINE=sim:pc strace -o trace -P "$PWD/skewadj.inf" -e inject="$call:error=$errno:when=$from+" \
+    "$SKEWADJ" ${ARGS[$op]} >out 2>err || rc=$?
+  [ "$rc" -eq "$code" ] || fail "$case: exit $rc"
+  IFS='|' read -ra expected <<<"${row#*|*|*|*|*|}"
+  printf '%s\r\n' "${expected[@]}" | cmp -s - err || fail "$case: $(cat err)"
+  if [ "$after" = old ]; then want=$work/pre/$op/skewadj.inf; else want=$work/base/$op/skewadj.inf; fi
+  cmp -s "$want" skewadj.inf || fail "$case: the file is not its $after bytes"
+  read -r rtc _ <<<"$(clock_errors)"
+  near "$rtc" "$error" || fail "$case: rtc-error $rtc"
+  if [ "$code" -eq 5 ]; then
+    # As the message says: a new period, and the step is not made again.
+    restart >restarted || fail "$case: -r and a run after it"
+    cmp -s "$work/restarted/$op/clocks" restarted || fail "$case: after -r, $(cat restarted)"
+  else
+    [ -z "$("$SKEWADJ_SIM" log pc)" ] || fail "$case: a clock was asked"
+  fi
+  cd "$work"
+done
+
 echo "$(wc -l <table) fault points in $(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }') s"
 [ "$failures" -eq 0 ]
