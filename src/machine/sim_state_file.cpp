@@ -33,6 +33,22 @@ int sync_file(int fd) {
     return status;
 }
 
+int lock_file(int fd, int operation) {
+    int status;
+    do {
+        status = ::flock(fd, operation);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+int rename_file(const char* from, const char* to) {
+    int status;
+    do {
+        status = ::rename(from, to);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
 // Linux releases the descriptor even when close reports EINTR.
 int close_file(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : -1; }
 
@@ -59,41 +75,51 @@ bool read_all(int fd, std::string* text) {
     }
 }
 
-// A replaced or new state is on the disk only once its directory is.
-bool sync_directory_of(const char* path) {
+// Makes a rename in the directory of path last across a power cut.
+bool sync_directory_of(const char* path, std::string* reason) {
     std::string directory = path;
     std::size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : directory.substr(0, slash));
-    int fd = open_file(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
+    int fd = open_file(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = os_reason("cannot open state directory");
+        return false;
+    }
     bool synced = sync_file(fd) == 0;
-    int saved = errno;
+    if (!synced) *reason = os_reason("cannot sync state directory");
     ::close(fd);
-    errno = saved;
     return synced;
+}
+
+// Creates the new file next to path that a state is written to; gives its
+// name and its descriptor.
+bool create_new_file(const char* path, std::string* new_path, int* fd, std::string* reason) {
+    *new_path = std::string(path) + ".new." + std::to_string(::getpid());
+    *fd = open_file(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    if (*fd < 0) {
+        *reason = os_reason("cannot create state file");
+        return false;
+    }
+    return true;
+}
+
+bool write_and_sync(int fd, const sim_state* state, std::string* reason) {
+    if (write_all(fd, sim_state_text(state)) && sync_file(fd) == 0) return true;
+    *reason = os_reason("cannot write state file");
+    return false;
 }
 
 // Writes the state to a new file next to path and syncs it; gives its name.
 bool write_new_file(const char* path, const sim_state* state, std::string* new_path, std::string* reason) {
-    *new_path = std::string(path) + ".new." + std::to_string(::getpid());
-    int fd = open_file(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) {
-        *reason = os_reason("cannot create state file");
-        return false;
-    }
-    bool written = write_all(fd, sim_state_text(state)) && sync_file(fd) == 0;
-    int saved = errno;
+    int fd = -1;
+    if (!create_new_file(path, new_path, &fd, reason)) return false;
+    bool written = write_and_sync(fd, state, reason);
     if (close_file(fd) != 0 && written) {
         written = false;
-        saved = errno;
-    }
-    if (!written) {
-        errno = saved;
         *reason = os_reason("cannot write state file");
-        ::unlink(new_path->c_str());
-        return false;
     }
-    return true;
+    if (!written) ::unlink(new_path->c_str());
+    return written;
 }
 
 }  // namespace
@@ -117,11 +143,7 @@ bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::st
             ::close(fd);
             return false;
         }
-        int locked = 0;
-        do {
-            locked = ::flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
+        if (lock_file(fd, LOCK_EX) != 0) {
             *reason = os_reason("cannot lock state file");
             ::close(fd);
             return false;
@@ -154,20 +176,43 @@ void sim_unlock(int lock_fd) {
 bool sim_write(const char* path, const sim_state* state, std::string* reason) {
     std::string new_path;
     if (!write_new_file(path, state, &new_path, reason)) return false;
-    int renamed;
-    do {
-        renamed = ::rename(new_path.c_str(), path);
-    } while (renamed != 0 && errno == EINTR);
-    if (renamed != 0) {
+    if (rename_file(new_path.c_str(), path) != 0) {
         *reason = os_reason("cannot replace state file");
         ::unlink(new_path.c_str());
         return false;
     }
-    if (!sync_directory_of(path)) {
-        *reason = os_reason("cannot sync the state file's directory");
+    std::string ignored;
+    sync_directory_of(path, &ignored);
+    return true;
+}
+
+bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::string* reason) {
+    std::string new_path;
+    int fd = -1;
+    if (!create_new_file(path, &new_path, &fd, reason)) return false;
+    // Nobody else knows the new file yet, so its lock is free; it is taken
+    // before the file takes the state's name, so that no waiter finds it
+    // unlocked.
+    bool ready = true;
+    if (lock_file(fd, LOCK_EX | LOCK_NB) != 0) {
+        *reason = os_reason("cannot lock state file");
+        ready = false;
+    }
+    ready = ready && write_and_sync(fd, state, reason);
+    if (ready && rename_file(new_path.c_str(), path) != 0) {
+        *reason = os_reason("cannot replace state file");
+        ready = false;
+    }
+    if (!ready) {
+        ::unlink(new_path.c_str());
+        ::close(fd);
         return false;
     }
-    return true;
+    // PATH is now the new file: its lock is the one that keeps the others
+    // waiting, whatever the directory's sync gives.
+    sim_unlock(*lock_fd);
+    *lock_fd = fd;
+    return sync_directory_of(path, reason);
 }
 
 bool sim_create(const char* path, const sim_state* state, std::string* reason) {
@@ -177,6 +222,7 @@ bool sim_create(const char* path, const sim_state* state, std::string* reason) {
     bool made = ::link(new_path.c_str(), path) == 0;
     if (!made) *reason = errno == EEXIST ? "already exists" : os_reason("cannot create state file");
     ::unlink(new_path.c_str());
-    if (made) sync_directory_of(path);
+    std::string ignored;
+    if (made) sync_directory_of(path, &ignored);
     return made;
 }

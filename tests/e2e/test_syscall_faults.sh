@@ -253,5 +253,9 @@ for row in "${lasting[@]}"; do
   cd "$work"
 done
 
+# The outcomes, each class once with the number of its points; the system's
+# reason is left out of the simulated PC's messages.
+awk -F'\t' '{ message = $5; sub(/: [A-Z][a-z].*\.$/, ".", message); n[$1 "\t" $4 "\t" message]++ }
+  END { for (key in n) print key "\t" n[key] }' table | sort
 echo "$(wc -l <table) fault points in $(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }') s"
 [ "$failures" -eq 0 ]
