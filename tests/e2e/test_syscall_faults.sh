@@ -168,10 +168,12 @@ while read -r op call errno n; do
     [ "$lines" -eq 0 ] || fail "$label ($fault): success with a message: $message"
     [ "$file" = new ] || fail "$label ($fault): success with the file $file"
     # Success is for a failure that leaves nothing unwritten (a read, the close
-    # of a file only read, install's look for an existing file), or for a write
-    # made again and synced after it.
+    # of a file only read, install's look for an existing file), for the
+    # directory of the simulated PC's last save, which holds no clock setting
+    # (each was saved when it was made, or refused), and for a write made again
+    # and synced after it.
     case $errno:$fault in
-      EINTR:* | *:"read "* | *:"close pc "* | *:"close . "* | *:"openat skewadj.inf #1") ;;
+      EINTR:* | *:"read "* | *:"close pc "* | *:"openat skewadj.inf #1" | *:*" . #"*) ;;
       *:"write "* | *:"lseek "* | *:"fsync "*)
         if written_again "$dir" "$fault"; then class=" (written again)"; else
           fail "$label ($fault): success, but nothing was written and synced after the failure"
@@ -191,12 +193,7 @@ while read -r op call errno n; do
   # The RTC stands where the file says: stepped when the file holds the new
   # record, or when the message says the file does not hold the step.
   if [ "$file" = new ] || [ "$unrecorded" = yes ]; then want=$base_rtc; else want=+0.000; fi
-  if ! near "$rtc" "$want"; then
-    case $message in
-      "Simulated PC 'pc': cannot "*"state file"*) class=" UNDONE" ;;
-      *) fail "$label ($fault): rtc-error $rtc against a file $file" ;;
-    esac
-  fi
+  near "$rtc" "$want" || fail "$label ($fault): rtc-error $rtc against a file $file"
   near "$dos" "$base_dos" || near "$dos" +0.000 || fail "$label ($fault): dos-error $dos"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$op" "$fault" "$errno" "exit $rc, file $file$class" "$message" "$second" >>table
 done <point_list
