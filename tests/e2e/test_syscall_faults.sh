@@ -227,11 +227,11 @@ for row in "${lasting[@]}"; do
   IFS=: read -r call errno from <<<"$fault"
   case="$op, every $call from call $from"
   mkdir -p "lasting/$op.$call"
-  cd "lasting/$op.$call"
+  cd "lasting/$op.$call" || exit 1
   cp "$work/pre/$op"/* .
   rc=0
   # shellcheck disable=SC2086
-  SKEWADJ_MACHINE=sim:pc strace -o trace -P "$PWD/skewadj.inf" -e inject="$call:error=$errno:when=$from+" \
+  SKEWADJ_MACHINE=sim:pc strace -f -o trace -P "$PWD/skewadj.inf" -e inject="$call:error=$errno:when=$from+" \
     "$SKEWADJ" ${ARGS[$op]} >out 2>err || rc=$?
   [ "$rc" -eq "$code" ] || fail "$case: exit $rc"
   IFS='|' read -ra expected <<<"${row#*|*|*|*|*|}"
@@ -247,7 +247,7 @@ for row in "${lasting[@]}"; do
   else
     [ -z "$("$SKEWADJ_SIM" log pc)" ] || fail "$case: a clock was asked"
   fi
-  cd "$work"
+  cd "$work" || exit 1
 done
 
 # The outcomes, each class once with the number of its points; the system's
