@@ -33,7 +33,7 @@ cp pc whole.state
 echo "a whole run takes $length us; kills fall from 1 us to then"
 
 RANDOM=$seed
-before=0 window=0 after=0 finished=0 left_behind=0
+before=0 window=0 window_dos=0 after=0 finished=0 left_behind=0
 : >states
 for run in $(seq "$runs"); do
   fresh
@@ -65,7 +65,10 @@ for run in $(seq "$runs"); do
   fi
   case "$stepped/$file/$rc" in
     no/old/*) before=$((before + 1)) ;;
-    yes/old/*) window=$((window + 1)) ;;
+    yes/old/*)
+      window=$((window + 1))
+      if [ "$dos_set" = yes ]; then window_dos=$((window_dos + 1)); fi
+      ;;
     yes/new/137) after=$((after + 1)) ;;
     yes/new/0) finished=$((finished + 1)) ;;
     *) fail "$what: the file records a step the clocks did not take" ;;
@@ -77,7 +80,7 @@ distinct=$(sort -u states | wc -l)
 [ "$distinct" -le 4 ] || fail "$distinct different states after the kills"
 
 echo "killed before the step: $before"
-echo "killed after the step, before its record (clocks and file disagree): $window"
+echo "killed after the step, before its record (clocks and file disagree): $window ($window_dos of them after the DOS time was set)"
 echo "killed after the record: $after"
 echo "not killed, the run had ended: $finished"
 echo "states seen: $distinct; a new state file left by a kill in a save: $left_behind"
