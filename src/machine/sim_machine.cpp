@@ -154,7 +154,7 @@ bool answer(std::uint8_t interrupt_number, std::uint8_t service, std::int64_t no
     return refuse(interrupt_number, service, "no such interrupt");
 }
 
-// The request has moved on true time and is in the log.
+// A request's line in the log: a read with its answer, a setting with what it asked.
 void log_request(std::uint8_t interrupt_number, std::uint8_t service, const register_block* block, bool answered) {
     sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),
                            static_cast<std::uint16_t>(block->dx), !answered, 1};
