@@ -186,7 +186,8 @@ bool sim_write(const char* path, const sim_state* state, std::string* reason) {
     return true;
 }
 
-bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::string* reason) {
+bool sim_save(const char* path, const sim_state* state, int* lock_fd, int* replaced_fd, std::string* reason) {
+    *replaced_fd = -1;
     std::string new_path;
     int fd = -1;
     if (!create_new_file(path, &new_path, &fd, reason)) return false;
@@ -210,7 +211,7 @@ bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::strin
     }
     // PATH is now the new file: its lock is the one that keeps the others
     // waiting, whatever the directory's sync gives.
-    sim_unlock(*lock_fd);
+    *replaced_fd = *lock_fd;
     *lock_fd = fd;
     return sync_directory_of(path, reason);
 }
