@@ -177,13 +177,21 @@ stream* stream_open(const char* path, const char* mode) {
     return free_stream;
 }
 
-int stream_lock(stream* s) {
+namespace {
+
+int lock_as(stream* s, int operation) {
     int status;
     do {
-        status = ::flock(s->slot.fd, LOCK_EX);
+        status = ::flock(s->slot.fd, operation);
     } while (status != 0 && errno == EINTR);
     return status == 0 ? 0 : -1;
 }
+
+}  // namespace
+
+int stream_lock(stream* s) { return lock_as(s, LOCK_EX); }
+
+int stream_lock_shared(stream* s) { return lock_as(s, LOCK_SH); }
 
 int stream_put(stream* s, int ch) {
     prepare_standard();
