@@ -7,7 +7,7 @@ namespace {
 // A JSON string: quotes, backslashes and control characters escaped; other
 // bytes as they are.
 std::string quoted(const std::string& text) {
-    std::string result = "\"";
+    std::string result(1, '"');
     for (char ch : text) {
         unsigned char byte = static_cast<unsigned char>(ch);
         if (ch == '"' || ch == '\\') {
@@ -19,7 +19,8 @@ std::string quoted(const std::string& text) {
             result += ch;
         }
     }
-    return result + "\"";
+    result += '"';
+    return result;
 }
 
 struct member {
@@ -68,7 +69,7 @@ std::string report_json(const status_facts* facts) {
     for (const member& each : members) {
         if (!first) text += ",\n";
         first = false;
-        text += "  " + quoted(each.name) + ": " + each.value;
+        text += formatted("  %s: %s", quoted(each.name).c_str(), each.value.c_str());
     }
     return text + "\n}\n";
 }

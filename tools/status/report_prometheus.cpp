@@ -28,6 +28,8 @@ void gauge(std::string* text, const char* name, const char* help, const std::str
 
 std::string value(double number) { return formatted(" %.10g", number); }
 
+std::string value_text(const std::string& number) { return formatted(" %s", number.c_str()); }
+
 }  // namespace
 
 std::string report_prometheus(const status_facts* facts) {
@@ -40,12 +42,12 @@ std::string report_prometheus(const status_facts* facts) {
           formatted("{file=\"%s\",timescale=\"%s\"} 1", label_value(facts->inf_file).c_str(), local ? "local" : "utc"));
     gauge(&text, "skewadj_adjustment_factor_ratio",
           "Seconds of correction per second of elapsed time (negative: the real-time clock gains).",
-          " " + file_number(record.adj_factor, FACTOR_DIGITS));
+          value_text(file_number(record.adj_factor, FACTOR_DIGITS)));
     gauge(&text, "skewadj_residue_seconds", "Fraction of a second owed but not yet applied.",
-          " " + file_number(record.adj_residue, FACTOR_DIGITS));
+          value_text(file_number(record.adj_residue, FACTOR_DIGITS)));
     gauge(&text, "skewadj_calibration_correction_seconds",
           "Seconds of correction applied since the calibration period began.",
-          " " + file_number(record.adj_total, TOTAL_DIGITS));
+          value_text(file_number(record.adj_total, TOTAL_DIGITS)));
     gauge(&text, "skewadj_calibration_start_timestamp_seconds", "When the calibration period began.",
           value(epoch_seconds(&record.base_time, local)));
     gauge(&text, "skewadj_last_adjustment_timestamp_seconds", "When the last automatic adjustment was made.",
