@@ -141,10 +141,12 @@ cp skewadj.inf shared/readonly.inf
 cp skewadj.inf shared/secret.inf
 chmod 444 shared/readonly.inf
 chmod 000 shared/secret.inf
+# The build may lie where that user cannot reach it.
+cp "$STATUS" shared/skewadj-status
 as_user() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
-as_user "$STATUS" -n -f shared/readonly.inf >out 2>err || fail "read-only file: exit $? $(cat err)"
+as_user shared/skewadj-status -n -f shared/readonly.inf >out 2>err || fail "read-only file: exit $? $(cat err)"
 rc=0
-as_user "$STATUS" -n -f shared/secret.inf >out 2>err || rc=$?
+as_user shared/skewadj-status -n -f shared/secret.inf >out 2>err || rc=$?
 [ "$rc" -eq 3 ] && grep -qx "Unable to open file 'shared/secret.inf' for reading." err || fail "unreadable file: exit $rc $(cat err)"
 
 # The machine: a stopped RTC, a refused read, an unknown machine. The file stays.
