@@ -216,7 +216,10 @@ skewadj-status -f status.inf >status.txt 2>err_status; rc_status=$?
 probe=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p')
 reported=$(sed -n 's/^rtc offset: *\([-+0-9.]*\) s (the RTC behind the system clock)$/\1/p' status.txt)
 agree=$(awk -v r="$reported" -v p="$probe" 'BEGIN { d = r + p / 1000; print (r != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
-skewadj-status -f status.inf --prometheus >status.prom 2>>err_status
+# Without the right to set the time: the report only reads.
+without_sys_time=
+[ -x /usr/bin/setpriv ] && without_sys_time="/usr/bin/setpriv --bounding-set -sys_time"
+$without_sys_time skewadj-status -f status.inf --prometheus >status.prom 2>>err_status || rc_status=$?
 metric=$(sed -n 's/^skewadj_rtc_offset_seconds \(-[0-9.]*\)$/\1/p' status.prom)
 agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
 if [ $rc = 0 ] && [ $rc_status = 0 ] && [ ! -s err_status ] && [ "$agree" = 1 ] &&
