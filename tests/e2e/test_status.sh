@@ -108,6 +108,11 @@ for target in missing/skewadj.prom textfile/taken; do
   printf "Unable to write file '%s'.\n" "$target" | cmp -s - err || fail "--output $target: $(cat err)"
 done
 [ "$(ls textfile)" = "$(printf 'skewadj.prom\ntaken')" ] || fail "a failed --output left $(ls textfile)"
+if [ -w /dev/full ]; then
+  rc=0
+  "$STATUS" -n >/dev/full 2>err || rc=$?
+  [ "$rc" -eq 5 ] && grep -qx 'Unable to write the standard output.' err || fail "full standard output: exit $rc $(cat err)"
+fi
 
 # --- errors: file, machine, command line -------------------------------------
 record '      0.000000000000' '      0.000000000000' '            0.000000' '01/04/2027, 08:00:00' >four.inf

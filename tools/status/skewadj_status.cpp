@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "atomic_write.h"
 #include "machine/machine_ops.h"
@@ -32,8 +31,11 @@ void end_machine() {
     }
 }
 
-bool write_standard_output(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+void write_standard_output(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fputs("Unable to write the standard output.\n", stderr);
+        finish(EXIT_WRITE);
+    }
 }
 
 }  // namespace
@@ -43,8 +45,8 @@ int main(int argc, char** argv) {
     const char* message = nullptr;
     int parsed = parse_status_options(argc, argv, &options, &message);
     if (parsed == OPTIONS_HELP) {
-        std::fputs(status_usage(), stdout);
-        finish(write_standard_output("") ? EXIT_DONE : EXIT_WRITE);
+        write_standard_output(status_usage());
+        finish(EXIT_DONE);
     }
     if (parsed == OPTIONS_WRONG) {
         std::fputs(message, stderr);
@@ -82,9 +84,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file);
             finish(EXIT_WRITE);
         }
-    } else if (!write_standard_output(report)) {
-        std::fputs("Unable to write the standard output.\n", stderr);
-        finish(EXIT_WRITE);
+    } else {
+        write_standard_output(report);
     }
     finish(EXIT_DONE);
 }
