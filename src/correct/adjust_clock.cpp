@@ -1,6 +1,6 @@
 #include "correct/adjust_clock.h"
 
-#include "correct/automatic_correction.h"
+#include "correct/owed_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
@@ -58,10 +58,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
 
     std::int16_t seconds = manual_seconds;
-    if (manual_seconds == 0) {
-        double earned = elapsed_seconds(&record.last_adjust, &before) * record.adj_factor;
-        seconds = automatic_correction(earned, &record.adj_residue);
-    }
+    if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
     record.adj_total = seconds + record.adj_total;
 
     // Before the clocks move, the file must be known to take the record: the

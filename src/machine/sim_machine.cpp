@@ -212,7 +212,17 @@ int finish() {
 
 const char* failure_text() { return failure.c_str(); }
 
-constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text};
+// The simulated PC has a DOS clock but no kernel keeping it, and its times
+// are those of its own world: taken as UTC, as skewadj-sim's default true
+// time is.
+int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int keeps_utc(bool* local) {
+    *local = false;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text, no_kernel_clock, no_system_clock, keeps_utc};
 
 }  // namespace
 

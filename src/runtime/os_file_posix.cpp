@@ -94,13 +94,21 @@ int os_file_sync(int handle) {
     return status == 0 ? 0 : -1;
 }
 
-int os_file_lock(int handle) {
+namespace {
+
+int lock_as(int handle, int operation) {
     int status;
     do {
-        status = ::flock(handle, LOCK_EX);
+        status = ::flock(handle, operation);
     } while (status != 0 && errno == EINTR);
     return status == 0 ? 0 : -1;
 }
+
+}  // namespace
+
+int os_file_lock(int handle) { return lock_as(handle, LOCK_EX); }
+
+int os_file_lock_shared(int handle) { return lock_as(handle, LOCK_SH); }
 
 // Linux releases the descriptor even when close reports EINTR, so it is not
 // closed again; what was written has been synced before any close.

@@ -151,6 +151,8 @@ stream* stream_open(const char* path, const char* mode) {
 
 int stream_lock(stream* s) { return os_file_lock(s->slot.handle); }
 
+int stream_lock_shared(stream* s) { return os_file_lock_shared(s->slot.handle); }
+
 int stream_put(stream* s, int ch) {
     prepare_standard();
     stream_slot& slot = s->slot;

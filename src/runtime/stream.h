@@ -25,6 +25,10 @@ stream* stream_open(const char* path, const char* mode);
 // Returns 0, or -1 when the file cannot be locked.
 int stream_lock(stream* s);
 
+// Takes a shared lock on the stream's file, waiting while another holds an
+// exclusive one: readers see no record half rewritten. Returns 0 or -1.
+int stream_lock_shared(stream* s);
+
 // Writes one character; '\n' goes out as CR LF. Returns the byte written
 // (0 to 255) or -1.
 int stream_put(stream* s, int ch);
