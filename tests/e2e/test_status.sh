@@ -79,14 +79,25 @@ grep -qx "skewadj_info{file=\"skewadj.inf\",timescale=\"utc\"} 1" metrics.prom |
 grep -qx "skewadj_adjustment_factor_ratio $(line skewadj.inf 1)" metrics.prom || fail "factor: $(cat metrics.prom)"
 grep -q '^skewadj_correction_due_seconds -[0-9]*$' metrics.prom || fail "due: $(cat metrics.prom)"
 grep -q 'timex\|sync\|ppm' metrics.prom && fail "metrics the node exporter has, or not in base units: $(cat metrics.prom)"
-if ! command -v promtool >/dev/null; then
-  bash "$TESTS_DIR/../scripts/ensure-packages.sh" prometheus >/dev/null 2>&1 || true
+# promtool is taken out of Debian's prometheus package rather than installed
+# with it: installing would set up and may start a Prometheus server.
+promtool=$(command -v promtool || true)
+promtool_cache="$(dirname "$SKEWADJ")/test-tools"
+if [ -z "$promtool" ] && [ ! -x "$promtool_cache/promtool" ]; then
+  download=$(mktemp -d)
+  if (cd "$download" && { apt-get download prometheus >/dev/null 2>&1 ||
+        { apt-get update -qq >/dev/null 2>&1 && apt-get download prometheus >/dev/null 2>&1; }; } &&
+      dpkg-deb -x prometheus_*.deb tree); then
+    mkdir -p "$promtool_cache" && cp "$download/tree/usr/bin/promtool" "$promtool_cache/promtool"
+  fi
+  rm -rf "$download"
 fi
-if command -v promtool >/dev/null; then
-  promtool check metrics <metrics.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
-  "$STATUS" -n --prometheus | promtool check metrics >promtool.out 2>&1 || fail "promtool -n: $(cat promtool.out)"
+[ -z "$promtool" ] && [ -x "$promtool_cache/promtool" ] && promtool="$promtool_cache/promtool"
+if [ -n "$promtool" ]; then
+  "$promtool" check metrics <metrics.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
+  "$STATUS" -n --prometheus | "$promtool" check metrics >promtool.out 2>&1 || fail "promtool -n: $(cat promtool.out)"
 else
-  echo "SKIPPED: promtool check metrics (the prometheus package cannot be installed)"
+  echo "SKIPPED: promtool check metrics (the prometheus package cannot be downloaded)"
 fi
 
 # --- --output: replaced in one step, readable to all, nothing left behind ----
