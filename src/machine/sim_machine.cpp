@@ -141,6 +141,8 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     // The request sees the clocks as they are when it starts; then true time,
     // and every clock with it, moves on by one millisecond.
     std::int64_t now = state.true_ms;
+    const sim_clock rtc_before = state.rtc;
+    const sim_clock dos_before = state.dos;
     bool answered = false;
     if (interrupt_number == BIOS_TIME_INTERRUPT) {
         answered = answer_bios(service, now, block);
@@ -149,7 +151,16 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     } else {
         answered = refuse(interrupt_number, service, "no such interrupt");
     }
-    state.true_ms = now + 1;
+    // No clock runs past the end of the calendar, whose next year no register
+    // could hold: the request that would take one there is refused, undone,
+    // and takes no time.
+    if (sim_state_within_calendar(&state, now + 1)) {
+        state.true_ms = now + 1;
+    } else {
+        state.rtc = rtc_before;
+        state.dos = dos_before;
+        answered = refuse(interrupt_number, service, "the simulated calendar ends with the year 9999");
+    }
     sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),
                            static_cast<std::uint16_t>(block->dx), !answered, 1};
     sim_log_append(&state, &entry);
