@@ -15,9 +15,11 @@ void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
         print_usage();
         end_run(EXIT_NO_FILE);
     }
-    if (!read_inf_record(opened, record)) {
-        stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
-        end_run(EXIT_INVALID_FILE);
-    }
+    if (!read_inf_record(opened, record)) end_run_invalid_file(inf_file);
     *file = opened;
+}
+
+void end_run_invalid_file(const char* inf_file) {
+    stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
+    end_run(EXIT_INVALID_FILE);
 }

@@ -143,6 +143,7 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     std::int64_t now = state.true_ms;
     const sim_clock rtc_before = state.rtc;
     const sim_clock dos_before = state.dos;
+    const register_block asked = *block;
     bool answered = false;
     if (interrupt_number == BIOS_TIME_INTERRUPT) {
         answered = answer_bios(service, now, block);
@@ -159,6 +160,7 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     } else {
         state.rtc = rtc_before;
         state.dos = dos_before;
+        *block = asked;
         answered = refuse(interrupt_number, service, "the simulated calendar ends with the year 9999");
     }
     sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),

@@ -215,6 +215,8 @@ bool sim_parse_duration(const char* text, std::int64_t* ms, std::string* message
         }
         if (at != number.size()) break;
         while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        std::string not_whole = std::string("invalid duration '") + text + "' (not a whole number of milliseconds).";
+        if (fraction.size() > MOST_FRACTION_DIGITS) return refuse(message, not_whole);
         __int128 total = whole_part * candidate.ms;
         if (!fraction.empty()) {
             __int128 digits = 0;
@@ -223,10 +225,7 @@ bool sim_parse_duration(const char* text, std::int64_t* ms, std::string* message
                 digits = digits * 10 + (digit - '0');
                 scale *= 10;
             }
-            if (fraction.size() > MOST_FRACTION_DIGITS || digits * candidate.ms % scale != 0) {
-                return refuse(message, std::string("invalid duration '") + text +
-                                           "' (not a whole number of milliseconds).");
-            }
+            if (digits * candidate.ms % scale != 0) return refuse(message, not_whole);
             total += digits * candidate.ms / scale;
         }
         if (total > LONGEST_MS) {
