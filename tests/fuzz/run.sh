@@ -21,8 +21,9 @@ cmake --build build-fuzz -j8 --target fuzz_targets >/dev/null
 
 scratch=$(mktemp -d)
 # The runs sync every file they write: on a memory file system that is free.
-work=$scratch
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then work=$(mktemp -d /dev/shm/skewadj-fuzz.XXXXXX); fi
+base=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+work=$(mktemp -d "$base/skewadj-fuzz-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for entry in "${targets[@]}"; do
     target=${entry%%:*}
