@@ -9,10 +9,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-# target:seconds
+# target:seconds[:longest input]; an information file may be longer than the
+# stream's buffer of 1024 bytes.
 targets=(
     fuzz_double_to_text:14 fuzz_text_to_double:14 fuzz_format_output:14 fuzz_scan_input:14
-    fuzz_inf_file:20 fuzz_sim_state:20 fuzz_command_line:10 fuzz_sim_arguments:10
+    fuzz_inf_file:20:4096 fuzz_sim_state:20 fuzz_command_line:10 fuzz_sim_arguments:10
 )
 
 cd "$root"
@@ -26,11 +27,11 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
 work=$(mktemp -d "$base/skewadj-fuzz-work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 for entry in "${targets[@]}"; do
-    target=${entry%%:*}
-    seconds=${FUZZ_SECONDS:-${entry##*:}}
+    IFS=: read -r target listed_seconds longest <<<"$entry"
+    seconds=${FUZZ_SECONDS:-$listed_seconds}
     mkdir -p "$scratch/$target"
     echo "fuzz: $target for ${seconds}s"
-    if ! TMPDIR=$work "build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -max_len=512 -print_final_stats=0 \
+    if ! TMPDIR=$work "build-fuzz/tests/fuzz/$target" -max_total_time="$seconds" -max_len="${longest:-512}" -print_final_stats=0 \
         -close_fd_mask=3 -artifact_prefix="$scratch/$target/" "$scratch/$target" "tests/fuzz/corpus/$target" \
         >"$scratch/$target.log" 2>&1; then
         tail -n 40 "$scratch/$target.log"
