@@ -5,7 +5,7 @@ NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
 
-.PHONY: all build deps test test-unit test-sanitize demo bench clean
+.PHONY: all build deps test test-unit test-sanitize demo bench fuzz clean
 
 all: build
 
@@ -22,6 +22,11 @@ test: build
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
+
+# Every fuzz target for FUZZ_SECONDS each (default 60).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) $(NOSETTIME) bash tests/fuzz/run.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -1,5 +1,7 @@
 #include "correct/adjust_clock.h"
 
+#include <cmath>
+
 #include "correct/owed_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
@@ -59,6 +61,9 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
 
     std::int16_t seconds = manual_seconds;
     if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
+    // Only a damaged record earns a correction beyond every number, and no
+    // file could hold what would be left of it.
+    if (!std::isfinite(record.adj_residue)) end_run_invalid_file(inf_file);
     record.adj_total = seconds + record.adj_total;
 
     // Before the clocks move, the file must be known to take the record: the

@@ -21,8 +21,12 @@ void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
             stream_print(std_err, "Unable to read file '%s'.\n", inf_file);
             end_run(EXIT_NO_FILE);
         }
-        stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
-        end_run(EXIT_INVALID_FILE);
+        end_run_invalid_file(inf_file);
     }
     *file = opened;
+}
+
+void end_run_invalid_file(const char* inf_file) {
+    stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
+    end_run(EXIT_INVALID_FILE);
 }

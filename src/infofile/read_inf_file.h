@@ -10,3 +10,7 @@ struct stream;
 // record; neither file nor clock has been changed then. The file stays open,
 // positioned after the text read.
 void read_inf_file(const char* inf_file, stream** file, inf_record* record);
+
+// Says that the information file does not hold a valid record and ends the
+// run with EXIT_INVALID_FILE: for a record that reads well but cannot be used.
+[[noreturn]] void end_run_invalid_file(const char* inf_file);

@@ -80,6 +80,8 @@ std::int64_t sim_ms_from_datetime(const sim_datetime* time) {
            time->millisecond;
 }
 
+bool sim_within_calendar(std::int64_t ms) { return ms >= 0 && ms <= SIM_LAST_MS; }
+
 void sim_datetime_from_ms(std::int64_t ms, sim_datetime* time) {
     std::int64_t days = sim_floor_div(ms, SIM_MS_PER_DAY);
     std::int64_t of_day = ms - days * SIM_MS_PER_DAY;

@@ -10,6 +10,10 @@
 constexpr std::int64_t SIM_MS_PER_DAY = 86400000;
 constexpr std::int64_t SIM_FIRST_YEAR = 1;
 constexpr std::int64_t SIM_LAST_YEAR = 9999;
+/* days from the first year to the end of the last, one year in four leap */
+constexpr std::int64_t SIM_CALENDAR_DAYS = 365 * SIM_LAST_YEAR + SIM_LAST_YEAR / 4;
+/* 9999-12-31 23:59:59.999: no register holds a later year */
+constexpr std::int64_t SIM_LAST_MS = SIM_CALENDAR_DAYS * SIM_MS_PER_DAY - 1;
 
 struct sim_datetime {
     std::int64_t year;
@@ -30,6 +34,8 @@ std::int64_t sim_days_from_date(std::int64_t year, int month, int day);
 void sim_date_from_days(std::int64_t days, std::int64_t* year, int* month, int* day);
 
 std::int64_t sim_ms_from_datetime(const sim_datetime* time);
+// Whether the time lies from the calendar's first millisecond to its last.
+bool sim_within_calendar(std::int64_t ms);
 void sim_datetime_from_ms(std::int64_t ms, sim_datetime* time);
 
 // "YYYY-MM-DD HH:MM:SS.mmm"

@@ -26,6 +26,10 @@ constexpr std::int64_t SIM_DRIFT_MAX_UPPM = 1000000000000LL;
 // beyond them.
 void sim_clock_read(const sim_clock* clock, std::int64_t true_ms, std::int64_t* ms, std::int32_t* ns);
 std::int64_t sim_clock_ms(const sim_clock* clock, std::int64_t true_ms);
+// Whether the clock's reading at the true time lies within the simulated
+// calendar (sim_calendar.h): only such a reading fits the clock's registers,
+// and the results of the functions above.
+bool sim_clock_within_calendar(const sim_clock* clock, std::int64_t true_ms);
 // Sets the clock's reading at the true time.
 void sim_clock_set(sim_clock* clock, std::int64_t true_ms, std::int64_t ms, std::int32_t ns);
 // Moves the anchor to the true time, the reading unchanged: before a change of

@@ -170,8 +170,21 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     // The request sees the clocks as they are when it starts; then true time,
     // and every clock with it, moves on by one millisecond.
     std::int64_t now = state.true_ms;
+    const sim_clock rtc_before = state.rtc;
+    const sim_clock dos_before = state.dos;
+    const register_block asked = *block;
     bool answered = answer(interrupt_number, service, now, block);
-    state.true_ms = now + 1;
+    // No clock runs past the end of the calendar, whose next year no register
+    // could hold: the request that would take one there is refused, undone,
+    // and takes no time.
+    if (sim_state_within_calendar(&state, now + 1)) {
+        state.true_ms = now + 1;
+    } else {
+        state.rtc = rtc_before;
+        state.dos = dos_before;
+        *block = asked;
+        answered = refuse(interrupt_number, service, "the simulated calendar ends with the year 9999");
+    }
     log_request(interrupt_number, service, block, answered);
     if (answered && setting) {
         std::string reason;

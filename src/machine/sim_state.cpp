@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/sim_calendar.h"
+
 namespace {
 
 struct fault_name {
@@ -17,6 +19,11 @@ constexpr fault_name fault_names[] = {
 };
 
 }  // namespace
+
+bool sim_state_within_calendar(const sim_state* state, std::int64_t true_ms) {
+    return sim_within_calendar(true_ms) && sim_clock_within_calendar(&state->rtc, true_ms) &&
+           sim_clock_within_calendar(&state->dos, true_ms);
+}
 
 const char* sim_fault_name(sim_fault fault) {
     for (const fault_name& entry : fault_names) {

@@ -28,6 +28,10 @@ struct sim_state {
     std::vector<sim_log_entry> log;
 };
 
+// Whether the true time, and both clocks' readings at it, lie within the
+// simulated calendar: the only states the simulated registers can answer from.
+bool sim_state_within_calendar(const sim_state* state, std::int64_t true_ms);
+
 const char* sim_fault_name(sim_fault fault);
 bool sim_fault_from_name(const char* name, sim_fault* fault);
 

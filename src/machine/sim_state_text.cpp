@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "machine/sim_calendar.h"
+
 namespace {
 
 constexpr std::int64_t NS_PER_MS = 1000000;
@@ -148,11 +150,17 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
     std::vector<std::string> words;
     if (line_number >= lines.size()) return damaged();
     words = words_of(lines[line_number]);
-    if (words.size() != 2 || words[0] != "true" || !parse_integer(words[1], &parsed.true_ms)) return damaged();
-    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "rtc", true, &parsed.rtc)) {
+    if (words.size() != 2 || words[0] != "true" || !parse_integer(words[1], &parsed.true_ms) ||
+        !sim_within_calendar(parsed.true_ms)) {
         return damaged();
     }
-    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "dos", false, &parsed.dos)) {
+    // A clock whose reading lies outside the calendar has a year no register can hold.
+    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "rtc", true, &parsed.rtc) ||
+        !sim_clock_within_calendar(&parsed.rtc, parsed.true_ms)) {
+        return damaged();
+    }
+    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "dos", false, &parsed.dos) ||
+        !sim_clock_within_calendar(&parsed.dos, parsed.true_ms)) {
         return damaged();
     }
     if (++line_number >= lines.size()) return damaged();

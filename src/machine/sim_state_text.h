@@ -14,10 +14,11 @@
 // 0001-01-01 00:00:00.000 of the simulated calendar; ANCHOR_NS (0-999999) is
 // the anchor reading's part of a millisecond in nanoseconds; DRIFT_UPPM is the
 // drift in millionths of a ppm (23 ppm is 23000000). Numbers are decimal
-// integers with an optional leading '-'. II and SS are the interrupt and AH,
-// CX and DX four upper-case hexadecimal digits, N (2 or more) the count of the
-// run. Any other line, order or value makes the file damaged; a first line
-// naming another version makes it unknown.
+// integers with an optional leading '-'. The true time, and each clock's
+// reading at it, lie within the simulated calendar (years 1 to 9999). II and
+// SS are the interrupt and AH, CX and DX four upper-case hexadecimal digits,
+// N (2 or more) the count of the run. Any other line, order or value makes
+// the file damaged; a first line naming another version makes it unknown.
 #pragma once
 
 #include <string>

@@ -69,4 +69,18 @@ for row in "${rows[@]}"; do
 done
 grep -qx '1A 03 CX=1000 DX=1400' log || fail "manual +12: $(grep ' 03 ' log)"
 
+# A record in the file's forms whose correction overflows every number (a
+# huge factor over a thousand years, or a huge residue on top of a huge
+# correction) is not valid: exit 2, the file as it was, no clock set.
+for row in '1e300|0|01/01/-999, 00:00:00' '2.5e307|1.7e308|04/02/1993, 09:59:57'; do
+  IFS='|' read -r factor residue last <<<"$row"
+  record "$factor" "$residue" 0 "$last" "$BASE" >skewadj.inf
+  cp skewadj.inf before.inf
+  adjust
+  [ "$rc" -eq 2 ] || fail "overflowing $row: exit $rc"
+  printf 'Information file, skewadj.inf, is not valid.\r\n' | cmp -s - err || fail "overflowing $row: $(cat err)"
+  cmp -s before.inf skewadj.inf || fail "overflowing $row: file is $(tr '\r\n' ' |' <skewadj.inf)"
+  if grep -q '^1A 0[35]\|^21' log; then fail "overflowing $row: stepped a clock"; fi
+done
+
 [ "$failures" -eq 0 ]

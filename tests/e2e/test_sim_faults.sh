@@ -55,6 +55,10 @@ sed '3s/running/runing/' good >damaged
 head -n -1 good >truncated
 sed '1s/state 1/state 2/' good >version2
 printf 'true 1\n' >other
+# Clocks no register can hold: an RTC in the year 10000 (true time 4 s before
+# its start), a DOS clock before the year 1.
+sed '2s/.*/true 315544377596000/;3s/^rtc [0-9]* /rtc 315544377600000 /' good >past9999
+sed '4s/^dos [0-9]* /dos -1 /' good >before1
 mkdir directory
 mkfifo fifo
 # file | message after "Simulated PC 'FILE': "
@@ -63,6 +67,8 @@ rows=(
   'damaged|state file is damaged (line 3).'
   'truncated|state file is damaged (line 7).'
   'version2|state file of unknown version '"'2'"'.'
+  'past9999|state file is damaged (line 3).'
+  'before1|state file is damaged (line 4).'
   'other|not a simulated PC'"'"'s state file.'
   'directory|state file is not a regular file.'
   'fifo|state file is not a regular file.'
@@ -78,6 +84,29 @@ for row in "${rows[@]}"; do
   [ "$rc" -eq 2 ] && [ ! -s out ] || fail "show $file: exit $rc"
   printf 'skewadj-sim: %s: %s\n' "$file" "$message" | cmp -s - err || fail "show $file: $(cat err)"
 done
+# The RTC beyond the year 9999 once let -r and the automatic run write a
+# five-digit year that every later run refused; now neither touches the file.
+record '      0.000000000000' '      0.000000000000' '            0.000000' '03/15/2026, 10:20:30' \
+  '03/15/2026, 10:20:30' >skewadj.inf
+cp skewadj.inf skewadj.before
+for op in -r ""; do
+  rc=0
+  SKEWADJ_MACHINE=sim:past9999 "$SKEWADJ" $op 2>err || rc=$?
+  [ "$rc" -eq 4 ] || fail "past9999 '$op': exit $rc"
+  printf "Simulated PC 'past9999': state file is damaged (line 3).\r\n" | cmp -s - err || fail "past9999 '$op': $(cat err)"
+  cmp -s skewadj.inf skewadj.before || fail "past9999 '$op' wrote $(tr '\r\n' ' |' <skewadj.inf)"
+done
+
+# At the calendar's last millisecond every request is refused and takes no
+# time, so the PC never reaches a year it could not hold and still loads.
+"$SKEWADJ_SIM" new end --at '9999-12-31 23:59:59'
+end_refusal="Simulated PC 'end': request 1A 02 refused (the simulated calendar ends with the year 9999)."
+expect_refusal end +h "$end_refusal"
+printf '%s\n' '1A 02 CX=2359 DX=5900 *999' '1A 02 CX=2359 DX=5900 FAILED' | cmp -s - <("$SKEWADJ_SIM" log end) ||
+  fail "end log: $("$SKEWADJ_SIM" log end | tr '\n' ' ')"
+expect_refusal end -r "$end_refusal"
+[ "$(show_line end 2)" = 'rtc 9999-12-31 23:59:59.999' ] || fail "end rtc: $(show_line end 2)"
+
 # A run that needs no clock never opens the state; none of the runs made one.
 rc=0
 SKEWADJ_MACHINE=sim:absent "$SKEWADJ" -? >/dev/null 2>&1 || rc=$?

@@ -38,6 +38,20 @@ for duration in 250ms 90s 1.5d 2h 10m 0d; do "$SKEWADJ_SIM" advance units "$dura
 expect_show units 'true 2026-03-16 14:11:30.250' 'rtc 2026-03-16 14:11:29.750' 'dos 2026-03-16 14:11:29.750' \
   'rtc-error -0.500' 'dos-error -0.500' 'rtc-state running'
 
+# Any number of digits, up to the longest duration (3652134d, the whole
+# calendar): 1000000000ms is 11 days 13:46:40, 0.0009765625d 84.375 s.
+"$SKEWADJ_SIM" new long --at '2026-01-01 00:00:00'
+for duration in 1000000000ms 00000000000000000000001.500000000000000000000s 0.0009765625d; do
+  "$SKEWADJ_SIM" advance long "$duration" || fail "advance $duration"
+done
+expect_show long 'true 2026-01-12 13:48:05.875' 'rtc 2026-01-12 13:48:05.875' 'dos 2026-01-12 13:48:05.875' \
+  'rtc-error +0.000' 'dos-error +0.000' 'rtc-state running'
+# No clock may pass the year 9999, though true time stays within it: an RTC
+# running at twice the rate gains 1.998 s in 0.999 s.
+"$SKEWADJ_SIM" new fast --at '9999-12-31 23:59:58' --drift 1000000
+"$SKEWADJ_SIM" advance fast 0.998s || fail "advance fast 0.998s"
+[ "$("$SKEWADJ_SIM" show fast | sed -n 2p)" = 'rtc 9999-12-31 23:59:59.996' ] || fail "fast: $("$SKEWADJ_SIM" show fast)"
+
 # set: clocks to a time, a new drift from the reading of the moment, a
 # stopped RTC that stays while true time moves on.
 "$SKEWADJ_SIM" set units --rtc '2026-03-16 14:11:40' --dos '2026-03-16 14:11:20.125' --drift 1000
@@ -100,6 +114,14 @@ rows=(
   "advance pc .5s|invalid duration '.5s' (want a number followed by ms, s, m, h or d)."
   "advance pc 0.0001s|invalid duration '0.0001s' (not a whole number of milliseconds)."
   "advance nowhere 1s|nowhere: cannot open state file: No such file or directory."
+  "advance pc 3652134d|advance 3652134d goes past the year 9999."
+  "advance fast 2ms|advance 2ms goes past the year 9999."
+  "advance pc 3652134.001d|invalid duration '3652134.001d' (at most 3652134d, the length of the simulated calendar)."
+  "advance pc 99999999999999999999999999999ms|invalid duration '99999999999999999999999999999ms' (at most 3652134d, the length of the simulated calendar)."
+  "advance pc 100555555555.5555555555555555555555s|invalid duration '100555555555.5555555555555555555555s' (not a whole number of milliseconds)."
+  "new x --at 9999-12-31_23:59:59 --offset 1|offset '1' puts the clocks outside the years 1 to 9999."
+  "new x --at 0001-01-01_00:00:00 --offset -0.001|offset '-0.001' puts the clocks outside the years 1 to 9999."
+  "new x --offset 1000000000000000000000|offset '1000000000000000000000' puts the clocks outside the years 1 to 9999."
   "set pc --stopped maybe|invalid value 'maybe' for --stopped (want yes or no)."
   "set pc --fail disk|invalid fault 'disk' (want rtc-read, rtc-set, dos-set or none)."
   "set pc --rtc 2026-03-15_10:00:00 --dos now|invalid time 'now' (want YYYY-MM-DD HH:MM:SS[.mmm], a date that exists)."

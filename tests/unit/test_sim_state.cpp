@@ -124,6 +124,18 @@ TEST(SimState, TextRoundTrips) {
     EXPECT_EQ(sim_state_text(&parsed), text);
 }
 
+TEST(SimState, ClocksAtTheCalendarsEndsAreTaken) {
+    sim_state state = {};
+    state.true_ms = SIM_LAST_MS;
+    state.rtc = {SIM_LAST_MS, 999999, SIM_LAST_MS, 0, false};
+    state.dos = {0, 0, SIM_LAST_MS, 0, true};
+    sim_state parsed = {};
+    std::string reason;
+    EXPECT_TRUE(sim_state_parse(sim_state_text(&state), &parsed, &reason)) << reason;
+    EXPECT_EQ(sim_time_text(SIM_LAST_MS), "9999-12-31 23:59:59.999");
+    EXPECT_FALSE(sim_state_within_calendar(&state, SIM_LAST_MS + 1));
+}
+
 TEST(SimState, DamagedFilesNameTheirLine) {
     sim_state sample = sample_state();
     std::string good = sim_state_text(&sample);
@@ -139,6 +151,14 @@ TEST(SimState, DamagedFilesNameTheirLine) {
         {" stopped", " halted", "state file is damaged (line 3)"},
         {" 123 ", " 1000000 ", "state file is damaged (line 3)"},
         {"-11500000", "-1000000000000", "state file is damaged (line 4)"},
+        // Times no register can hold: 10000-01-01, the year 0, and a clock
+        // twice as fast since long before the year 1, beyond any 64-bit sum.
+        {"true 63910454709300", "true 315544377600000", "state file is damaged (line 2)"},
+        {"true 63910454709300", "true -1", "state file is damaged (line 2)"},
+        {"rtc 63910454711450", "rtc 315544377600000", "state file is damaged (line 3)"},
+        {" 123 63910454709300 23000000 stopped", " 123 -999999999999999999 1000000000000 running",
+         "state file is damaged (line 3)"},
+        {"dos 63910454711950", "dos -1000", "state file is damaged (line 4)"},
         {"fail dos-set", "fail disk", "state file is damaged (line 5)"},
         {"log\n", "logs\n", "state file is damaged (line 6)"},
         {"*412", "*1", "state file is damaged (line 7)"},

@@ -1,0 +1,291 @@
+#include "sim_arguments.h"
+
+#include <cstring>
+
+#include "machine/sim_calendar.h"
+
+namespace {
+
+enum scaled_outcome { SCALED_OK, SCALED_MALFORMED, SCALED_TOO_LARGE };
+
+// A decimal number with at most `decimals` digits after the point, scaled by
+// 10^decimals. A well-formed number whose scaled value needs more than 18
+// digits is too large.
+scaled_outcome parse_scaled(const char* text, int decimals, bool signed_allowed, std::int64_t* value) {
+    const char* cursor = text;
+    bool negative = false;
+    if (signed_allowed && (*cursor == '-' || *cursor == '+')) {
+        negative = *cursor == '-';
+        ++cursor;
+    }
+    const char* digits_start = cursor;
+    std::int64_t result = 0;
+    int whole_digits = 0;
+    bool too_large = false;
+    while (*cursor >= '0' && *cursor <= '9') {
+        if (result != 0 || *cursor != '0') ++whole_digits;
+        if (whole_digits > 18 - decimals) too_large = true;
+        if (!too_large) result = result * 10 + (*cursor - '0');
+        ++cursor;
+    }
+    bool any_whole = cursor != digits_start;
+    int fraction_digits = 0;
+    if (*cursor == '.') {
+        ++cursor;
+        while (*cursor >= '0' && *cursor <= '9') {
+            if (++fraction_digits > decimals) return SCALED_MALFORMED;
+            result = result * 10 + (*cursor - '0');
+            ++cursor;
+        }
+        if (fraction_digits == 0) return SCALED_MALFORMED;
+    }
+    if (!any_whole || *cursor != '\0') return SCALED_MALFORMED;
+    if (too_large) return SCALED_TOO_LARGE;
+    for (int index = fraction_digits; index < decimals; ++index) result *= 10;
+    *value = negative ? -result : result;
+    return SCALED_OK;
+}
+
+bool refuse(std::string* message, const std::string& text) {
+    *message = text;
+    return false;
+}
+
+bool parse_time_argument(const char* text, std::int64_t* ms, std::string* message) {
+    if (sim_parse_time(text, ms)) return true;
+    return refuse(message,
+                  std::string("invalid time '") + text + "' (want YYYY-MM-DD HH:MM:SS[.mmm], a date that exists).");
+}
+
+bool parse_drift_argument(const char* text, std::int64_t* uppm, std::string* message) {
+    if (parse_scaled(text, 6, true, uppm) == SCALED_OK && *uppm >= SIM_DRIFT_MIN_UPPM && *uppm <= SIM_DRIFT_MAX_UPPM) {
+        return true;
+    }
+    return refuse(message, std::string("invalid drift '") + text + "' (want ppm above -1000000, up to 6 decimals).");
+}
+
+bool parse_offset_argument(const char* text, std::int64_t* ms, std::string* message) {
+    scaled_outcome outcome = parse_scaled(text, 3, true, ms);
+    if (outcome == SCALED_OK) return true;
+    if (outcome == SCALED_TOO_LARGE) {
+        return refuse(message, std::string("offset '") + text + "' puts the clocks outside the years 1 to 9999.");
+    }
+    return refuse(message, std::string("invalid offset '") + text + "' (want seconds, up to 3 decimals).");
+}
+
+bool parse_yes_no(const char* text, std::int64_t* yes, std::string* message) {
+    if (std::strcmp(text, "yes") == 0 || std::strcmp(text, "no") == 0) {
+        *yes = std::strcmp(text, "yes") == 0 ? 1 : 0;
+        return true;
+    }
+    return refuse(message, std::string("invalid value '") + text + "' for --stopped (want yes or no).");
+}
+
+bool parse_fault_argument(const char* text, sim_fault* fault, std::string* message) {
+    if (sim_fault_from_name(text, fault)) return true;
+    return refuse(message, std::string("invalid fault '") + text + "' (want rtc-read, rtc-set, dos-set or none).");
+}
+
+// The options after PATH, as name and value pairs, each name one of `known`.
+struct option_walk {
+    int argc;
+    char** argv;
+    int next;
+    const char* command;
+};
+
+// Returns 1 with the next pair, 0 at the end, -1 with the message for an
+// unknown option or one without its value.
+int next_option(option_walk* walk, const char* const* known, const char** name, const char** value,
+                std::string* message) {
+    if (walk->next >= walk->argc) return 0;
+    const char* given = walk->argv[walk->next];
+    for (const char* const* candidate = known; *candidate != nullptr; ++candidate) {
+        if (std::strcmp(given, *candidate) != 0) continue;
+        if (walk->next + 1 >= walk->argc) {
+            refuse(message, std::string("option '") + given + "' needs a value.");
+            return -1;
+        }
+        *name = given;
+        *value = walk->argv[walk->next + 1];
+        walk->next += 2;
+        return 1;
+    }
+    refuse(message, std::string("unknown argument '") + given + "' for " + walk->command + ".");
+    return -1;
+}
+
+bool parse_new(int argc, char** argv, sim_arguments* parsed, std::string* message) {
+    constexpr const char* known[] = {"--at", "--drift", "--dos-drift", "--offset", nullptr};
+    option_walk walk = {argc, argv, 3, "new"};
+    const char* name = nullptr;
+    const char* value = nullptr;
+    int found = 0;
+    while ((found = next_option(&walk, known, &name, &value, message)) == 1) {
+        bool good = true;
+        if (std::strcmp(name, "--at") == 0) {
+            good = parse_time_argument(value, &parsed->at_ms, message);
+            parsed->at_given = true;
+        } else if (std::strcmp(name, "--drift") == 0) {
+            good = parse_drift_argument(value, &parsed->drift_uppm, message);
+        } else if (std::strcmp(name, "--dos-drift") == 0) {
+            good = parse_drift_argument(value, &parsed->dos_drift_uppm, message);
+            parsed->dos_drift_given = true;
+        } else {
+            good = parse_offset_argument(value, &parsed->offset_ms, message);
+            parsed->offset_text = value;
+        }
+        if (!good) return false;
+    }
+    return found == 0;
+}
+
+bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* message) {
+    struct option_kind {
+        const char* name;
+        sim_setting_kind kind;
+    };
+    constexpr option_kind kinds[] = {{"--rtc", SIM_SET_RTC},         {"--dos", SIM_SET_DOS},
+                                     {"--drift", SIM_SET_DRIFT},     {"--dos-drift", SIM_SET_DOS_DRIFT},
+                                     {"--stopped", SIM_SET_STOPPED}, {"--fail", SIM_SET_FAIL}};
+    constexpr const char* known[] = {"--rtc", "--dos", "--drift", "--dos-drift", "--stopped", "--fail", nullptr};
+    option_walk walk = {argc, argv, 3, "set"};
+    const char* name = nullptr;
+    const char* value = nullptr;
+    int found = 0;
+    while ((found = next_option(&walk, known, &name, &value, message)) == 1) {
+        sim_setting setting = {SIM_SET_FAIL, 0, SIM_FAIL_NONE};
+        for (const option_kind& candidate : kinds) {
+            if (std::strcmp(name, candidate.name) == 0) setting.kind = candidate.kind;
+        }
+        bool good = true;
+        switch (setting.kind) {
+            case SIM_SET_RTC:
+            case SIM_SET_DOS:
+                good = parse_time_argument(value, &setting.value, message);
+                break;
+            case SIM_SET_DRIFT:
+            case SIM_SET_DOS_DRIFT:
+                good = parse_drift_argument(value, &setting.value, message);
+                break;
+            case SIM_SET_STOPPED:
+                good = parse_yes_no(value, &setting.value, message);
+                break;
+            case SIM_SET_FAIL:
+                good = parse_fault_argument(value, &setting.fault, message);
+                break;
+        }
+        if (!good) return false;
+        parsed->settings.push_back(setting);
+    }
+    return found == 0;
+}
+
+}  // namespace
+
+bool sim_parse_duration(const char* text, std::int64_t* ms, std::string* message) {
+    struct unit {
+        const char* suffix;
+        std::int64_t ms;
+    };
+    constexpr unit units[] = {{"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}};
+    constexpr std::int64_t LONGEST_MS = SIM_LONGEST_DURATION_DAYS * SIM_MS_PER_DAY;
+    /* no fraction of more digits than this comes to whole milliseconds of any unit */
+    constexpr int MOST_FRACTION_DIGITS = 18;
+    std::string whole = text;
+    for (const unit& candidate : units) {
+        std::size_t length = std::strlen(candidate.suffix);
+        if (whole.size() <= length || whole.compare(whole.size() - length, length, candidate.suffix) != 0) continue;
+        std::string number = whole.substr(0, whole.size() - length);
+        if (number.back() == 'm' || number.back() == 's') continue;
+        std::size_t at = 0;
+        // The whole part stops growing once beyond the longest duration, so
+        // that any number of digits is read without overflow.
+        __int128 whole_part = 0;
+        for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) {
+            if (whole_part <= LONGEST_MS) whole_part = whole_part * 10 + (number[at] - '0');
+        }
+        if (at == 0) break;
+        std::string fraction;
+        if (at < number.size() && number[at] == '.') {
+            std::size_t first = ++at;
+            for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) {}
+            if (at == first) break;
+            fraction = number.substr(first, at - first);
+        }
+        if (at != number.size()) break;
+        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+        std::string not_whole = std::string("invalid duration '") + text + "' (not a whole number of milliseconds).";
+        if (fraction.size() > MOST_FRACTION_DIGITS) return refuse(message, not_whole);
+        __int128 total = whole_part * candidate.ms;
+        if (!fraction.empty()) {
+            __int128 digits = 0;
+            __int128 scale = 1;
+            for (char digit : fraction) {
+                digits = digits * 10 + (digit - '0');
+                scale *= 10;
+            }
+            if (digits * candidate.ms % scale != 0) return refuse(message, not_whole);
+            total += digits * candidate.ms / scale;
+        }
+        if (total > LONGEST_MS) {
+            return refuse(message, std::string("invalid duration '") + text + "' (at most " +
+                                       std::to_string(SIM_LONGEST_DURATION_DAYS) +
+                                       "d, the length of the simulated calendar).");
+        }
+        *ms = static_cast<std::int64_t>(total);
+        return true;
+    }
+    return refuse(message,
+                  std::string("invalid duration '") + text + "' (want a number followed by ms, s, m, h or d).");
+}
+
+bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::string* message) {
+    *parsed = sim_arguments{};
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        parsed->command = SIM_HELP;
+        return true;
+    }
+    if (argc < 2) {
+        parsed->command = SIM_USAGE;
+        return true;
+    }
+    struct command {
+        const char* name;
+        sim_command_kind kind;
+    };
+    constexpr command commands[] = {
+        {"new", SIM_NEW}, {"advance", SIM_ADVANCE}, {"set", SIM_SET}, {"show", SIM_SHOW}, {"log", SIM_LOG}};
+    const command* chosen = nullptr;
+    for (const command& candidate : commands) {
+        if (std::strcmp(argv[1], candidate.name) == 0) chosen = &candidate;
+    }
+    if (chosen == nullptr) {
+        return refuse(message, std::string("unknown command '") + argv[1] + "'. Try 'skewadj-sim --help'.");
+    }
+    if (argc < 3) return refuse(message, std::string(chosen->name) + " needs PATH. Try 'skewadj-sim --help'.");
+    parsed->command = chosen->kind;
+    parsed->path = argv[2];
+    switch (chosen->kind) {
+        case SIM_NEW:
+            return parse_new(argc, argv, parsed, message);
+        case SIM_ADVANCE:
+            if (argc < 4) return refuse(message, "advance needs DURATION.");
+            if (argc > 4) return refuse(message, std::string("unknown argument '") + argv[4] + "' for advance.");
+            parsed->duration_text = argv[3];
+            return sim_parse_duration(argv[3], &parsed->duration_ms, message);
+        case SIM_SET:
+            return parse_set(argc, argv, parsed, message);
+        case SIM_SHOW:
+            if (argc > 3) return refuse(message, std::string("unknown argument '") + argv[3] + "' for show.");
+            return true;
+        default:
+            for (int index = 3; index < argc; ++index) {
+                if (std::strcmp(argv[index], "--clear") != 0 || parsed->clear) {
+                    return refuse(message, std::string("unknown argument '") + argv[index] + "' for log.");
+                }
+                parsed->clear = true;
+            }
+            return true;
+    }
+}
