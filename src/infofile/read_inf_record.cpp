@@ -1,6 +1,5 @@
 #include "infofile/read_inf_record.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "textio/scan_input.h"
@@ -12,8 +11,11 @@ constexpr const char* NUMBER_LINE = "%20lf";
 constexpr const char* TIME_LINE = "%2d/%2d/%4d, %2d:%2d:%2d\n";
 constexpr std::int16_t TIME_FIELDS = 6;
 
+/* the difference of an infinity or a NaN with itself is a NaN, never 0 */
+bool is_finite(double value) { return value - value == 0.0; }
+
 bool read_number(stream* file, double* value) {
-    return stream_scan(file, NUMBER_LINE, value) == 1 && std::isfinite(*value);
+    return stream_scan(file, NUMBER_LINE, value) == 1 && is_finite(*value);
 }
 
 bool in_range(std::int16_t value, std::int16_t lowest, std::int16_t highest) {
