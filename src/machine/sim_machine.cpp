@@ -1,6 +1,9 @@
 // The simulated PC: answers the six clock requests from the state file named
 // by SKEWADJ_MACHINE=sim:PATH. The state is read and locked by the first
-// request and written back by finish(), at the end of the run.
+// request and held until finish(), at the end of the run. A real RTC keeps a
+// setting the moment it is made, so each setting is saved before it is
+// answered; the reads in between are saved with the next setting or by
+// finish().
 #include <cstdio>
 #include <string>
 
@@ -135,24 +138,45 @@ bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* bl
     return true;
 }
 
-int request(std::uint8_t interrupt_number, register_block* block) {
-    if (!load()) return MACHINE_FAILED;
-    std::uint8_t service = static_cast<std::uint8_t>(static_cast<std::uint16_t>(block->ax) >> 8);
-    // The request sees the clocks as they are when it starts; then true time,
-    // and every clock with it, moves on by one millisecond.
-    std::int64_t now = state.true_ms;
-    bool answered = false;
-    if (interrupt_number == BIOS_TIME_INTERRUPT) {
-        answered = answer_bios(service, now, block);
-    } else if (interrupt_number == DOS_INTERRUPT) {
-        answered = answer_dos(service, now, block);
-    } else {
-        answered = refuse(interrupt_number, service, "no such interrupt");
-    }
-    state.true_ms = now + 1;
+bool sets_a_clock(std::uint8_t interrupt_number, std::uint8_t service) {
+    if (interrupt_number == BIOS_TIME_INTERRUPT) return service == 0x03 || service == 0x05;
+    return interrupt_number == DOS_INTERRUPT && (service == 0x2D || service == 0x2B);
+}
+
+bool answer(std::uint8_t interrupt_number, std::uint8_t service, std::int64_t now, register_block* block) {
+    if (interrupt_number == BIOS_TIME_INTERRUPT) return answer_bios(service, now, block);
+    if (interrupt_number == DOS_INTERRUPT) return answer_dos(service, now, block);
+    return refuse(interrupt_number, service, "no such interrupt");
+}
+
+// The request has moved on true time and is in the log.
+void log_request(std::uint8_t interrupt_number, std::uint8_t service, const register_block* block, bool answered) {
     sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),
                            static_cast<std::uint16_t>(block->dx), !answered, 1};
     sim_log_append(&state, &entry);
+}
+
+int request(std::uint8_t interrupt_number, register_block* block) {
+    if (!load()) return MACHINE_FAILED;
+    std::uint8_t service = static_cast<std::uint8_t>(static_cast<std::uint16_t>(block->ax) >> 8);
+    bool setting = sets_a_clock(interrupt_number, service);
+    // A setting that cannot be saved is refused and leaves the clocks as they were.
+    sim_state before = setting ? state : sim_state{};
+    // The request sees the clocks as they are when it starts; then true time,
+    // and every clock with it, moves on by one millisecond.
+    std::int64_t now = state.true_ms;
+    bool answered = answer(interrupt_number, service, now, block);
+    state.true_ms = now + 1;
+    log_request(interrupt_number, service, block, answered);
+    if (answered && setting) {
+        std::string reason;
+        if (!sim_save(state_path.c_str(), &state, &lock_fd, &reason)) {
+            state = before;
+            state.true_ms = now + 1;
+            answered = refuse(interrupt_number, service, reason.c_str());
+            log_request(interrupt_number, service, block, answered);
+        }
+    }
     return answered ? MACHINE_OK : MACHINE_FAILED;
 }
 

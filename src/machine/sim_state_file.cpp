@@ -40,37 +40,51 @@ bool read_all(int fd, std::string* text) {
     }
 }
 
-void sync_directory_of(const char* path) {
+// Makes a rename in the directory of path last across a power cut.
+bool sync_directory_of(const char* path, std::string* reason) {
     std::string directory = path;
     std::size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : directory.substr(0, slash));
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = os_reason("cannot open state directory");
+        return false;
+    }
+    bool synced = ::fsync(fd) == 0;
+    if (!synced) *reason = os_reason("cannot sync state directory");
     ::close(fd);
+    return synced;
+}
+
+// Creates the new file next to path that a state is written to; gives its
+// name and its descriptor.
+bool create_new_file(const char* path, std::string* new_path, int* fd, std::string* reason) {
+    *new_path = std::string(path) + ".new." + std::to_string(::getpid());
+    *fd = ::open(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (*fd < 0) {
+        *reason = os_reason("cannot create state file");
+        return false;
+    }
+    return true;
+}
+
+bool write_and_sync(int fd, const sim_state* state, std::string* reason) {
+    if (write_all(fd, sim_state_text(state)) && ::fsync(fd) == 0) return true;
+    *reason = os_reason("cannot write state file");
+    return false;
 }
 
 // Writes the state to a new file next to path and syncs it; gives its name.
 bool write_new_file(const char* path, const sim_state* state, std::string* new_path, std::string* reason) {
-    *new_path = std::string(path) + ".new." + std::to_string(::getpid());
-    int fd = ::open(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-        *reason = os_reason("cannot create state file");
-        return false;
-    }
-    bool written = write_all(fd, sim_state_text(state)) && ::fsync(fd) == 0;
-    int saved = errno;
+    int fd = -1;
+    if (!create_new_file(path, new_path, &fd, reason)) return false;
+    bool written = write_and_sync(fd, state, reason);
     if (::close(fd) != 0 && written) {
         written = false;
-        saved = errno;
-    }
-    if (!written) {
-        errno = saved;
         *reason = os_reason("cannot write state file");
-        ::unlink(new_path->c_str());
-        return false;
     }
-    return true;
+    if (!written) ::unlink(new_path->c_str());
+    return written;
 }
 
 }  // namespace
@@ -136,8 +150,38 @@ bool sim_write(const char* path, const sim_state* state, std::string* reason) {
         ::unlink(new_path.c_str());
         return false;
     }
-    sync_directory_of(path);
+    std::string ignored;
+    sync_directory_of(path, &ignored);
     return true;
+}
+
+bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::string* reason) {
+    std::string new_path;
+    int fd = -1;
+    if (!create_new_file(path, &new_path, &fd, reason)) return false;
+    // Nobody else knows the new file yet, so its lock is free; it is taken
+    // before the file takes the state's name, so that no waiter finds it
+    // unlocked.
+    bool ready = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *reason = os_reason("cannot lock state file");
+        ready = false;
+    }
+    ready = ready && write_and_sync(fd, state, reason);
+    if (ready && ::rename(new_path.c_str(), path) != 0) {
+        *reason = os_reason("cannot replace state file");
+        ready = false;
+    }
+    if (!ready) {
+        ::unlink(new_path.c_str());
+        ::close(fd);
+        return false;
+    }
+    // PATH is now the new file: its lock is the one that keeps the others
+    // waiting, whatever the directory's sync gives.
+    sim_unlock(*lock_fd);
+    *lock_fd = fd;
+    return sync_directory_of(path, reason);
 }
 
 bool sim_create(const char* path, const sim_state* state, std::string* reason) {
@@ -147,6 +191,7 @@ bool sim_create(const char* path, const sim_state* state, std::string* reason) {
     bool made = ::link(new_path.c_str(), path) == 0;
     if (!made) *reason = errno == EEXIST ? "already exists" : os_reason("cannot create state file");
     ::unlink(new_path.c_str());
-    if (made) sync_directory_of(path);
+    std::string ignored;
+    if (made) sync_directory_of(path, &ignored);
     return made;
 }

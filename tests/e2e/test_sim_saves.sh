@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Each setting of the simulated PC is saved before it is answered: one that
+# cannot be saved is refused and leaves the clocks as they were, one that was
+# saved stays whatever fails later, and a save in the middle of a run keeps
+# other runs waiting. strace fails or holds up the state's renames.
+source "$(dirname "$0")/lib.sh"
+
+if ! command -v strace >/dev/null; then
+  bash "$TESTS_DIR/../scripts/ensure-packages.sh" strace >/dev/null 2>&1 || true
+fi
+if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
+  echo "SKIP: strace is missing or cannot trace here"
+  exit 0
+fi
+
+# One day at 0.001 s a second earns 86 s: the step sets the RTC's time and
+# the DOS time, then the run saves its reads at the end: three renames.
+owed() {
+  rm -f pc skewadj.inf
+  "$SKEWADJ_SIM" new pc --at '1993-04-02 10:00:00.500'
+  record '   0.001000000000000' '      0.000000000000' '            0.000000' \
+    '04/01/1993, 10:00:01' '04/01/1993, 10:00:01' >skewadj.inf
+  cp skewadj.inf old.inf
+}
+owed
+SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >/dev/null
+cp skewadj.inf new.inf
+
+# The rename that fails | the line on stderr | the file | rtc-error | dos-error | the set requests in the log
+rows=(
+  "1|request 1A 03 refused (cannot replace state file: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
+  "2|request 21 2D refused (cannot replace state file: Input/output error).|new|+85.999|+0.000|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32 FAILED"
+  "3|cannot replace state file: Input/output error.|new|+85.999|+86.498|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r when message file rtc_error dos_error sets <<<"$row"
+  owed
+  rc=0
+  SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace=rename -e inject=rename:error=EIO:when="$when" \
+    "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 4 ] || fail "rename $when: exit $rc"
+  printf "Simulated PC 'pc': %s\r\n" "$message" | cmp -s - err || fail "rename $when: stderr $(cat err)"
+  cmp -s skewadj.inf "$file.inf" || fail "rename $when: the file is not its $file bytes"
+  show=$("$SKEWADJ_SIM" show pc)
+  [ "$(sed -n 4p <<<"$show")" = "rtc-error $rtc_error" ] && [ "$(sed -n 5p <<<"$show")" = "dos-error $dos_error" ] ||
+    fail "rename $when: $show"
+  tr ';' '\n' <<<"$sets" | cmp -s - <("$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] ') ||
+    fail "rename $when: log $("$SKEWADJ_SIM" log pc)"
+  ls pc.new.* >/dev/null 2>&1 && fail "rename $when: a new state file was left behind"
+done
+
+# A run that starts while another is held up just after saving its step
+# waits for the other's end; the PC then holds both whole steps, one after
+# the other.
+rm -f pc
+"$SKEWADJ_SIM" new pc --at '2026-03-15 10:20:30'
+SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace=rename -e inject=rename:delay_exit=400000:when=1 \
+  "$SKEWADJ" +h &
+first=$!
+for _ in $(seq 500); do grep -q '^1A 03 ' pc && break; sleep 0.01; done
+grep -q '^1A 03 ' pc || fail "the first step was not saved"
+SKEWADJ_MACHINE=sim:pc "$SKEWADJ" +h &
+second=$!
+wait "$first" || fail "first step"
+wait "$second" || fail "second step"
+[ "$("$SKEWADJ_SIM" show pc | sed -n 4p)" = 'rtc-error +7199.998' ] || fail "two hours: $("$SKEWADJ_SIM" show pc)"
+"$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] ' | cut -c1-5 | tr '\n' ' ' >sets
+[ "$(cat sets)" = '1A 03 21 2D 1A 03 21 2D ' ] || fail "the steps interleaved: $(cat sets)"
+
+[ "$failures" -eq 0 ]
