@@ -45,3 +45,13 @@ $(OUT)/ERRTO.COM: $(START) $(OUT)/tests/errto.o dos/link.ld
 	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/tests/errto.o -o $@
 
 -include $(OBJECTS:.o=.d) $(OUT)/tests/errto.d
+
+# A source of one's own, compiled and linked as the program's are, with only
+# the start-up and the block copies beside it: make -f dos/build.mk probe
+# PROBE=file.cpp. The guard's test shows with it what the build refuses.
+.PHONY: probe
+probe: $(START) $(OUT)/runtime/dos_memory.o
+	@mkdir -p $(OUT)/probe
+	$(CXX_DOS) $(DOS_FLAGS) -c $(PROBE) -o $(OUT)/probe/probe.o
+	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) \
+	  $(OUT)/runtime/dos_memory.o $(OUT)/probe/probe.o -o $(OUT)/probe/PROBE.COM
