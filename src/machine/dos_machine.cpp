@@ -5,14 +5,18 @@
 
 namespace {
 
-// The register block goes into the registers in the order that keeps the
-// block addressable: ES, AX, BX, CX and DX first, DS last, since the block is
-// reached through DS. After the interrupt DS is restored from the stack
-// before the results, and the flags, go back into the block. ES, and every
-// register the interrupt might change, come back as they were.
+// The caller's flags and segment registers are saved, then the block goes
+// into the registers in the order that keeps it addressable: ES, AX, BX, CX
+// and DX first, DS last, since the block is reached through DS. The carry is
+// cleared, so that a service that leaves it alone reports no refusal. After
+// the interrupt the flags and the DS it returned are kept on the stack, the
+// program's DS comes back before anything is stored, and AX, BX, CX, DX, ES,
+// the flags and the returned DS go into the block. Then every register and
+// the caller's flags are as they were.
 template <std::uint8_t INTERRUPT>
 void issue(register_block* block) {
     asm volatile(
+        "pushfw\n\t"
         "pushw %%es\n\t"
         "pushw %%ds\n\t"
         "pushal\n\t"
@@ -22,21 +26,27 @@ void issue(register_block* block) {
         "movw %c[cx](%%esi), %%cx\n\t"
         "movw %c[dx](%%esi), %%dx\n\t"
         "movw %c[ds](%%esi), %%ds\n\t"
+        "clc\n\t"
         "int %[number]\n\t"
         "pushfw\n\t"
-        /* the saved ESI and DS, above the flags and the rest of PUSHAL */
-        "movl %%ss:6(%%esp), %%esi\n\t"
-        "movw %%ss:34(%%esp), %%ds\n\t"
+        "pushw %%ds\n\t"
+        /* above the returned DS and flags: PUSHAL's frame, ESI 4 bytes into
+           it, then the program's DS */
+        "movw %%ss:36(%%esp), %%ds\n\t"
+        "movl %%ss:8(%%esp), %%esi\n\t"
         "movw %%ax, %c[ax](%%esi)\n\t"
         "movw %%bx, %c[bx](%%esi)\n\t"
         "movw %%cx, %c[cx](%%esi)\n\t"
         "movw %%dx, %c[dx](%%esi)\n\t"
         "movw %%es, %c[es](%%esi)\n\t"
         "popw %%ax\n\t"
+        "movw %%ax, %c[ds](%%esi)\n\t"
+        "popw %%ax\n\t"
         "movw %%ax, %c[flags](%%esi)\n\t"
         "popal\n\t"
         "popw %%ds\n\t"
-        "popw %%es"
+        "popw %%es\n\t"
+        "popfw"
         :
         : "S"(block), [number] "i"(INTERRUPT), [ax] "i"(offsetof(register_block, ax)),
           [bx] "i"(offsetof(register_block, bx)), [cx] "i"(offsetof(register_block, cx)),
