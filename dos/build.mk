@@ -23,13 +23,13 @@ OBJECTS := $(patsubst src/%.cpp,$(OUT)/%.o,$(SOURCES))
 START := $(OUT)/runtime/dos_start.o
 
 .PHONY: all
-all: $(OUT)/SKEWADJ.COM $(OUT)/ERRTO.COM
+all: $(OUT)/SKEWADJ.COM $(OUT)/ERRTO.COM $(OUT)/REQLOG.COM
 
 $(OUT)/%.o: src/%.cpp dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
 	@mkdir -p $(dir $@)
 	$(CXX_DOS) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
-$(OUT)/tests/%.o: tests/dos/%.cpp dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
+$(OUT)/tests/%.o: tests/dos/%.cpp tests/dos/child_run.h dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
 	@mkdir -p $(dir $@)
 	$(CXX_DOS) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
@@ -44,7 +44,16 @@ $(OUT)/SKEWADJ.COM: $(START) $(OBJECTS) dos/link.ld
 $(OUT)/ERRTO.COM: $(START) $(OUT)/tests/errto.o dos/link.ld
 	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/tests/errto.o -o $@
 
--include $(OBJECTS:.o=.d) $(OUT)/tests/errto.d
+# The test's helper: runs a program and notes its clock requests.
+$(OUT)/tests/reqlog_hooks.o: tests/dos/reqlog_hooks.S dos/build.mk
+	@mkdir -p $(dir $@)
+	$(CXX_DOS) -m16 -march=i386 -c $< -o $@
+
+$(OUT)/REQLOG.COM: $(START) $(OUT)/tests/reqlog.o $(OUT)/tests/reqlog_hooks.o dos/link.ld
+	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/tests/reqlog.o \
+	  $(OUT)/tests/reqlog_hooks.o -o $@
+
+-include $(OBJECTS:.o=.d) $(OUT)/tests/errto.d $(OUT)/tests/reqlog.d
 
 # A source of one's own, compiled and linked as the program's are, with only
 # the start-up and the block copies beside it: make -f dos/build.mk probe

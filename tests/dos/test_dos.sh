@@ -2,17 +2,18 @@
 # SKEWADJ.COM in DOSBox: the usage text and argument errors, -i, -r, an
 # automatic run with factor 0, a manual correction, an invalid, a missing and
 # a read-only file, each compared byte for byte with the Linux build given the
-# same inputs and the same clock.
+# same inputs and the same clock: exit code, standard output and error, the
+# file written, and the clock requests made.
 #
 # DOSBox's BIOS sets nothing on INT 1Ah 03h/05h and its DOS ignores INT 21h
-# 2Dh, so a step cannot be seen there: what the runs show is what they read,
-# the exit code, the standard output and error, and the file written. The
-# requests of a step are checked exactly on the simulated PC, which runs all
-# the code above the two gateways.
+# 2Dh, so a step cannot be seen there: the requests of the step are, with
+# their values, but the readings after it are of a clock that did not move.
+# What the step does to the clocks is checked on the simulated PC, which runs
+# all the code above the two gateways.
 #
 # COMMAND.COM redirects only the standard output; ERRTO.COM, built with the
-# program, runs it with the standard error in a file. Exit codes are read with
-# IF ERRORLEVEL. DOSBox's own exit status proves nothing (a crash can end it
+# program, runs it with the standard error in a file, and REQLOG.COM notes
+# the clock requests it makes. Exit codes are read with IF ERRORLEVEL. DOSBox's own exit status proves nothing (a crash can end it
 # with 0): only the files the DOS side writes count, DONE.TXT last of all.
 source "$(dirname "$0")/../e2e/lib.sh"
 source_dir=$(cd "$TESTS_DIR/.." && pwd)
@@ -25,7 +26,7 @@ make -s -C "$source_dir" -f dos/build.mk >/dev/null
 chmod 755 "$work"
 drive="$work/c"
 mkdir "$drive"
-cp "$source_dir/build-dos/SKEWADJ.COM" "$source_dir/build-dos/ERRTO.COM" "$drive/"
+cp "$source_dir"/build-dos/{SKEWADJ,ERRTO,REQLOG}.COM "$drive/"
 
 valid_record() {  # factor residue total last base
   printf '%20s\r\n%20s\r\n%20s\r\n%s\r\n%s\r\n' "$1" "$2" "$3" "$4" "$5"
@@ -57,7 +58,7 @@ cases=(
   index=0
   for entry in "${cases[@]}"; do
     index=$((index + 1))
-    echo "ERRTO.COM ERR$index.TXT SKEWADJ.COM ${entry#* } >OUT$index.TXT"
+    echo "REQLOG.COM LOG$index.TXT ERRTO.COM ERR$index.TXT SKEWADJ.COM ${entry#* } >OUT$index.TXT"
     echo "call CODE.BAT CODE$index.TXT"
   done
   echo 'echo done >DONE.TXT'
@@ -124,40 +125,67 @@ run_linux() {  # start-second name args...
     rc=0
     SKEWADJ_MACHINE=sim:pc "$SKEWADJ" "$@" >out 2>err || rc=$?
     echo "$rc" >code
+    "$SKEWADJ_SIM" log pc >log
   )
 }
 
 # The file a case leaves, by the name DOS gives it.
 dos_file() { echo "$drive/$(echo "$1" | tr '[:lower:]' '[:upper:]')"; }
 
-# Some second of the run must give the Linux build DOS's bytes. A manual
-# correction of 12 s reads the clock after its step: there DOSBox's clock is
-# 12 s behind the simulated PC's, which did step, so the seconds tried start
+# The requests of a log, each once however often it was repeated in a row;
+# with "setting", only up to the last setting of a clock.
+requests() {  # file [setting]
+  local text
+  text=$(tr -d '\r' <"$1" | sed 's/ \*[0-9]*$//')
+  if [ "${2:-}" = setting ]; then
+    printf '%s\n' "$text" | awk '/^(1A 0[35]|21 2[BD]) /{last=NR} {line[NR]=$0} END{for(i=1;i<=last;i++) print line[i]}'
+  else
+    printf '%s\n' "$text"
+  fi
+}
+
+# Some second of the run must give the Linux build DOS's results, and its
+# requests. When the run sets the clocks, the requests are compared up to the
+# last setting, and may match at another second than the results: a manual
+# correction of 12 s reads the clock after its step, where DOSBox's clock is
+# 12 s behind the simulated PC's, which did step. So the seconds tried start
 # that much earlier.
 same_as_linux() {  # index name file args...
   local index=$1 name=$2 file=$3
   shift 3
-  local dos_code
+  local dos_code sets= results_at= requests_at=
   dos_code=$(tr -d ' \r\n' <"$drive/CODE$index.TXT")
+  grep -qE '^(1A 0[35]|21 2[BD]) ' "$drive/LOG$index.TXT" && sets=setting
   for ((second = started - 16; second <= finished + 2; second++)); do
     run_linux "$second" "$name" "$@"
-    [ "$(cat "$work/linux/code")" = "$dos_code" ] || continue
-    cmp -s "$work/linux/out" "$drive/OUT$index.TXT" || continue
-    cmp -s "$work/linux/err" "$drive/ERR$index.TXT" || continue
+    local results=yes
+    [ "$(cat "$work/linux/code")" = "$dos_code" ] || results=
+    cmp -s "$work/linux/out" "$drive/OUT$index.TXT" || results=
+    cmp -s "$work/linux/err" "$drive/ERR$index.TXT" || results=
     if [ -n "$file" ]; then
       if [ -e "$work/linux/$file" ]; then
-        cmp -s "$work/linux/$file" "$(dos_file "$file")" || continue
+        cmp -s "$work/linux/$file" "$(dos_file "$file")" || results=
       elif [ -e "$(dos_file "$file")" ]; then
-        continue
+        results=
       fi
     fi
-    return 0
+    local same_requests=
+    [ "$(requests "$work/linux/log" $sets)" = "$(requests "$drive/LOG$index.TXT" $sets)" ] && same_requests=yes
+    if [ -z "$sets" ]; then
+      [ -n "$results" ] && [ -n "$same_requests" ] && return 0
+    else
+      [ -n "$results" ] && results_at=$second
+      [ -n "$same_requests" ] && requests_at=$second
+      [ -n "$results_at" ] && [ -n "$requests_at" ] && return 0
+    fi
   done
-  fail "$name: no second of the run gives the Linux build DOS's results (exit $dos_code)"
+  fail "$name: no second of the run gives the Linux build DOS's results and requests (exit $dos_code)"
   echo "--- DOS standard error:"; cat "$drive/ERR$index.TXT"
   [ -n "$file" ] && [ -e "$(dos_file "$file")" ] && { echo "--- DOS file:"; cat "$(dos_file "$file")"; }
+  echo "--- DOS requests:"; requests "$drive/LOG$index.TXT"
   echo "--- Linux (last second tried), exit $(cat "$work/linux/code"):"; cat "$work/linux/err"
   [ -n "$file" ] && [ -e "$work/linux/$file" ] && cat "$work/linux/$file"
+  requests "$work/linux/log"
   return 0
 }
 
@@ -195,6 +223,8 @@ expect_code install 0 4
 expect_code reset 0 5
 expect_code auto 0 6
 expect_code manual 0 7
+grep -q '^1A 03 ' "$drive/LOG7.TXT" && grep -q '^21 2D ' "$drive/LOG7.TXT" ||
+  fail "manual: the RTC's time and the DOS time were not both set"
 expect_code invalid 2 8
 cmp -s "$drive/BAD.INF" "$work/inputs/BAD.INF" || fail "invalid: the file changed"
 expect_code missing 3 9
