@@ -37,6 +37,14 @@ dos_entry:
     cmpb $0, fpu_status
     jne .Lunsupported
 
+    # The stack is at the top of the segment: all 64 KB of it must be the
+    # program's. The PSP's word at 2 is the segment just past its memory.
+    movw 2, %ax
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $0x1000, %ax
+    jb .Lno_memory
+
     # The compiled code addresses its stack through ESP.
     movzwl %sp, %esp
     cld
@@ -52,8 +60,12 @@ dos_entry:
     movw $0x4C04, %ax
     int $0x21
 
+.Lno_memory:
+    movw $memory_text, %dx
+    jmp .Lrefuse
 .Lunsupported:
     movw $unsupported_text, %dx
+.Lrefuse:
     movb $0x09, %ah
     int $0x21
     movw $0x4C04, %ax
@@ -67,3 +79,5 @@ fpu_control:
     .word 0x027F
 unsupported_text:
     .ascii "skewadj needs a 386 or later with a math coprocessor.\r\n$"
+memory_text:
+    .ascii "skewadj needs 64 KB of free memory.\r\n$"
