@@ -14,7 +14,7 @@ namespace {
 // the flags and the returned DS go into the block. Then every register and
 // the caller's flags are as they were.
 template <std::uint8_t INTERRUPT>
-void issue(register_block* block) {
+void raise_interrupt(register_block* block) {
     asm volatile(
         "pushfw\n\t"
         "pushw %%es\n\t"
@@ -57,9 +57,9 @@ void issue(register_block* block) {
 
 int dos_request(std::uint8_t interrupt_number, register_block* block) {
     if (interrupt_number == BIOS_TIME_INTERRUPT) {
-        issue<BIOS_TIME_INTERRUPT>(block);
+        raise_interrupt<BIOS_TIME_INTERRUPT>(block);
     } else if (interrupt_number == DOS_INTERRUPT) {
-        issue<DOS_INTERRUPT>(block);
+        raise_interrupt<DOS_INTERRUPT>(block);
     } else {
         return MACHINE_FAILED;
     }
@@ -71,6 +71,7 @@ int dos_request(std::uint8_t interrupt_number, register_block* block) {
 constexpr std::uint16_t BIOS_DATA_SEGMENT = 0x0040;
 constexpr std::uint16_t TICK_COUNT_OFFSET = 0x006C;
 constexpr std::uint32_t TICKS_PER_DAY = 0x1800B0;
+/* 54.9 ms a tick, rounded up */
 constexpr std::int64_t MS_PER_TICK = 55;
 
 std::uint32_t read_ticks() {
