@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/ntp_warning.h"
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
 #include "infofile/start_period.h"
@@ -24,6 +25,7 @@ void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char
             install_inf_file(inf_file);
             break;
         case OP_ADJUST:
+            warn_if_synchronised();
             adjust_clock(inf_file, manual_seconds);
             break;
         case OP_RESET:

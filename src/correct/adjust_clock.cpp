@@ -1,6 +1,6 @@
 #include "correct/adjust_clock.h"
 
-#include "correct/automatic_correction.h"
+#include "correct/owed_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
@@ -10,6 +10,8 @@
 #include "timecal/read_rtc_tm.h"
 
 namespace {
+
+constexpr std::int16_t RECORD_ATTEMPTS = 3;
 
 // The record after the step, from the reading taken after it. When that
 // reading failed, the reading before the step stands in: for the factor it is
@@ -29,6 +31,18 @@ void record_after_step(inf_record* record, std::int16_t manual_seconds, std::int
     if (period != 0.0) record->adj_factor = record->adj_total / period;
 }
 
+// Writes the record over the file and syncs it, trying again while that
+// fails: once the clocks have moved, a record that does not reach the disk
+// would let the next run make the same step again.
+bool record_step(const inf_record* record, stream* file) {
+    for (std::int16_t attempt = 0; attempt < RECORD_ATTEMPTS; ++attempt) {
+        if (attempt > 0) stream_forget_failure(file);
+        write_inf_file(record, file);
+        if (stream_sync(file) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
@@ -44,10 +58,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
 
     std::int16_t seconds = manual_seconds;
-    if (manual_seconds == 0) {
-        double earned = elapsed_seconds(&record.last_adjust, &before) * record.adj_factor;
-        seconds = automatic_correction(earned, &record.adj_residue);
-    }
+    if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
     record.adj_total = seconds + record.adj_total;
 
     // Before the clocks move, the file must be known to take the record: the
@@ -67,7 +78,11 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     time_record after = {};
     std::int16_t after_outcome = read_rtc_tm(&after);
     record_after_step(&record, manual_seconds, seconds, &before, &after, after_outcome == CLOCK_OK);
-    write_inf_file(&record, file);
+    if (seconds == 0) {
+        write_inf_file(&record, file);
+    } else if (!record_step(&record, file)) {
+        end_run_unrecorded_step(seconds);
+    }
     if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);
     if (after_outcome != CLOCK_OK) end_run_clock_failure(after_outcome);
 }

@@ -16,6 +16,11 @@ void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
         end_run(EXIT_NO_FILE);
     }
     if (!read_inf_record(opened, record)) {
+        // A read that fails is no judgement on the record the file holds.
+        if (stream_read_failed(opened) != 0) {
+            stream_print(std_err, "Unable to read file '%s'.\n", inf_file);
+            end_run(EXIT_NO_FILE);
+        }
         stream_print(std_err, "Information file, %s, is not valid.\n", inf_file);
         end_run(EXIT_INVALID_FILE);
     }

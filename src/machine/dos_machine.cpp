@@ -109,7 +109,20 @@ int dos_finish() { return MACHINE_OK; }
 
 const char* dos_failure_text() { return "The BIOS or DOS refused a clock request.\n"; }
 
-constexpr machine_ops dos_ops = {dos_request, dos_monotonic_ms, dos_finish, dos_failure_text};
+// DOS has no kernel that follows a time server, and its own clock is the one
+// skewadj sets, so there is nothing to measure the RTC against.
+int dos_clock_synchronised(bool*) { return MACHINE_UNAVAILABLE; }
+int dos_rtc_offset(double*) { return MACHINE_UNAVAILABLE; }
+
+/* a DOS PC's RTC keeps the local time that DOS shows */
+int dos_rtc_keeps_local(bool* local) {
+    *local = true;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops dos_ops = {dos_request,      dos_monotonic_ms,       dos_finish,
+                                 dos_failure_text, dos_clock_synchronised, dos_rtc_offset,
+                                 dos_rtc_keeps_local};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <linux/rtc.h>
 #include <sys/ioctl.h>
+#include <sys/timex.h>
 #include <unistd.h>
 
 #include "machine/bcd.h"
@@ -312,7 +313,63 @@ int finish() {
 
 const char* failure_text() { return state.failure; }
 
-constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text};
+// Asking changes nothing (no mode bits) and needs no privilege. The kernel
+// counts the clock synchronised while a time daemon keeps STA_UNSYNC clear;
+// it then also copies the system clock into the RTC every 11 minutes.
+int clock_synchronised(bool* synchronised) {
+    timex asked = {};
+    if (ntp_adjtime(&asked) < 0) return fail("Cannot ask the kernel about", SYSTEM_CLOCK, errno);
+    *synchronised = (asked.status & STA_UNSYNC) == 0;
+    return MACHINE_OK;
+}
+
+// The RTC's seconds turn over at its update: the system clock read just then
+// is compared with the whole second the RTC shows from then on.
+int rtc_offset(double* rtc_minus_system) {
+    if (read_timescale() != MACHINE_OK || open_device() != MACHINE_OK) return MACHINE_FAILED;
+    rtc_time first;
+    if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
+    rtc_time reading = first;
+    timespec at_tick = {};
+    std::int64_t give_up = host_monotonic_ns() + 2 * TICK_WAIT_MS * NS_PER_MS;
+    while (reading.tm_sec == first.tm_sec) {
+        if (host_monotonic_ns() >= give_up) {
+            return fail("Cannot measure real-time clock", state.device, ETIMEDOUT);
+        }
+        if (!state.poll_forced && !state.no_interrupt) {
+            int error_number = 0;
+            std::int64_t arrival_ns = 0;
+            int outcome = host_wait_for_update(state.descriptor, TICK_WAIT_MS, &arrival_ns, &error_number);
+            if (outcome == HOST_WAIT_FAILED) {
+                return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
+            }
+            if (outcome == HOST_WAIT_NO_INTERRUPT) state.no_interrupt = true;
+        }
+        if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    }
+    tm broken = {};
+    broken.tm_year = reading.tm_year;
+    broken.tm_mon = reading.tm_mon;
+    broken.tm_mday = reading.tm_mday;
+    broken.tm_hour = reading.tm_hour;
+    broken.tm_min = reading.tm_min;
+    broken.tm_sec = reading.tm_sec;
+    broken.tm_isdst = -1;
+    time_t rtc_seconds = state.timescale_local ? mktime(&broken) : timegm(&broken);
+    *rtc_minus_system = static_cast<double>(rtc_seconds - at_tick.tv_sec) -
+                        static_cast<double>(at_tick.tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
+    return MACHINE_OK;
+}
+
+int rtc_keeps_local(bool* local) {
+    if (read_timescale() != MACHINE_OK) return MACHINE_FAILED;
+    *local = state.timescale_local;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request,      monotonic_ms, finish,         failure_text,
+                             clock_synchronised, rtc_offset, rtc_keeps_local};
 
 }  // namespace
 

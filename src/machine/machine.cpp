@@ -8,19 +8,43 @@ int refuse_request(std::uint8_t, register_block*) { return MACHINE_FAILED; }
 std::int64_t no_time() { return 0; }
 int nothing_to_finish() { return MACHINE_OK; }
 const char* no_machine_text() { return "No machine is selected.\n"; }
+int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int keeps_utc(bool* local) {
+    *local = false;
+    return MACHINE_OK;
+}
 
-constexpr machine_ops no_machine = {refuse_request, no_time, nothing_to_finish, no_machine_text};
+constexpr machine_ops no_machine = {refuse_request, no_time,         nothing_to_finish, no_machine_text,
+                                    no_kernel_clock, no_system_clock, keeps_utc};
+
+const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
 }  // namespace
 
 void machine_use(const machine_ops* ops) { active = ops; }
 
 int machine_request(std::uint8_t interrupt_number, register_block* block) {
-    return (active != nullptr ? active : &no_machine)->request(interrupt_number, block);
+    return chosen()->request(interrupt_number, block);
 }
 
-std::int64_t machine_monotonic_ms() { return (active != nullptr ? active : &no_machine)->monotonic_ms(); }
+std::int64_t machine_monotonic_ms() { return chosen()->monotonic_ms(); }
 
-const char* machine_failure_text() { return (active != nullptr ? active : &no_machine)->failure_text(); }
+const char* machine_failure_text() { return chosen()->failure_text(); }
 
-int machine_finish() { return (active != nullptr ? active : &no_machine)->finish(); }
+int machine_finish() { return chosen()->finish(); }
+
+int machine_clock_synchronised(bool* synchronised) {
+    *synchronised = false;
+    return chosen()->clock_synchronised(synchronised);
+}
+
+int machine_rtc_offset(double* rtc_minus_system) {
+    *rtc_minus_system = 0.0;
+    return chosen()->rtc_offset(rtc_minus_system);
+}
+
+int machine_rtc_keeps_local(bool* local) {
+    *local = false;
+    return chosen()->rtc_keeps_local(local);
+}

@@ -10,6 +10,8 @@
 
 constexpr int MACHINE_OK = 0;
 constexpr int MACHINE_FAILED = -1;
+/* the machine has no such thing: the simulated PC has no kernel clock */
+constexpr int MACHINE_UNAVAILABLE = -2;
 
 struct machine_ops {
     // Answers one request of interrupt 1Ah or 21h: AX, CX and DX of the block
@@ -24,6 +26,17 @@ struct machine_ops {
     int (*finish)();
     // One line (ending in a newline) saying what failed, after MACHINE_FAILED.
     const char* (*failure_text)();
+    // Whether the kernel counts the system clock as synchronised by NTP.
+    // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no
+    // kernel keeps the clock.
+    int (*clock_synchronised)(bool* synchronised);
+    // The real-time clock minus the system clock, in seconds, measured at a
+    // tick of the real-time clock. Returns MACHINE_OK, MACHINE_FAILED, or
+    // MACHINE_UNAVAILABLE where there is no system clock to compare with.
+    int (*rtc_offset)(double* rtc_minus_system);
+    // Whether the real-time clock keeps local time rather than UTC. Returns
+    // MACHINE_OK or MACHINE_FAILED.
+    int (*rtc_keeps_local)(bool* local);
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -53,3 +66,7 @@ const char* machine_failure_text();
 
 // Ends the machine's use. Returns MACHINE_OK or MACHINE_FAILED.
 int machine_finish();
+
+int machine_clock_synchronised(bool* synchronised);
+int machine_rtc_offset(double* rtc_minus_system);
+int machine_rtc_keeps_local(bool* local);

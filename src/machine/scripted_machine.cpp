@@ -49,8 +49,14 @@ int answer(std::uint8_t interrupt_number, register_block* block) {
 std::int64_t monotonic() { return elapsed_ms; }
 int finish() { return MACHINE_OK; }
 const char* failure() { return "Scripted machine: request refused.\n"; }
+int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int keeps_utc(bool* local) {
+    *local = false;
+    return MACHINE_OK;
+}
 
-constexpr machine_ops ops = {answer, monotonic, finish, failure};
+constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 // finish().
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "machine/machine_ops.h"
 #include "machine/sim_calendar.h"
@@ -19,6 +20,10 @@ sim_state state;
 bool loaded = false;
 bool unusable = false;
 int lock_fd = -1;
+// The files that the run's saves replaced, still locked: they are let go of
+// at the end, where the time it takes to free them is not between a step and
+// its record.
+std::vector<int> replaced_locks;
 std::string failure;
 
 void fail_with(const std::string& reason) { failure = "Simulated PC '" + state_path + "': " + reason + ".\n"; }
@@ -149,7 +154,7 @@ bool answer(std::uint8_t interrupt_number, std::uint8_t service, std::int64_t no
     return refuse(interrupt_number, service, "no such interrupt");
 }
 
-// The request has moved on true time and is in the log.
+// A request's line in the log: a read with its answer, a setting with what it asked.
 void log_request(std::uint8_t interrupt_number, std::uint8_t service, const register_block* block, bool answered) {
     sim_log_entry entry = {interrupt_number, service, static_cast<std::uint16_t>(block->cx),
                            static_cast<std::uint16_t>(block->dx), !answered, 1};
@@ -170,7 +175,10 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     log_request(interrupt_number, service, block, answered);
     if (answered && setting) {
         std::string reason;
-        if (!sim_save(state_path.c_str(), &state, &lock_fd, &reason)) {
+        int replaced = -1;
+        bool saved = sim_save(state_path.c_str(), &state, &lock_fd, &replaced, &reason);
+        if (replaced >= 0) replaced_locks.push_back(replaced);
+        if (!saved) {
             state = before;
             state.true_ms = now + 1;
             answered = refuse(interrupt_number, service, reason.c_str());
@@ -182,12 +190,18 @@ int request(std::uint8_t interrupt_number, register_block* block) {
 
 std::int64_t monotonic_ms() { return loaded ? state.true_ms : 0; }
 
+void let_go() {
+    sim_unlock(lock_fd);
+    lock_fd = -1;
+    for (int replaced : replaced_locks) sim_unlock(replaced);
+    replaced_locks.clear();
+}
+
 int finish() {
     if (!loaded) return MACHINE_OK;
     std::string reason;
     bool written = sim_write(state_path.c_str(), &state, &reason);
-    sim_unlock(lock_fd);
-    lock_fd = -1;
+    let_go();
     loaded = false;
     if (!written) {
         fail_with(reason);
@@ -198,17 +212,26 @@ int finish() {
 
 const char* failure_text() { return failure.c_str(); }
 
-constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text};
+// The simulated PC has a DOS clock but no kernel keeping it, and its times
+// are those of its own world: taken as UTC, as skewadj-sim's default true
+// time is.
+int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int keeps_utc(bool* local) {
+    *local = false;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text, no_kernel_clock, no_system_clock, keeps_utc};
 
 }  // namespace
 
 const machine_ops* sim_machine(const char* path) {
-    if (loaded) sim_unlock(lock_fd);
+    if (loaded) let_go();
     state_path = path;
     state = sim_state{};
     loaded = false;
     unusable = false;
-    lock_fd = -1;
     failure = "Simulated PC '" + state_path + "': no request failed.\n";
     return &ops;
 }

@@ -16,6 +16,41 @@ std::string os_reason(const char* doing) {
     return std::string(doing) + ": " + std::strerror(errno);
 }
 
+// A call that a signal interrupts before it has done anything is made again.
+int open_file(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int sync_file(int fd) {
+    int status;
+    do {
+        status = ::fsync(fd);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+int lock_file(int fd, int operation) {
+    int status;
+    do {
+        status = ::flock(fd, operation);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+int rename_file(const char* from, const char* to) {
+    int status;
+    do {
+        status = ::rename(from, to);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+// Linux releases the descriptor even when close reports EINTR.
+int close_file(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : -1; }
 
 bool write_all(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -45,12 +80,12 @@ bool sync_directory_of(const char* path, std::string* reason) {
     std::string directory = path;
     std::size_t slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : directory.substr(0, slash));
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_file(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         *reason = os_reason("cannot open state directory");
         return false;
     }
-    bool synced = ::fsync(fd) == 0;
+    bool synced = sync_file(fd) == 0;
     if (!synced) *reason = os_reason("cannot sync state directory");
     ::close(fd);
     return synced;
@@ -60,7 +95,7 @@ bool sync_directory_of(const char* path, std::string* reason) {
 // name and its descriptor.
 bool create_new_file(const char* path, std::string* new_path, int* fd, std::string* reason) {
     *new_path = std::string(path) + ".new." + std::to_string(::getpid());
-    *fd = ::open(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    *fd = open_file(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (*fd < 0) {
         *reason = os_reason("cannot create state file");
         return false;
@@ -69,7 +104,7 @@ bool create_new_file(const char* path, std::string* new_path, int* fd, std::stri
 }
 
 bool write_and_sync(int fd, const sim_state* state, std::string* reason) {
-    if (write_all(fd, sim_state_text(state)) && ::fsync(fd) == 0) return true;
+    if (write_all(fd, sim_state_text(state)) && sync_file(fd) == 0) return true;
     *reason = os_reason("cannot write state file");
     return false;
 }
@@ -79,7 +114,7 @@ bool write_new_file(const char* path, const sim_state* state, std::string* new_p
     int fd = -1;
     if (!create_new_file(path, new_path, &fd, reason)) return false;
     bool written = write_and_sync(fd, state, reason);
-    if (::close(fd) != 0 && written) {
+    if (close_file(fd) != 0 && written) {
         written = false;
         *reason = os_reason("cannot write state file");
     }
@@ -92,7 +127,7 @@ bool write_new_file(const char* path, const sim_state* state, std::string* new_p
 bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::string* reason) {
     while (true) {
         // Without blocking: a FIFO put in the state's place must not hang the run.
-        int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             *reason = os_reason("cannot open state file");
             return false;
@@ -108,11 +143,7 @@ bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::st
             ::close(fd);
             return false;
         }
-        int locked = 0;
-        do {
-            locked = ::flock(fd, LOCK_EX);
-        } while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
+        if (lock_file(fd, LOCK_EX) != 0) {
             *reason = os_reason("cannot lock state file");
             ::close(fd);
             return false;
@@ -145,7 +176,7 @@ void sim_unlock(int lock_fd) {
 bool sim_write(const char* path, const sim_state* state, std::string* reason) {
     std::string new_path;
     if (!write_new_file(path, state, &new_path, reason)) return false;
-    if (::rename(new_path.c_str(), path) != 0) {
+    if (rename_file(new_path.c_str(), path) != 0) {
         *reason = os_reason("cannot replace state file");
         ::unlink(new_path.c_str());
         return false;
@@ -155,7 +186,8 @@ bool sim_write(const char* path, const sim_state* state, std::string* reason) {
     return true;
 }
 
-bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::string* reason) {
+bool sim_save(const char* path, const sim_state* state, int* lock_fd, int* replaced_fd, std::string* reason) {
+    *replaced_fd = -1;
     std::string new_path;
     int fd = -1;
     if (!create_new_file(path, &new_path, &fd, reason)) return false;
@@ -163,12 +195,12 @@ bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::strin
     // before the file takes the state's name, so that no waiter finds it
     // unlocked.
     bool ready = true;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lock_file(fd, LOCK_EX | LOCK_NB) != 0) {
         *reason = os_reason("cannot lock state file");
         ready = false;
     }
     ready = ready && write_and_sync(fd, state, reason);
-    if (ready && ::rename(new_path.c_str(), path) != 0) {
+    if (ready && rename_file(new_path.c_str(), path) != 0) {
         *reason = os_reason("cannot replace state file");
         ready = false;
     }
@@ -179,7 +211,7 @@ bool sim_save(const char* path, const sim_state* state, int* lock_fd, std::strin
     }
     // PATH is now the new file: its lock is the one that keeps the others
     // waiting, whatever the directory's sync gives.
-    sim_unlock(*lock_fd);
+    *replaced_fd = *lock_fd;
     *lock_fd = fd;
     return sync_directory_of(path, reason);
 }

@@ -5,17 +5,37 @@
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
 
-void end_run(std::int16_t code) {
+namespace {
+
+// Every file written out and closed, each that failed named; returns the code
+// the run ends with so far.
+std::int16_t close_files(std::int16_t code) {
     const char* failed_path = nullptr;
     if (close_file_streams(&failed_path) != 0) {
         stream_print(std_err, "Unable to write file '%s'.\n", failed_path);
         code = EXIT_WRITE;
     }
+    return code;
+}
+
+[[noreturn]] void finish_machine(std::int16_t code) {
     if (machine_finish() != MACHINE_OK) {
         stream_print(std_err, "%s", machine_failure_text());
         if (code != EXIT_WRITE) code = EXIT_MACHINE;
     }
     process_exit(code);
+}
+
+}  // namespace
+
+void end_run(std::int16_t code) { finish_machine(close_files(code)); }
+
+void end_run_unrecorded_step(std::int16_t seconds) {
+    close_files(EXIT_WRITE);
+    stream_print(std_err, "The clocks moved by %s%d s, which the file may not hold: run skewadj -r on it once it "
+                          "can be written.\n",
+                 seconds > 0 ? "+" : "", seconds);
+    finish_machine(EXIT_WRITE);
 }
 
 void end_run_clock_failure(std::int16_t outcome) {

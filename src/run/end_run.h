@@ -11,6 +11,12 @@
 // EXIT_WRITE already.
 [[noreturn]] void end_run(std::int16_t code);
 
+// Ends the run with EXIT_WRITE after a step of the clocks by seconds whose
+// record could not be written: the file still holds the record from before the
+// step, so the user is told how far the clocks moved and how to keep the next
+// run from making the step again.
+[[noreturn]] void end_run_unrecorded_step(std::int16_t seconds);
+
 // Reports a failed clock request (a CLOCK_ outcome other than CLOCK_OK) and
 // ends the run with EXIT_MACHINE.
 [[noreturn]] void end_run_clock_failure(std::int16_t outcome);

@@ -37,6 +37,8 @@ int os_file_sync(int handle);
 
 // Takes an exclusive lock, waiting for it. Returns 0 or -1.
 int os_file_lock(int handle);
+// Takes a shared lock, for a reader that must not see a rewrite half done.
+int os_file_lock_shared(int handle);
 
 // Returns 0, or -1 when the close reported a failure.
 int os_file_close(int handle);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A call that a signal interrupts before it has done anything is made again;
+// EINTR from any of them is never a failure of the file.
 int os_file_open(const char* path, os_open_mode mode) {
     int flags = O_RDONLY;
     bool writable = true;
@@ -28,7 +30,10 @@ int os_file_open(const char* path, os_open_mode mode) {
     }
     // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is
     // cleared again once the file is known to be regular.
-    int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat info {};
     bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -65,21 +70,49 @@ int os_file_write(int handle, const char* bytes, int count) {
     return 0;
 }
 
-int os_file_seek(int handle, long offset) { return ::lseek(handle, offset, SEEK_SET) < 0 ? -1 : 0; }
+namespace {
 
-int os_file_step_back(int handle, int count) { return ::lseek(handle, -count, SEEK_CUR) < 0 ? -1 : 0; }
+int move_to(int handle, off_t offset, int whence) {
+    off_t moved;
+    do {
+        moved = ::lseek(handle, offset, whence);
+    } while (moved < 0 && errno == EINTR);
+    return moved < 0 ? -1 : 0;
+}
 
-int os_file_sync(int handle) { return ::fsync(handle) == 0 ? 0 : -1; }
+}  // namespace
 
-int os_file_lock(int handle) {
+int os_file_seek(int handle, long offset) { return move_to(handle, offset, SEEK_SET); }
+
+int os_file_step_back(int handle, int count) { return move_to(handle, -count, SEEK_CUR); }
+
+int os_file_sync(int handle) {
     int status;
     do {
-        status = ::flock(handle, LOCK_EX);
+        status = ::fsync(handle);
     } while (status != 0 && errno == EINTR);
     return status == 0 ? 0 : -1;
 }
 
-int os_file_close(int handle) { return ::close(handle) == 0 ? 0 : -1; }
+namespace {
+
+int lock_as(int handle, int operation) {
+    int status;
+    do {
+        status = ::flock(handle, operation);
+    } while (status != 0 && errno == EINTR);
+    return status == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int os_file_lock(int handle) { return lock_as(handle, LOCK_EX); }
+
+int os_file_lock_shared(int handle) { return lock_as(handle, LOCK_SH); }
+
+// Linux releases the descriptor even when close reports EINTR, so it is not
+// closed again; what was written has been synced before any close.
+int os_file_close(int handle) { return ::close(handle) == 0 || errno == EINTR ? 0 : -1; }
 
 // The name goes first, so the lock is held until the file is gone.
 void os_file_discard(int handle, const char* path) {

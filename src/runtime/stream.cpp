@@ -15,6 +15,8 @@ struct stream_slot {
     bool readable = false;
     bool writable = false;
     bool failed = false;         /* a write, flush, sync or close went wrong */
+    bool adrift = false;         /* the position is not known: nothing is written until a seek succeeds */
+    bool read_failed = false;
     bool at_end = false;
     bool has_pushed = false;
     unsigned char pushed = 0;    /* the one character pushed back */
@@ -61,6 +63,11 @@ bool same_text(const char* left, const char* right) {
 
 int flush_slot(stream_slot& slot) {
     if (slot.out_used == 0) return slot.failed ? -1 : 0;
+    if (slot.adrift) {
+        slot.out_used = 0;
+        slot.failed = true;
+        return -1;
+    }
     int status = os_file_write(slot.handle, slot.buffer, slot.out_used);
     slot.out_used = 0;
     if (status != 0) slot.failed = true;
@@ -76,6 +83,7 @@ int put_byte(stream_slot& slot, char byte) {
 int get_byte(stream_slot& slot) {
     if (slot.in_next >= slot.in_used) {
         int got = os_file_read(slot.handle, slot.buffer, slot.capacity);
+        if (got < 0) slot.read_failed = true;
         if (got <= 0) return -1;
         slot.in_used = got;
         slot.in_next = 0;
@@ -86,10 +94,10 @@ int get_byte(stream_slot& slot) {
 // Input already buffered is ahead of the handle's position; a write or a
 // seek must start from the position the reader has reached. A position that
 // cannot be restored would put the next write in the wrong place, so it counts
-// as a failed write.
+// as a failed write, and nothing is written until a seek succeeds.
 void drop_read_ahead(stream_slot& slot) {
     int ahead = slot.in_used - slot.in_next;
-    if (ahead > 0 && os_file_step_back(slot.handle, ahead) != 0) slot.failed = true;
+    if (ahead > 0 && os_file_step_back(slot.handle, ahead) != 0) slot.failed = slot.adrift = true;
     slot.in_used = 0;
     slot.in_next = 0;
 }
@@ -145,6 +153,8 @@ stream* stream_open(const char* path, const char* mode) {
 
 int stream_lock(stream* s) { return os_file_lock(s->slot.handle); }
 
+int stream_lock_shared(stream* s) { return os_file_lock_shared(s->slot.handle); }
+
 int stream_put(stream* s, int ch) {
     prepare_standard();
     stream_slot& slot = s->slot;
@@ -196,7 +206,9 @@ int stream_eof(stream* s) {
 }
 
 // The move is made even when the pending output could not be written, so that
-// what follows never lands after the text that was meant to be replaced.
+// what follows never lands after the text that was meant to be replaced; a
+// move that fails leaves the position unknown, and what follows is not written
+// at all.
 int stream_seek(stream* s, long offset) {
     stream_slot& slot = s->slot;
     int status = flush_slot(slot);
@@ -205,11 +217,16 @@ int stream_seek(stream* s, long offset) {
     slot.has_pushed = false;
     slot.at_end = false;
     if (os_file_seek(slot.handle, offset) != 0) {
-        if (slot.writable) slot.failed = true;
-        status = -1;
+        if (slot.writable) slot.failed = slot.adrift = true;
+        return -1;
     }
+    slot.adrift = false;
     return status;
 }
+
+int stream_read_failed(stream* s) { return s->slot.read_failed ? 1 : 0; }
+
+void stream_forget_failure(stream* s) { s->slot.failed = false; }
 
 int stream_flush(stream* s) {
     return flush_slot(s->slot);

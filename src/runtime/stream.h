@@ -25,6 +25,10 @@ stream* stream_open(const char* path, const char* mode);
 // Returns 0, or -1 when the file cannot be locked.
 int stream_lock(stream* s);
 
+// Takes a shared lock on the stream's file, waiting while another holds an
+// exclusive one: readers see no record half rewritten. Returns 0 or -1.
+int stream_lock_shared(stream* s);
+
 // Writes one character; '\n' goes out as CR LF. Returns the byte written
 // (0 to 255) or -1.
 int stream_put(stream* s, int ch);
@@ -41,6 +45,14 @@ int stream_eof(stream* s);
 // Moves to an offset from the start, writing out pending output first.
 // Returns 0 or -1.
 int stream_seek(stream* s, long offset);
+
+// Nonzero once a read of the file has failed (stream_get then reports the end
+// of the file).
+int stream_read_failed(stream* s);
+
+// For a caller about to write its whole text again from a seek: the failures
+// of earlier writes, flushes and syncs no longer count.
+void stream_forget_failure(stream* s);
 
 // Writes out pending output; returns 0 or -1.
 int stream_flush(stream* s);

@@ -26,27 +26,30 @@ owed
 SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >/dev/null
 cp skewadj.inf new.inf
 
-# The rename that fails | the line on stderr | the file | rtc-error | dos-error | the set requests in the log
+# The call that fails and its turn | the line on stderr | the file | rtc-error | dos-error | the set requests in the log
+# (the run's first fsync is the information file's, before the step; the third the directory's after 03h)
 rows=(
-  "1|request 1A 03 refused (cannot replace state file: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
-  "2|request 21 2D refused (cannot replace state file: Input/output error).|new|+85.999|+0.000|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32 FAILED"
-  "3|cannot replace state file: Input/output error.|new|+85.999|+86.498|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32"
+  "rename 1|request 1A 03 refused (cannot replace state file: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
+  "fsync 3|request 1A 03 refused (cannot sync state directory: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
+  "rename 2|request 21 2D refused (cannot replace state file: Input/output error).|new|+85.999|+0.000|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32 FAILED"
+  "rename 3|cannot replace state file: Input/output error.|new|+85.999|+86.498|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32"
 )
 for row in "${rows[@]}"; do
-  IFS='|' read -r when message file rtc_error dos_error sets <<<"$row"
+  IFS='|' read -r fault message file rtc_error dos_error sets <<<"$row"
+  read -r call when <<<"$fault"
   owed
   rc=0
-  SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace=rename -e inject=rename:error=EIO:when="$when" \
+  SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace="$call" -e inject="$call":error=EIO:when="$when" \
     "$SKEWADJ" >out 2>err || rc=$?
-  [ "$rc" -eq 4 ] || fail "rename $when: exit $rc"
-  printf "Simulated PC 'pc': %s\r\n" "$message" | cmp -s - err || fail "rename $when: stderr $(cat err)"
-  cmp -s skewadj.inf "$file.inf" || fail "rename $when: the file is not its $file bytes"
+  [ "$rc" -eq 4 ] || fail "$fault: exit $rc"
+  printf "Simulated PC 'pc': %s\r\n" "$message" | cmp -s - err || fail "$fault: stderr $(cat err)"
+  cmp -s skewadj.inf "$file.inf" || fail "$fault: the file is not its $file bytes"
   show=$("$SKEWADJ_SIM" show pc)
   [ "$(sed -n 4p <<<"$show")" = "rtc-error $rtc_error" ] && [ "$(sed -n 5p <<<"$show")" = "dos-error $dos_error" ] ||
-    fail "rename $when: $show"
+    fail "$fault: $show"
   tr ';' '\n' <<<"$sets" | cmp -s - <("$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] ') ||
-    fail "rename $when: log $("$SKEWADJ_SIM" log pc)"
-  ls pc.new.* >/dev/null 2>&1 && fail "rename $when: a new state file was left behind"
+    fail "$fault: log $("$SKEWADJ_SIM" log pc)"
+  ls pc.new.* >/dev/null 2>&1 && fail "$fault: a new state file was left behind"
 done
 
 # A run that starts while another is held up just after saving its step

@@ -43,11 +43,12 @@ vm_fetch_kernel() {
   printf '%s\n' "$kernel"
 }
 
-# Builds the static skewadj (build-static) and the measuring aid; prints
-# nothing. The aid goes to $2.
+# Builds the static skewadj and skewadj-status (build-static) and the
+# measuring aid; prints nothing. The aid goes to $2.
 vm_build_programs() {
   local src=$1 probe=$2
-  (cd "$src" && cmake --preset static >/dev/null && cmake --build build-static --target skewadj -j4 >/dev/null) ||
+  (cd "$src" && cmake --preset static >/dev/null &&
+    cmake --build build-static --target skewadj skewadj-status -j4 >/dev/null) ||
     { vm_note "the static skewadj did not build"; return 1; }
   "${CXX:-c++}" -std=c++20 -O2 -static -Wall -Wextra -Werror -o "$probe" "$src/tests/vm/rtcprobe.cpp" ||
     { vm_note "rtcprobe did not build"; return 1; }
@@ -75,6 +76,7 @@ vm_build_initramfs() {
     [ -e "$root/bin/$applet" ] || ln -s busybox "$root/bin/$applet"
   done
   cp "$src/build-static/skewadj" "$root/bin/skewadj"
+  cp "$src/build-static/skewadj-status" "$root/bin/skewadj-status"
   cp "$probe" "$root/bin/rtcprobe"
   cp "$src/tests/vm/guest/init" "$root/init"
   cp "$src/tests/vm/guest/"*.sh "$root/guest/"

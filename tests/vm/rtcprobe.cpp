@@ -8,6 +8,10 @@
 //   rtcprobe run PROGRAM...  runs PROGRAM and prints its wall time and CPU
 //                            time (user + system) in milliseconds; with
 //                            RTCPROBE_QUIET set, PROGRAM's output is dropped
+//   rtcprobe ntp [on|off]    makes the kernel count the system clock as
+//                            synchronised by NTP (on) or not (off), as a time
+//                            daemon would, and prints "synchronised" or
+//                            "unsynchronised"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/timex.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,11 +109,34 @@ int run(char** program) {
     return 0;
 }
 
+// A daemon keeps STA_UNSYNC clear and the maximum error small; the kernel
+// sets STA_UNSYNC again by itself once that error has grown past 16 s.
+int ntp(const char* setting) {
+    timex change = {};
+    if (setting != nullptr && std::strcmp(setting, "on") == 0) {
+        change.modes = ADJ_STATUS | ADJ_MAXERROR | ADJ_ESTERROR;
+        change.status = 0;
+    } else if (setting != nullptr && std::strcmp(setting, "off") == 0) {
+        change.modes = ADJ_STATUS;
+        change.status = STA_UNSYNC;
+    } else if (setting != nullptr) {
+        std::fprintf(stderr, "rtcprobe: ntp on|off, not %s\n", setting);
+        return 2;
+    }
+    if (ntp_adjtime(&change) < 0) {
+        std::fprintf(stderr, "rtcprobe: ntp_adjtime: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("%s\n", (change.status & STA_UNSYNC) != 0 ? "unsynchronised" : "synchronised");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "phase") == 0) return phase(argc >= 3 ? std::atoi(argv[2]) : 3);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
-    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe run PROGRAM [ARGUMENT...]\n");
+    if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
+    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
     return 2;
 }

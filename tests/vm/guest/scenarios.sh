@@ -205,4 +205,57 @@ else
   result rtc-phase FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
 fi
 
+# --- skewadj-status on the host: the RTC's offset and the kernel's NTP word --
+# The system clock is put about 5 s ahead of the RTC; the offset reported
+# must be what the measuring aid sees at the RTC's update interrupt.
+set_clocks "2026-05-06 10:00:00"
+skewadj -f status.inf -i 2>err; rc=$?
+date -u -s "@$(($(sys_epoch) + 5))" >/dev/null
+cp status.inf status.kept
+skewadj-status -f status.inf >status.txt 2>err_status; rc_status=$?
+probe=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p')
+reported=$(sed -n 's/^rtc offset: *\([-+0-9.]*\) s (the RTC behind the system clock)$/\1/p' status.txt)
+agree=$(awk -v r="$reported" -v p="$probe" 'BEGIN { d = r + p / 1000; print (r != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+# Without the right to set the time: the report only reads.
+without_sys_time=
+[ -x /usr/bin/setpriv ] && without_sys_time="/usr/bin/setpriv --bounding-set -sys_time"
+$without_sys_time skewadj-status -f status.inf --prometheus >status.prom 2>>err_status || rc_status=$?
+metric=$(sed -n 's/^skewadj_rtc_offset_seconds \(-[0-9.]*\)$/\1/p' status.prom)
+agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+if [ $rc = 0 ] && [ $rc_status = 0 ] && [ ! -s err_status ] && [ "$agree" = 1 ] &&
+   grep -qx 'ntp: *not synchronised' status.txt && ! grep -q '^warning' status.txt &&
+   within -6 "${reported%.*}" -3 && cmp -s status.inf status.kept; then
+  result status-host PASS "rtc offset $reported s, metric $metric s, the aid $probe ms"
+else
+  result status-host FAIL "rc=$rc/$rc_status reported=$reported metric=$metric probe=$probe status: $(tr '\n' '|' <status.txt) stderr=$(cat err_status)"
+fi
+
+# --- NTP: an adjustment warns while the kernel counts the clock synchronised --
+warning="Warning: the system clock is synchronised by NTP; stop the time daemon, or stepping the clocks here will fight it."
+set_clocks "2026-05-07 10:00:00"
+skewadj -f ntp.inf -i 2>err_install
+synced=$(rtcprobe ntp on)
+skewadj -f ntp.inf 2>err_auto; rc_auto=$?
+skewadj -f ntp.inf -r 2>err_reset; rc_reset=$?
+skewadj-status -f ntp.inf >ntp.txt 2>err_status; rc_status=$?
+skewadj -f ntp.inf 3 2>err_manual; rc_manual=$?
+# Setting the system clock makes the kernel count it unsynchronised.
+after_step=$(rtcprobe ntp)
+rtcprobe ntp on >/dev/null
+skewadj -f ntp.inf 2>err_again
+unsynced=$(rtcprobe ntp off)
+skewadj -f ntp.inf 2>err_off; rc_off=$?
+skewadj -f ntp.inf -2 2>>err_off; rc_off_manual=$?
+if [ "$synced" = synchronised ] && [ "$unsynced" = unsynchronised ] && [ $rc_auto = 0 ] && [ $rc_manual = 0 ] &&
+   [ $rc_reset = 0 ] && [ $rc_status = 0 ] && [ $rc_off = 0 ] && [ $rc_off_manual = 0 ] &&
+   expect_stderr err_auto "$warning" && expect_stderr err_manual "$warning" && expect_stderr err_again "$warning" &&
+   [ ! -s err_install ] && [ ! -s err_reset ] && [ ! -s err_status ] && [ ! -s err_off ] &&
+   grep -qx 'ntp: *synchronised' ntp.txt && grep -qx "warning: *${warning#Warning: }" ntp.txt &&
+   [ "$after_step" = unsynchronised ]; then
+  result ntp-warning PASS "after a step the kernel says: $after_step"
+else
+  result ntp-warning FAIL "kernel $synced/$after_step/$unsynced rc=$rc_auto/$rc_reset/$rc_status/$rc_manual/$rc_off/$rc_off_manual auto=$(tr -d "$CR" <err_auto) manual=$(tr -d "$CR" <err_manual) off=$(tr -d "$CR" <err_off) status: $(tr '\n' '|' <ntp.txt)"
+fi
+rtcprobe ntp off >/dev/null
+
 echo "SCENARIOS-DONE"

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# What the simulated PC's saves cost an automatic run that steps the clocks:
+# the run's time, and the window in which a kill or a power cut leaves the
+# RTC stepped while the information file does not yet hold the step.
+#   bash bench/sim_saves.sh [BUILD_DIR] [RUNS]
+# Times the runs on their own, then times each one's system calls with strace.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${2:-200}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export SKEWADJ_MACHINE=sim:$work/pc
+
+# One day at 0.001 s a second earns 86 s: the RTC's time and the DOS time are set.
+"$build/skewadj-sim" new template --at '1993-04-02 10:00:00.500'
+printf '%s\r\n' '   0.001000000000000' '      0.000000000000' '            0.000000' \
+  '04/01/1993, 10:00:01' '04/01/1993, 10:00:01' >template.inf
+
+fresh() { cp template pc; cp template.inf skewadj.inf; }
+
+# median and mean of the numbers on stdin, in microseconds
+summary() { sort -n | awk '{ v[NR] = $1; t += $1 } END { printf "median %.0f us, mean %.0f us (%d runs)\n", v[int((NR + 1) / 2)], t / NR, NR }'; }
+
+for _ in $(seq "$runs"); do
+  fresh
+  start=$EPOCHREALTIME
+  "$build/skewadj"
+  end=$EPOCHREALTIME
+  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1e6 }'
+done | summary | sed 's/^/run time: /'
+
+command -v strace >/dev/null || { echo "window: strace is missing"; exit 0; }
+# The step is made when the first rename puts the state holding 03h in
+# place (a kill), or when the directory sync after it ends (a power cut); it
+# is recorded when the information file's write (a kill), or its fsync (a
+# power cut), returns. strace slows every call it traces, so the figures are
+# upper bounds.
+for _ in $(seq "$runs"); do
+  fresh
+  strace -qq -f --seccomp-bpf -ttt -T -e trace=rename,fsync,write -o trace "$build/skewadj"
+  sed -E 's/^[0-9]+ +//' trace | awk '
+    function ends(line) { match(line, /<[0-9.]+>$/); return $1 + substr(line, RSTART + 1, RLENGTH - 2) }
+    /rename\(/ && !renamed { renamed = ends($0); next }
+    renamed && /fsync\(/ && !synced { synced = ends($0); next }
+    renamed && /write\(3, "   / { written = ends($0); next }
+    written && /fsync\(3\)/ { recorded = ends($0); exit }
+    END { printf "%.0f %.0f\n", (written - renamed) * 1e6, (recorded - synced) * 1e6 }
+  '
+done >windows
+cut -d' ' -f1 windows | summary | sed 's/^/window for a kill: /'
+cut -d' ' -f2 windows | summary | sed 's/^/window for a power cut: /'

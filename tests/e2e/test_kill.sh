@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Automatic runs killed at random instants. After each: the information file
+# is its old bytes or its new ones, the simulated PC's state loads and is one
+# of the few states a run saves, and the clocks and the file disagree only
+# where the kill fell after the step was made and before its record was
+# written: the RTC stepped, the file still old. The reverse, a record of a
+# step the clocks never took, must never happen.
+#   KILL_SEED=N to repeat a sequence of delays, KILL_RUNS=N for more runs.
+source "$(dirname "$0")/lib.sh"
+export SKEWADJ_MACHINE=sim:$work/pc
+
+seed=${KILL_SEED:-$(((RANDOM << 15) | RANDOM))}
+runs=${KILL_RUNS:-200}
+echo "seed $seed, $runs runs"
+
+# One day at 0.001 s a second earns 86 s: the RTC's time and the DOS time are set.
+"$SKEWADJ_SIM" new template --at '1993-04-02 10:00:00.500'
+record '   0.001000000000000' '      0.000000000000' '            0.000000' \
+  '04/01/1993, 10:00:01' '04/01/1993, 10:00:01' >old.inf
+fresh() { cp template pc; cp old.inf skewadj.inf; }
+
+# A run's length, the start of timeout included: the median of seven whole runs.
+for _ in 1 2 3 4 5 6 7; do
+  fresh
+  start=$EPOCHREALTIME
+  timeout --foreground --preserve-status -s KILL 60 "$SKEWADJ" || fail "a whole run failed"
+  end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%d\n", (e - s) * 1e6 }'
+done >lengths
+length=$(sort -n lengths | sed -n 4p)
+cp skewadj.inf new.inf
+cp pc whole.state
+echo "a whole run takes $length us; kills fall from 1 us to then"
+
+RANDOM=$seed
+before=0 window=0 window_dos=0 after=0 finished=0 left_behind=0
+: >states
+for run in $(seq "$runs"); do
+  fresh
+  delay=$((1 + ((RANDOM << 15) | RANDOM) % length))
+  rc=0
+  timeout --foreground --preserve-status -s KILL "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))" "$SKEWADJ" >out 2>err || rc=$?
+  what="run $run (kill at $delay us, exit $rc)"
+  [ "$rc" -eq 0 ] || [ "$rc" -eq 137 ] || fail "$what: $(cat err)"
+  if cmp -s skewadj.inf old.inf; then file=old
+  elif cmp -s skewadj.inf new.inf; then file=new
+  else fail "$what: the file is neither its old nor its new bytes: $(od -c skewadj.inf | head -3)"; continue
+  fi
+  if ! show=$("$SKEWADJ_SIM" show pc 2>&1); then fail "$what: the state does not load: $show"; continue; fi
+  md5sum <pc | cut -c1-32 >>states
+  log=$("$SKEWADJ_SIM" log pc)
+  # What the PC has kept, against what its clocks say.
+  stepped=no
+  grep -q '^1A 03 .*[0-9]$' <<<"$log" && stepped=yes
+  dos_set=no
+  grep -q '^21 2D .*[0-9]$' <<<"$log" && dos_set=yes
+  awk -v s="$stepped" -v d="$dos_set" '
+    /^rtc-error/ { r = ($2 > 80) ? "yes" : (($2 == 0) ? "no" : "odd") }
+    /^dos-error/ { o = ($2 > 80) ? "yes" : (($2 == 0) ? "no" : "odd") }
+    END { exit !(r == s && o == d) }' <<<"$show" || fail "$what: the clocks are not as the log says: $show"
+  [ "$rc" -ne 0 ] || cmp -s pc whole.state || fail "$what: a whole run left another state"
+  if ls pc.new.* >/dev/null 2>&1; then
+    left_behind=$((left_behind + 1))
+    rm -f pc.new.*
+  fi
+  case "$stepped/$file/$rc" in
+    no/old/*) before=$((before + 1)) ;;
+    yes/old/*)
+      window=$((window + 1))
+      if [ "$dos_set" = yes ]; then window_dos=$((window_dos + 1)); fi
+      ;;
+    yes/new/137) after=$((after + 1)) ;;
+    yes/new/0) finished=$((finished + 1)) ;;
+    *) fail "$what: the file records a step the clocks did not take" ;;
+  esac
+done
+
+# Each save is whole: the template, the state after 03h, after 2Dh, or the run's last.
+distinct=$(sort -u states | wc -l)
+[ "$distinct" -le 4 ] || fail "$distinct different states after the kills"
+
+echo "killed before the step: $before"
+echo "killed after the step, before its record (clocks and file disagree): $window ($window_dos of them after the DOS time was set)"
+echo "killed after the record: $after"
+echo "not killed, the run had ended: $finished"
+echo "states seen: $distinct; a new state file left by a kill in a save: $left_behind"
+[ $((before + window + after)) -gt 0 ] || fail "no run was killed"
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,91 @@
+// The report for people: aligned "key: value" lines.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "cli/ntp_warning.h"
+#include "report_text.h"
+
+namespace {
+
+constexpr double SECONDS_PER_DAY = 86400.0;
+/* below these lengths of calibration a factor is weak or only fair */
+constexpr double WEAK_DAYS = 7.0;
+constexpr double FAIR_DAYS = 30.0;
+
+struct line {
+    const char* key;
+    std::string value;
+};
+
+std::string drift_text(const status_figures* figures) {
+    double per_day = figures->factor_seconds_per_day;
+    if (per_day == 0.0) return "none learned";
+    // A negative factor moves the clock back: the RTC runs fast.
+    return formatted("the RTC %s %.3f s a day", per_day < 0.0 ? "gains" : "loses", std::fabs(per_day));
+}
+
+std::string basis_text(const status_facts* facts, const status_figures* figures) {
+    if (facts->record.adj_factor == 0.0) return "nothing learned yet: correct the clock by hand in some weeks";
+    double days = figures->calibration_seconds / SECONDS_PER_DAY;
+    if (figures->factor_uncertainty == 0.0) return "no time yet: the period has only just begun";
+    const char* grade = days < WEAK_DAYS ? "weak" : days < FAIR_DAYS ? "fair" : "good";
+    std::string text = formatted("%s, %.1f days: +/-%.3f ppm (+/-%.3f s a day) for a correction by hand right to %.1f s",
+                                 grade, days, figures->factor_uncertainty * 1e6,
+                                 figures->factor_uncertainty * SECONDS_PER_DAY, HAND_CORRECTION_ERROR);
+    if (days < FAIR_DAYS) text += "; another in some weeks makes it surer";
+    return text;
+}
+
+}  // namespace
+
+std::string report_for_people(const status_facts* facts) {
+    const inf_record& record = facts->record;
+    status_figures figures = {};
+    derive_status_figures(facts, &figures);
+
+    std::vector<line> lines;
+    lines.push_back({"file", facts->inf_file});
+    lines.push_back({"timescale", facts->rtc_local ? "local time" : "UTC"});
+    lines.push_back({"adjustment factor", formatted("%s (%+.3f ppm, %+.3f s a day)",
+                                                    file_number(record.adj_factor, FACTOR_DIGITS).c_str(),
+                                                    figures.factor_ppm, figures.factor_seconds_per_day)});
+    lines.push_back({"drift", drift_text(&figures)});
+    lines.push_back({"calibration start", time_text(&record.base_time)});
+    lines.push_back({"calibration length",
+                     formatted("%.3f days, to %s", figures.calibration_seconds / SECONDS_PER_DAY,
+                               facts->clock_read ? "the RTC now" : "the last adjustment")});
+    lines.push_back({"total correction", file_number(record.adj_total, TOTAL_DIGITS) + " s"});
+    lines.push_back({"factor basis", basis_text(facts, &figures)});
+    std::string last = time_text(&record.last_adjust);
+    if (facts->clock_read) last += formatted(", %.3f days ago", figures.since_adjustment / SECONDS_PER_DAY);
+    lines.push_back({"last adjustment", last});
+    lines.push_back({"residue", file_number(record.adj_residue, FACTOR_DIGITS) + " s"});
+    if (facts->clock_read) {
+        lines.push_back({"rtc now", time_text(&facts->now)});
+        lines.push_back({"correction due", formatted("%+d s, leaving a residue of %s s", facts->due_seconds,
+                                                     file_number(facts->residue_after, FACTOR_DIGITS).c_str())});
+    }
+    if (facts->offset_known) {
+        lines.push_back({"rtc offset", formatted("%+.3f s (the RTC %s the system clock)", facts->rtc_minus_system,
+                                                 facts->rtc_minus_system < 0.0 ? "behind" : "ahead of")});
+    }
+    if (facts->sync_known) {
+        lines.push_back({"ntp", facts->synchronised ? "synchronised" : "not synchronised"});
+        constexpr std::size_t LEAD = sizeof "Warning: " - 1;
+        if (facts->synchronised) lines.push_back({"warning", NTP_WARNING + LEAD});
+    }
+
+    std::size_t widest = 0;
+    for (const line& each : lines) widest = std::max(widest, std::strlen(each.key));
+    std::string text;
+    for (const line& each : lines) {
+        text += each.key;
+        text += ':';
+        text.append(widest - std::strlen(each.key) + 1, ' ');
+        text += each.value;
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,91 @@
+// skewadj-status: what skewadj has learned about the real-time clock, read
+// from its information file, and the correction an automatic run would make
+// now. It only reads: the file through a read-only open, the clock through
+// reading requests.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "atomic_write.h"
+#include "machine/machine_ops.h"
+#include "machine/regs.h"
+#include "report_text.h"
+#include "run/exit_codes.h"
+#include "status_facts.h"
+#include "status_options.h"
+
+namespace {
+
+[[noreturn]] void finish(int code) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+// Writes the machine's state back (the simulated PC's log of the reads);
+// a failure ends the run.
+void end_machine() {
+    if (machine_finish() != MACHINE_OK) {
+        std::fputs(machine_failure_text(), stderr);
+        finish(EXIT_MACHINE);
+    }
+}
+
+void write_standard_output(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fputs("Unable to write the standard output.\n", stderr);
+        finish(EXIT_WRITE);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    status_options options = {};
+    const char* message = nullptr;
+    int parsed = parse_status_options(argc, argv, &options, &message);
+    if (parsed == OPTIONS_HELP) {
+        write_standard_output(status_usage());
+        finish(EXIT_DONE);
+    }
+    if (parsed == OPTIONS_WRONG) {
+        std::fputs(message, stderr);
+        std::fputs(status_usage(), stderr);
+        finish(EXIT_USAGE);
+    }
+    if (regs_init() != 0) {
+        std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting());
+        finish(EXIT_MACHINE);
+    }
+
+    status_facts facts = {};
+    const char* failure = "";
+    int gathered = gather_status_facts(options.inf_file, options.read_clock, &facts, &failure);
+    if (gathered == FACTS_NO_FILE) {
+        std::fprintf(stderr, "Unable to open file '%s' for reading.\n", options.inf_file);
+        finish(EXIT_NO_FILE);
+    }
+    if (gathered == FACTS_INVALID_FILE) {
+        std::fprintf(stderr, "Information file, %s, is not valid.\n", options.inf_file);
+        finish(EXIT_INVALID_FILE);
+    }
+    if (gathered == FACTS_MACHINE) {
+        std::fputs(failure, stderr);
+        machine_finish();
+        finish(EXIT_MACHINE);
+    }
+    end_machine();
+
+    std::string report = options.format == FORMAT_JSON         ? report_json(&facts)
+                         : options.format == FORMAT_PROMETHEUS ? report_prometheus(&facts)
+                                                               : report_for_people(&facts);
+    if (options.output_file != nullptr) {
+        if (!write_file_atomically(options.output_file, report)) {
+            std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file);
+            finish(EXIT_WRITE);
+        }
+    } else {
+        write_standard_output(report);
+    }
+    finish(EXIT_DONE);
+}

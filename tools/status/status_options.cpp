@@ -1,0 +1,65 @@
+#include "status_options.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/command_line.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: skewadj-status [-f inf_file] [-n] [--json | --prometheus] [--output FILE]\n"
+    "Reports what skewadj has learned about the real-time clock, from its information\n"
+    "file, and the correction an automatic run would make now. It sets no clock.\n"
+    "\n"
+    "  -f inf_file    the information file (default: skewadj.inf)\n"
+    "  -n             read no clock: report the file alone\n"
+    "  --json         a JSON object, for scripts\n"
+    "  --prometheus   metrics for the node exporter's textfile collector\n"
+    "  --output FILE  write the report to FILE, replacing it at once, instead of\n"
+    "                 to the standard output\n"
+    "  -?, --help     print this text\n"
+    "\n"
+    "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
+    "4 machine failure, 5 output cannot be written.\n";
+
+char message_text[512];
+
+int wrong(const char* format, const char* argument, const char** message) {
+    std::snprintf(message_text, sizeof message_text, format, argument);
+    *message = message_text;
+    return OPTIONS_WRONG;
+}
+
+}  // namespace
+
+const char* status_usage() { return USAGE; }
+
+int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr};
+    bool format_chosen = false;
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        bool takes_value = std::strcmp(argument, "-f") == 0 || std::strcmp(argument, "--output") == 0;
+        if (takes_value && index + 1 >= argc) return wrong("Option '%s' needs a value.\n", argument, message);
+        if (std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "--help") == 0) {
+            return OPTIONS_HELP;
+        } else if (std::strcmp(argument, "-f") == 0) {
+            options->inf_file = argv[++index];
+        } else if (std::strcmp(argument, "--output") == 0) {
+            options->output_file = argv[++index];
+        } else if (std::strcmp(argument, "-n") == 0) {
+            options->read_clock = false;
+        } else if (std::strcmp(argument, "--json") == 0 || std::strcmp(argument, "--prometheus") == 0) {
+            int format = argument[2] == 'j' ? FORMAT_JSON : FORMAT_PROMETHEUS;
+            if (format_chosen && options->format != format) {
+                return wrong("Options --json and --prometheus exclude each other.\n", "", message);
+            }
+            options->format = format;
+            format_chosen = true;
+        } else {
+            return wrong("Unrecognized option, '%s'\n", argument, message);
+        }
+    }
+    return OPTIONS_RUN;
+}

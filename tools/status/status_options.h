@@ -1,0 +1,24 @@
+// The command line of skewadj-status.
+#pragma once
+
+constexpr int FORMAT_TEXT = 0;
+constexpr int FORMAT_JSON = 1;
+constexpr int FORMAT_PROMETHEUS = 2;
+
+struct status_options {
+    const char* inf_file;
+    bool read_clock;          /* false after -n: the file alone */
+    int format;
+    const char* output_file;  /* null: the standard output */
+};
+
+constexpr int OPTIONS_RUN = 0;
+constexpr int OPTIONS_HELP = 1;
+constexpr int OPTIONS_WRONG = 2;
+
+// Fills the options from the arguments. Returns OPTIONS_RUN, OPTIONS_HELP for
+// -? or --help, or OPTIONS_WRONG with *message set to one line saying why.
+int parse_status_options(int argc, char** argv, status_options* options, const char** message);
+
+// The usage text, ending in a newline.
+const char* status_usage();
