@@ -3,9 +3,9 @@
 # move the clock of the machine they run on.
 NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
-BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
+BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux lld
 
-.PHONY: all build deps test test-unit test-sanitize demo bench fuzz clean
+.PHONY: all build deps test test-unit test-sanitize demo bench fuzz clean dos
 
 all: build
 
@@ -16,7 +16,11 @@ build: deps
 	cmake --preset default >/dev/null
 	cmake --build build -j$(JOBS)
 
-test: build
+# SKEWADJ.COM for DOS, in build-dos/.
+dos: deps
+	$(MAKE) -f dos/build.mk -j$(JOBS)
+
+test: build dos
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
@@ -37,4 +41,4 @@ bench: deps
 	$(NOSETTIME) bash bench/run.sh
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench build-static
+	rm -rf build build-sanitize build-fuzz build-bench build-static build-dos

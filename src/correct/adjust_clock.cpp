@@ -1,13 +1,12 @@
 #include "correct/adjust_clock.h"
 
-#include <cmath>
-
 #include "correct/owed_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"
+#include "textio/is_finite.h"
 #include "timecal/elapsed_seconds.h"
 #include "timecal/read_rtc_tm.h"
 
@@ -63,7 +62,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
     // Only a damaged record earns a correction beyond every number, and no
     // file could hold what would be left of it.
-    if (!std::isfinite(record.adj_residue)) end_run_invalid_file(inf_file);
+    if (!is_finite(record.adj_residue)) end_run_invalid_file(inf_file);
     record.adj_total = seconds + record.adj_total;
 
     // Before the clocks move, the file must be known to take the record: the

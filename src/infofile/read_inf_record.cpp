@@ -1,8 +1,8 @@
 #include "infofile/read_inf_record.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "textio/is_finite.h"
 #include "textio/scan_input.h"
 #include "timecal/calendar.h"
 
@@ -13,7 +13,7 @@ constexpr const char* TIME_LINE = "%2d/%2d/%4d, %2d:%2d:%2d\n";
 constexpr std::int16_t TIME_FIELDS = 6;
 
 bool read_number(stream* file, double* value) {
-    return stream_scan(file, NUMBER_LINE, value) == 1 && std::isfinite(*value);
+    return stream_scan(file, NUMBER_LINE, value) == 1 && is_finite(*value);
 }
 
 bool in_range(std::int16_t value, std::int16_t lowest, std::int16_t highest) {

@@ -7,19 +7,21 @@ namespace {
 constexpr int CTRL_Z = 26;
 
 // Output and read-ahead share one buffer: pending output is written out
-// before a read, and read-ahead is given back before a write.
+// before a read, and read-ahead is given back before a write. A closed slot
+// is all zeros, so the table needs no start-up code nor space in the program.
 struct stream_slot {
     bool in_use = false;
-    int handle = -1;
+    int handle = 0;
     bool readable = false;
     bool writable = false;
     bool failed = false;         /* a write, flush, sync or close went wrong */
     bool adrift = false;         /* the position is not known: nothing is written until a seek succeeds */
     bool read_failed = false;
     bool at_end = false;
-    int pushed = -1;             /* the one character pushed back, or -1 */
-    int capacity = 1;            /* 1 for a device, STREAM_FILE_BUFFER for a file */
-    char buffer[STREAM_FILE_BUFFER];
+    bool has_pushed = false;
+    unsigned char pushed = 0;    /* the one character pushed back */
+    int capacity = 0;            /* 1 for a device, STREAM_FILE_BUFFER for a file */
+    char buffer[STREAM_FILE_BUFFER] = {};
     int out_used = 0;
     int in_used = 0;
     int in_next = 0;
@@ -158,7 +160,7 @@ int stream_put(stream* s, int ch) {
     stream_slot& slot = s->slot;
     if (!slot.writable) return -1;
     if (slot.in_used != 0) drop_read_ahead(slot);
-    slot.pushed = -1;
+    slot.has_pushed = false;
     unsigned char byte = static_cast<unsigned char>(ch);
     if (byte == '\n' && put_byte(slot, '\r') != 0) return -1;
     if (put_byte(slot, static_cast<char>(byte)) != 0) return -1;
@@ -169,10 +171,9 @@ int stream_get(stream* s) {
     prepare_standard();
     stream_slot& slot = s->slot;
     if (!slot.readable) return -1;
-    if (slot.pushed >= 0) {
-        int ch = slot.pushed;
-        slot.pushed = -1;
-        return ch;
+    if (slot.has_pushed) {
+        slot.has_pushed = false;
+        return slot.pushed;
     }
     if (slot.at_end) return -1;
     if (slot.out_used != 0 && flush_slot(slot) != 0) return -1;
@@ -194,13 +195,14 @@ int stream_get(stream* s) {
 
 int stream_unget(stream* s, int ch) {
     stream_slot& slot = s->slot;
-    if (ch < 0 || slot.pushed >= 0) return -1;
-    slot.pushed = ch & 0xFF;
+    if (ch < 0 || slot.has_pushed) return -1;
+    slot.has_pushed = true;
+    slot.pushed = static_cast<unsigned char>(ch);
     return slot.pushed;
 }
 
 int stream_eof(stream* s) {
-    return s->slot.at_end && s->slot.pushed < 0 ? 1 : 0;
+    return s->slot.at_end && !s->slot.has_pushed ? 1 : 0;
 }
 
 // The move is made even when the pending output could not be written, so that
@@ -212,7 +214,7 @@ int stream_seek(stream* s, long offset) {
     int status = flush_slot(slot);
     slot.in_used = 0;
     slot.in_next = 0;
-    slot.pushed = -1;
+    slot.has_pushed = false;
     slot.at_end = false;
     if (os_file_seek(slot.handle, offset) != 0) {
         if (slot.writable) slot.failed = slot.adrift = true;

@@ -10,6 +10,20 @@ bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
    double arithmetic's exactly */
 constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099u;
 
+// Divides by ten in 16-bit pieces, highest first, so that no division is wider
+// than 32 bits: the DOS build has no 64-bit divide. Returns the remainder.
+std::uint32_t divide_by_ten(std::uint64_t* value) {
+    std::uint64_t quotient = 0;
+    std::uint32_t remainder = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        std::uint32_t piece = (remainder << 16) | static_cast<std::uint32_t>((*value >> shift) & 0xFFFFu);
+        quotient |= static_cast<std::uint64_t>(piece / 10u) << shift;
+        remainder = piece % 10u;
+    }
+    *value = quotient;
+    return remainder;
+}
+
 }  // namespace
 
 double text_to_double(const char* text) {
@@ -55,7 +69,11 @@ double text_to_double(const char* text) {
         /* Steps that lose nothing are taken in integers: tens of zero are
            zero, and a division of a whole number that ten divides is exact. */
         if (whole == 0) scale = 0;
-        for (; scale < 0 && whole % 10u == 0; ++scale) whole /= 10u;
+        for (; scale < 0; ++scale) {
+            std::uint64_t divided = whole;
+            if (divide_by_ten(&divided) != 0) break;
+            whole = divided;
+        }
         number = static_cast<double>(whole);
     }
 

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# SKEWADJ.COM in DOSBox: the usage text and argument errors, -i, -r, an
+# automatic run with factor 0, a manual correction, an invalid, a missing and
+# a read-only file, each compared byte for byte with the Linux build given the
+# same inputs and the same clock: exit code, standard output and error, the
+# file written, and the clock requests made.
+#
+# DOSBox's BIOS sets nothing on INT 1Ah 03h/05h and its DOS ignores INT 21h
+# 2Dh, so a step cannot be seen there: the requests of the step are, with
+# their values, but the readings after it are of a clock that did not move.
+# What the step does to the clocks is checked on the simulated PC, which runs
+# all the code above the two gateways.
+#
+# COMMAND.COM redirects only the standard output; ERRTO.COM, built with the
+# program, runs it with the standard error in a file, and REQLOG.COM notes
+# the clock requests it makes. Exit codes are read with IF ERRORLEVEL. DOSBox's own exit status proves nothing (a crash can end it
+# with 0): only the files the DOS side writes count, DONE.TXT last of all.
+source "$(dirname "$0")/../e2e/lib.sh"
+source_dir=$(cd "$TESTS_DIR/.." && pwd)
+
+"$source_dir/scripts/ensure-packages.sh" dosbox
+make -s -C "$source_dir" -f dos/build.mk >/dev/null
+
+# DOSBox runs unprivileged, so that a file without write permission is one
+# its DOS cannot open for writing, as DOS refuses a read-only file.
+chmod 755 "$work"
+drive="$work/c"
+mkdir "$drive"
+cp "$source_dir"/build-dos/{SKEWADJ,ERRTO,REQLOG}.COM "$drive/"
+
+valid_record() {  # factor residue total last base
+  printf '%20s\r\n%20s\r\n%20s\r\n%s\r\n%s\r\n' "$1" "$2" "$3" "$4" "$5"
+}
+valid_record 0.00001234567890123 -0.25 3.5 '01/02/2026, 03:04:05' '12/31/2025, 23:59:59' >"$drive/RESET.INF"
+valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/AUTO.INF"
+valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/MANUAL.INF"
+printf 'not a number\r\n' >"$drive/BAD.INF"
+valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/RO.INF"
+mkdir "$work/inputs"
+cp "$drive"/*.INF "$work/inputs/"
+
+# Each case: its name, then skewadj's arguments.
+cases=(
+  "usage -?"
+  "option -x"
+  "count 1 2"
+  "install -i"
+  "reset -f RESET.INF -r"
+  "auto -f AUTO.INF"
+  "manual -f MANUAL.INF 12"
+  "invalid -f BAD.INF"
+  "missing -f NONE.INF"
+  "readonly -f RO.INF -r"
+)
+
+{
+  echo '@echo off'
+  index=0
+  for entry in "${cases[@]}"; do
+    index=$((index + 1))
+    echo "REQLOG.COM LOG$index.TXT ERRTO.COM ERR$index.TXT SKEWADJ.COM ${entry#* } >OUT$index.TXT"
+    echo "call CODE.BAT CODE$index.TXT"
+  done
+  echo 'echo done >DONE.TXT'
+} | sed 's/$/\r/' >"$drive/TEST.BAT"
+# A redirection on an IF line makes its file even when the test fails, so each
+# outcome writes by a jump of its own.
+{
+  echo '@echo off'
+  for code in 5 4 3 2 1; do echo "if errorlevel $code goto code$code"; done
+  echo 'echo 0 >%1'
+  echo 'goto end'
+  for code in 5 4 3 2 1; do printf ':code%s\necho %s >%%1\ngoto end\n' "$code" "$code"; done
+  echo ':end'
+} | sed 's/$/\r/' >"$drive/CODE.BAT"
+
+cat >"$work/dosbox.conf" <<CONF
+[sdl]
+output=surface
+[cpu]
+core=normal
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c $drive
+c:
+call TEST.BAT
+exit
+CONF
+chmod 777 "$drive"
+chmod 666 "$drive"/*
+chmod 444 "$drive/RO.INF"
+
+# The emulated clock is the host's local time: a zone that puts it near noon
+# keeps the whole run on one date.
+utc_hour=$((10#$(date -u +%H)))
+zone="DOS$((utc_hour - 12))"
+started=$(date +%s)
+HOME="$work" TZ="$zone" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups \
+  dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 || true
+finished=$(date +%s)
+if [ ! -f "$drive/DONE.TXT" ]; then
+  fail "DOSBox did not finish the test batch"
+  cat "$work/dosbox.log"
+  exit 1
+fi
+echo "DOSBox run: $((finished - started)) s"
+
+# The Linux build, from a simulated PC started at the second given, with the
+# case's input file; its outputs in linux/.
+run_linux() {  # start-second name args...
+  local start=$1 name=$2
+  shift 2
+  rm -rf "$work/linux"
+  mkdir "$work/linux"
+  cp "$work/inputs"/*.INF "$work/linux/"
+  chmod 444 "$work/linux/RO.INF"
+  (
+    cd "$work/linux"
+    "$SKEWADJ_SIM" new pc --at "$(TZ="$zone" date -d "@$start" '+%Y-%m-%d %H:%M:%S')" >/dev/null
+    rc=0
+    SKEWADJ_MACHINE=sim:pc "$SKEWADJ" "$@" >out 2>err || rc=$?
+    echo "$rc" >code
+    "$SKEWADJ_SIM" log pc >log
+  )
+}
+
+# The file a case leaves, by the name DOS gives it.
+dos_file() { echo "$drive/$(echo "$1" | tr '[:lower:]' '[:upper:]')"; }
+
+# The requests of a log, each once however often it was repeated in a row;
+# with "setting", only up to the last setting of a clock.
+requests() {  # file [setting]
+  local text
+  text=$(tr -d '\r' <"$1" | sed 's/ \*[0-9]*$//')
+  if [ "${2:-}" = setting ]; then
+    printf '%s\n' "$text" | awk '/^(1A 0[35]|21 2[BD]) /{last=NR} {line[NR]=$0} END{for(i=1;i<=last;i++) print line[i]}'
+  else
+    printf '%s\n' "$text"
+  fi
+}
+
+# Some second of the run must give the Linux build DOS's results, and its
+# requests. When the run sets the clocks, the requests are compared up to the
+# last setting, and may match at another second than the results: a manual
+# correction of 12 s reads the clock after its step, where DOSBox's clock is
+# 12 s behind the simulated PC's, which did step. So the seconds tried start
+# that much earlier.
+same_as_linux() {  # index name file args...
+  local index=$1 name=$2 file=$3
+  shift 3
+  local dos_code sets= results_at= requests_at=
+  dos_code=$(tr -d ' \r\n' <"$drive/CODE$index.TXT")
+  grep -qE '^(1A 0[35]|21 2[BD]) ' "$drive/LOG$index.TXT" && sets=setting
+  for ((second = started - 16; second <= finished + 2; second++)); do
+    run_linux "$second" "$name" "$@"
+    local results=yes
+    [ "$(cat "$work/linux/code")" = "$dos_code" ] || results=
+    cmp -s "$work/linux/out" "$drive/OUT$index.TXT" || results=
+    cmp -s "$work/linux/err" "$drive/ERR$index.TXT" || results=
+    if [ -n "$file" ]; then
+      if [ -e "$work/linux/$file" ]; then
+        cmp -s "$work/linux/$file" "$(dos_file "$file")" || results=
+      elif [ -e "$(dos_file "$file")" ]; then
+        results=
+      fi
+    fi
+    local same_requests=
+    [ "$(requests "$work/linux/log" $sets)" = "$(requests "$drive/LOG$index.TXT" $sets)" ] && same_requests=yes
+    if [ -z "$sets" ]; then
+      [ -n "$results" ] && [ -n "$same_requests" ] && return 0
+    else
+      [ -n "$results" ] && results_at=$second
+      [ -n "$same_requests" ] && requests_at=$second
+      [ -n "$results_at" ] && [ -n "$requests_at" ] && return 0
+    fi
+  done
+  fail "$name: no second of the run gives the Linux build DOS's results and requests (exit $dos_code)"
+  echo "--- DOS standard error:"; cat "$drive/ERR$index.TXT"
+  [ -n "$file" ] && [ -e "$(dos_file "$file")" ] && { echo "--- DOS file:"; cat "$(dos_file "$file")"; }
+  echo "--- DOS requests:"; requests "$drive/LOG$index.TXT"
+  echo "--- Linux (last second tried), exit $(cat "$work/linux/code"):"; cat "$work/linux/err"
+  [ -n "$file" ] && [ -e "$work/linux/$file" ] && cat "$work/linux/$file"
+  requests "$work/linux/log"
+  return 0
+}
+
+expect_code() {  # index name code
+  local got
+  got=$(tr -d ' \r\n' <"$drive/CODE$3.TXT" 2>/dev/null || echo none)
+  [ "$got" = "$2" ] || fail "$1: exit $got, expected $2"
+}
+
+index=0
+for entry in "${cases[@]}"; do
+  index=$((index + 1))
+  name=${entry%% *}
+  read -r -a arguments <<<"${entry#* }"
+  file=
+  case $name in
+    install) file=skewadj.inf ;;
+    reset) file=RESET.INF ;;
+    auto) file=AUTO.INF ;;
+    manual) file=MANUAL.INF ;;
+    invalid) file=BAD.INF ;;
+    readonly) file=RO.INF ;;
+  esac
+  same_as_linux "$index" "$name" "$file" "${arguments[@]}"
+done
+
+# What the cases must show whatever the Linux build does.
+expect_code usage 1 1
+expected=$(usage | od -c)
+[ "$(od -c <"$drive/ERR1.TXT")" = "$expected" ] || fail "usage: the text differs"
+expect_code option 1 2
+expect_code count 1 3
+expect_code install 0 4
+[ -s "$drive/SKEWADJ.INF" ] || fail "install: no SKEWADJ.INF"
+expect_code reset 0 5
+expect_code auto 0 6
+expect_code manual 0 7
+grep -q '^1A 03 ' "$drive/LOG7.TXT" && grep -q '^21 2D ' "$drive/LOG7.TXT" ||
+  fail "manual: the RTC's time and the DOS time were not both set"
+expect_code invalid 2 8
+cmp -s "$drive/BAD.INF" "$work/inputs/BAD.INF" || fail "invalid: the file changed"
+expect_code missing 3 9
+[ -e "$drive/NONE.INF" ] && fail "missing: a file was made"
+expect_code readonly 3 10
+cmp -s "$drive/RO.INF" "$work/inputs/RO.INF" || fail "readonly: the file changed"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "DOSBox test passed"
