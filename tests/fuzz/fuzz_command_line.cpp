@@ -13,6 +13,7 @@
 #include "textio/compare_nocase.h"
 
 #include "support/run_to_exit.h"
+#include "support/argument_vector.h"
 #include "support/work_files.h"
 
 namespace {
@@ -38,22 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words = {"skewadj"};
-    std::string word;
-    for (std::size_t at = 0; at < size; ++at) {
-        if (data[at] == 0) {
-            words.push_back(word);
-            word.clear();
-        } else {
-            word += static_cast<char>(data[at]);
-        }
-    }
-    if (size > 0) words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& each : words) argv.push_back(each.data());
-    argv.push_back(nullptr);
+    argument_vector arguments("skewadj", data, size);
 
-    parse_call call = {static_cast<int>(words.size()), argv.data(), -1, -1, nullptr};
+    parse_call call = {arguments.argc(), arguments.argv.data(), -1, -1, nullptr};
     int code = run_to_exit(parse, &call);
     if (code != -1) {
         fuzz_check(code == EXIT_USAGE, "an argument error ended with another exit code than usage");
@@ -64,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int16_t op_code : known) known_op = known_op || call.op_code == op_code;
     fuzz_check(known_op, "an unknown operation");
     fuzz_check(call.manual_seconds == 0 || call.op_code == OP_ADJUST, "seconds for an operation that takes none");
-    bool file_given = call.argc > 2 && compare_nocase(argv[1], "-f") == 0;
-    fuzz_check(file_given ? call.inf_file == argv[2] : std::strcmp(call.inf_file, DEFAULT_INF_FILE) == 0,
+    bool file_given = call.argc > 2 && compare_nocase(call.argv[1], "-f") == 0;
+    fuzz_check(file_given ? call.inf_file == call.argv[2] : std::strcmp(call.inf_file, DEFAULT_INF_FILE) == 0,
                "the information file is not the one -f named");
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 
+#include "support/reader_takes.h"
 #include "support/run_to_exit.h"
 #include "support/work_files.h"
 
@@ -34,14 +35,6 @@ std::string sample_pc() {
     state.dos = {state.true_ms + 2650, 0, state.true_ms, 23000000, false};
     state.fail = SIM_FAIL_NONE;
     return sim_state_text(&state);
-}
-
-bool reader_takes(const std::string& path) {
-    stream* file = stream_open(path.c_str(), "r");
-    inf_record record = {};
-    bool taken = file != nullptr && read_inf_record(file, &record);
-    close_file_streams(nullptr);
-    return taken;
 }
 
 void automatic_run(void*) {

@@ -9,27 +9,15 @@
 #include "machine/sim_clock.h"
 #include "sim_arguments.h"
 
+#include "support/argument_vector.h"
 #include "support/work_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::string> words = {"skewadj-sim"};
-    std::string word;
-    for (std::size_t at = 0; at < size; ++at) {
-        if (data[at] == 0) {
-            words.push_back(word);
-            word.clear();
-        } else {
-            word += static_cast<char>(data[at]);
-        }
-    }
-    if (size > 0) words.push_back(word);
-    std::vector<char*> argv;
-    for (std::string& each : words) argv.push_back(each.data());
-    argv.push_back(nullptr);
+    argument_vector arguments("skewadj-sim", data, size);
 
     sim_arguments parsed = {};
     std::string message;
-    if (!sim_parse_arguments(static_cast<int>(words.size()), argv.data(), &parsed, &message)) {
+    if (!sim_parse_arguments(arguments.argc(), arguments.argv.data(), &parsed, &message)) {
         fuzz_check(!message.empty() && message.back() == '.', "a refusal without its message");
         return 0;
     }

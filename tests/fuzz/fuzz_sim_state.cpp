@@ -15,6 +15,7 @@
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 
+#include "support/reader_takes.h"
 #include "support/run_to_exit.h"
 #include "support/work_files.h"
 
@@ -30,14 +31,6 @@ constexpr const char* INF_TEXT =
     "                  42\r\n"
     "01/01/2000, 00:00:00\r\n"
     "01/01/2000, 00:00:00\r\n";
-
-bool reader_takes(const std::string& path) {
-    stream* file = stream_open(path.c_str(), "r");
-    inf_record record = {};
-    bool taken = file != nullptr && read_inf_record(file, &record);
-    close_file_streams(nullptr);
-    return taken;
-}
 
 void run(void* op_code) {
     machine_use(sim_machine(pc_path.c_str()));
