@@ -4,6 +4,8 @@
 NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
+# The checks of the manual pages and the systemd units.
+BUILD_PACKAGES += mandoc man-db systemd
 
 .PHONY: all build deps test test-unit test-sanitize demo bench clean
 
@@ -18,10 +20,17 @@ build: deps
 
 test: build
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
+
+# The Debian package, built from a copy of the tree and checked from a
+# scratch root; never installed here.
+.PHONY: package
+package: deps
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh
