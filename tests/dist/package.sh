@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
 PACKAGE_TOOLS=(dpkg-dev debhelper lintian cmake libgtest-dev man-db)
-# The Makefile's build leaves this many cores to the rest of the machine.
+# Parallel jobs of the build: the Makefile passes its own.
 JOBS=${JOBS:-$(nproc)}
 
 skip() {
@@ -144,4 +144,7 @@ for page in "$root"/usr/share/man/man*/*.gz; do
   grep -q '^NAME' "$work/page.txt" || fail "$(basename "$page") renders no NAME section"
 done
 
-[ "$failures" -eq 0 ] && echo "package: checked from a scratch root"
+[ "$failures" -eq 0 ] || exit 1
+mkdir -p "$src/build-package"
+cp "$deb" "$src/build-package/"
+echo "package: checked from a scratch root; $(basename "$deb") is in build-package/"
