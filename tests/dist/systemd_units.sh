@@ -8,7 +8,7 @@ src=$1
 bin=$(cd "$2" && pwd)
 # The highest exposure (of 10) accepted: root with CAP_SYS_TIME, the RTC
 # devices, and the clock calls are what the job needs.
-EXPOSURE_LIMIT=1.5
+EXPOSURE_LIMIT=1.3
 
 # verify wants the programs the units start and the manual page they name,
 # which are not installed here: the built ones stand in.
