@@ -4,6 +4,8 @@
 NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux lld
+# The checks of the manual pages and the systemd units.
+BUILD_PACKAGES += mandoc man-db systemd
 
 .PHONY: all build deps test test-unit test-sanitize demo bench fuzz clean dos
 
@@ -22,6 +24,7 @@ dos: deps
 
 test: build dos
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
@@ -31,6 +34,12 @@ test: build dos
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) $(NOSETTIME) bash tests/fuzz/run.sh
+
+# The Debian package, built from a copy of the tree and checked from a
+# scratch root; never installed here.
+.PHONY: package
+package: deps
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -1,0 +1,59 @@
+#!/bin/sh
+# What skewadj.service did at the boot of the systemd test guest, in lines
+# "RESULT name PASS|FAIL detail"; then the guest powers off. Runs only there.
+if [ ! -e /guest/in-systemd-guest ] || ! grep -q 'skewadj_systemd_guest=1' /proc/cmdline; then
+  echo "$0: runs only inside the skewadj systemd test guest" >&2
+  exit 99
+fi
+export SYSTEMD_PAGER=cat TERM=dumb
+CR=$(printf '\r')
+INF=/var/lib/skewadj/skewadj.inf
+result() { echo "RESULT $1 $2 ${3:-}"; }
+rtc_epoch() {
+  date -u -D '%a %b %e %H:%M:%S %Y' -d "$(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//')" +%s
+}
+property() { systemctl show --no-pager -p "$2" --value "$1"; }
+
+# The information file was made 100000 s before the RTC's start with a factor
+# of 1 ms a second: the boot's run owes 100 s and a fraction. The RTC ran
+# before the kernel did, while the firmware started, so without the step it
+# would be ahead of the uptime by that start alone (well under 30 s).
+base=$(sed -n 's/.*skewadj_rtc_base=\([0-9]*\).*/\1/p' /proc/cmdline)
+rtc=$(rtc_epoch)
+sys=$(date -u +%s)
+uptime=$(cut -d. -f1 /proc/uptime)
+moved=$((rtc - base - uptime))
+total=$(sed -n '3p' "$INF" | tr -d "$CR ")
+outcome="$(property skewadj.service Result) $(property skewadj.service ExecMainStatus)"
+if [ "$outcome" = "success 0" ] && [ "$total" = 100.0000 ] && [ "$moved" -ge 99 ] && [ "$moved" -le 130 ] &&
+   [ $((sys - rtc)) -ge -1 ] && [ $((sys - rtc)) -le 1 ]; then
+  result boot-run PASS "moved=$moved"
+else
+  result boot-run FAIL "outcome=$outcome total=$total moved=$moved sys-rtc=$((sys - rtc))"
+  tr -d "$CR" <"$INF"
+  journalctl -b -o cat --no-pager -u skewadj.service
+fi
+
+# The drop-in's report, written from inside the sandbox after the run.
+if grep -q 'skewadj_prometheus=1' /proc/cmdline; then
+  metrics=/var/lib/prometheus/node-exporter/skewadj.prom
+  if grep -q '^skewadj_' "$metrics" 2>/dev/null; then
+    result prometheus PASS
+  else
+    result prometheus FAIL "$(ls -la "$(dirname "$metrics")" 2>&1 | tr '\n' ' ')"
+    journalctl -b -o cat --no-pager -u skewadj.service
+  fi
+fi
+
+# Without an information file the service does nothing, and makes none.
+rm -f "$INF"
+systemctl start skewadj.service
+condition=$(property skewadj.service ConditionResult)
+if [ "$condition" = no ] && [ ! -e "$INF" ]; then
+  result no-file PASS
+else
+  result no-file FAIL "condition=$condition file=$(ls "$INF" 2>&1)"
+fi
+echo "GUEST-DONE"
+sync
+echo o >/proc/sysrq-trigger

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# cmake --install into a DESTDIR: every file in its place and nothing else,
+# the units naming the programs where this prefix put them.
+# Usage: install_tree.sh SOURCE_DIR BINARY_DIR
+source "$(dirname "$0")/lib.sh"
+src=$1
+bin=$(cd "$2" && pwd)
+# The units' folder as this build was configured: below the prefix, or absolute.
+unit_setting=$(sed -n 's/^SKEWADJ_SYSTEMD_UNIT_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
+unit_dir_of() { case $unit_setting in /*) echo "$unit_setting" ;; *) echo "$1/$unit_setting" ;; esac; }
+
+expected() {
+  local prefix=$1
+  printf '%s\n' \
+    "$prefix/sbin/skewadj" \
+    "$prefix/bin/skewadj-sim" \
+    "$prefix/share/man/man8/skewadj.8" \
+    "$prefix/share/man/man1/skewadj-sim.1" \
+    "$prefix/share/bash-completion/completions/skewadj" \
+    "$prefix/share/bash-completion/completions/skewadj-sim" \
+    "$prefix/share/bash-completion/completions/skewadj-status" \
+    "$prefix/share/doc/skewadj/README.md" \
+    "$prefix/share/doc/skewadj/NEWS" \
+    "$prefix/share/doc/skewadj/docs/simulated-pc.md" \
+    "$prefix/share/doc/skewadj/demo/clock-error.svg" \
+    "$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" \
+    "$(unit_dir_of "$prefix")/skewadj.service" \
+    "$(unit_dir_of "$prefix")/skewadj.timer"
+  [ ! -x "$bin/skewadj-status" ] || echo "$prefix/bin/skewadj-status"
+  [ ! -e "$src/man/skewadj-status.1" ] || echo "$prefix/share/man/man1/skewadj-status.1"
+}
+
+for prefix in /usr /opt/skewadj; do
+  root=$work/root$prefix
+  rm -rf "$root"
+  DESTDIR=$root cmake --install "$bin" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { fail "cmake --install --prefix $prefix: $(cat "$work/install.log")"; continue; }
+  (cd "$root" && find . -type f | sed 's|^\.||' | LC_ALL=C sort) >"$work/found"
+  expected "$prefix" | LC_ALL=C sort >"$work/wanted"
+  diff -u "$work/wanted" "$work/found" >"$work/diff" || fail "files installed with --prefix $prefix: $(cat "$work/diff")"
+
+  unit_dir=$root$(unit_dir_of "$prefix")
+  grep -qx "ExecStart=$prefix/sbin/skewadj -f /var/lib/skewadj/skewadj.inf" "$unit_dir/skewadj.service" ||
+    fail "skewadj.service with --prefix $prefix does not start $prefix/sbin/skewadj"
+  grep -q "^ExecStartPost=-$prefix/bin/skewadj-status " "$root$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" ||
+    fail "the drop-in with --prefix $prefix does not start $prefix/bin/skewadj-status"
+  cmp -s "$src/contrib/systemd/skewadj.timer" "$unit_dir/skewadj.timer" || fail "skewadj.timer is not installed as it is"
+
+  code=0
+  "$root$prefix/sbin/skewadj" '-?' 2>"$work/usage" || code=$?
+  [ "$code" -eq 1 ] && grep -q '^USAGE: Auto adjustment: ' "$work/usage" ||
+    fail "the installed skewadj -? gave exit code $code"
+  [ -x "$root$prefix/bin/skewadj-sim" ] || fail "the installed skewadj-sim is not executable"
+done
+[ "$failures" -eq 0 ]

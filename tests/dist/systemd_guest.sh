@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# skewadj.service as shipped, under systemd as PID 1 of a QEMU guest whose RTC
+# runs under the kernel's rtc_cmos driver: its sandbox lets the automatic run
+# step both clocks and record it, and without a calibration it does nothing.
+# skewadj never runs on this machine.
+# Usage: systemd_guest.sh SOURCE_DIR BINARY_DIR
+source "$(dirname "$0")/lib.sh"
+src=$1
+bin=$(cd "$2" && pwd)
+# shellcheck source=../vm/host_lib.sh
+source "$src/tests/vm/host_lib.sh"
+
+vm_ensure_tools "$src" || unavailable "QEMU (qemu-system-x86) and busybox-static cannot be installed"
+[ -x /usr/lib/systemd/systemd ] || unavailable "systemd is not installed"
+# The kernel is the one the virtual-machine test fetches, in its cache.
+kernel=$(vm_fetch_kernel "$bin/tests/vm/cache") || unavailable "the cloud kernel (linux-image-cloud-amd64) cannot be fetched"
+
+# A merged-/usr root: busybox for the check, systemd and its journal, the
+# built skewadj, the shipped service, and a calibration owing 100 s.
+root=$work/root
+mkdir -p "$root"/usr/{bin,sbin,lib,lib64} "$root"/{etc,proc,sys,dev,run,tmp,guest} "$root/var/lib/skewadj"
+for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
+cp /bin/busybox "$root/usr/bin/busybox"
+for applet in $("$root/usr/bin/busybox" --list); do
+  [ -e "$root/usr/bin/$applet" ] || ln -s busybox "$root/usr/bin/$applet"
+done
+for program in /usr/lib/systemd/systemd /usr/lib/systemd/systemd-journald /usr/bin/systemctl /usr/bin/journalctl; do
+  vm_copy_with_libraries "$root" "$program"
+done
+vm_copy_with_libraries "$root" "$bin/skewadj"
+mv "$root$bin/skewadj" "$root/usr/sbin/skewadj"
+units=$root/usr/lib/systemd/system
+mkdir -p "$units/sysinit.target.wants"
+cp /usr/lib/systemd/system/*.target /usr/lib/systemd/system/*.slice "$units/"
+for unit in systemd-journald.service systemd-journald.socket systemd-journald-dev-log.socket; do
+  cp "/usr/lib/systemd/system/$unit" "$units/"
+  ln -s "../$unit" "$units/sysinit.target.wants/$unit"
+done
+cp "$src/contrib/systemd/skewadj.service" "$src/tests/dist/guest/vm-check.service" "$units/"
+cp "$src/tests/dist/guest/check.sh" "$root/guest/"
+# With the status report built, the Prometheus drop-in refreshes its file.
+prometheus=0
+if [ -x "$bin/skewadj-status" ]; then
+  prometheus=1
+  vm_copy_with_libraries "$root" "$bin/skewadj-status"
+  mv "$root$bin/skewadj-status" "$root/usr/bin/skewadj-status"
+  mkdir -p "$root/etc/systemd/system/skewadj.service.d" "$root/var/lib/prometheus/node-exporter"
+  cp "$src/contrib/systemd/prometheus-textfile.conf" "$root/etc/systemd/system/skewadj.service.d/"
+fi
+: >"$root/guest/in-systemd-guest"
+cp /etc/os-release "$root/etc/"
+printf '%s\r\n' '   0.001000000000000' '      0.000000000000' '            0.000000' \
+  '03/14/2026, 04:18:20' '03/14/2026, 04:18:20' >"$root/var/lib/skewadj/skewadj.inf"
+(cd "$root" && find . | /bin/busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$work/initrd.gz"
+
+base=2026-03-15T08:05:00
+console=$bin/tests/systemd-guest-console.log
+status=0
+timeout --kill-after=10 240 qemu-system-x86_64 \
+  -accel tcg -machine q35,hpet=off -cpu qemu64,vendor=GenuineIntel -smp 1 -m 512 \
+  -rtc "base=$base,clock=vm" -nic none -nographic -no-reboot \
+  -kernel "$kernel" -initrd "$work/initrd.gz" \
+  -append "console=ttyS0 clocksource=acpi_pm quiet panic=-1 sysrq_always_enabled=1 rdinit=/usr/lib/systemd/systemd systemd.unit=vm-check.service skewadj_systemd_guest=1 skewadj_prometheus=$prometheus skewadj_rtc_base=$(date -u -d "${base/T/ }" +%s)" \
+  </dev/null >"$console" 2>&1 || status=$?
+[ $status = 0 ] || echo "systemd guest: qemu ended with status $status (124: timed out)"
+tr -d '\r' <"$console" | grep -a '^RESULT ' || true
+names=(boot-run no-file)
+if [ $prometheus = 1 ]; then
+  names+=(prometheus)
+else
+  echo "systemd guest: SKIPPED: the Prometheus drop-in (no skewadj-status built)"
+fi
+for name in "${names[@]}"; do
+  tr -d '\r' <"$console" | grep -aq "^RESULT $name PASS" || fail "the guest's $name check did not pass"
+done
+if ! grep -aq 'GUEST-DONE' "$console"; then
+  fail "the guest did not run its checks to their end; the console is in $console"
+fi
+[ "$failures" -eq 0 ]

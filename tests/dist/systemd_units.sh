@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The systemd units and the example drop-in: systemd-analyze verify reports
+# nothing, and the service's exposure stays within what the job allows.
+# Usage: systemd_units.sh SOURCE_DIR BINARY_DIR
+source "$(dirname "$0")/lib.sh"
+need systemd-analyze man
+src=$1
+bin=$(cd "$2" && pwd)
+# The highest exposure (of 10) accepted: root with CAP_SYS_TIME, the RTC
+# devices, and the clock calls are what the job needs.
+EXPOSURE_LIMIT=1.3
+
+# verify wants the programs the units start and the manual page they name,
+# which are not installed here: the built ones stand in.
+units=$work/units
+mkdir -p "$units/skewadj.service.d" "$work/man/man8"
+status=$bin/skewadj-status
+[ -x "$status" ] || status=/bin/true
+for unit in skewadj.service skewadj.timer; do
+  sed -e "s|/usr/sbin/skewadj|$bin/skewadj|" "$src/contrib/systemd/$unit" >"$units/$unit"
+done
+sed -e "s|/usr/bin/skewadj-status|$status|" "$src/contrib/systemd/prometheus-textfile.conf" \
+  >"$units/skewadj.service.d/prometheus-textfile.conf"
+cp "$src/man/skewadj.8" "$work/man/man8/"
+
+verify() {
+  local report
+  report=$(MANPATH=$work/man systemd-analyze verify "$@" 2>&1) || fail "systemd-analyze verify $*: exit code $?"
+  [ -z "$report" ] || fail "systemd-analyze verify: $report"
+}
+verify "$units/skewadj.service" "$units/skewadj.timer"
+# The drop-in was verified with the service only if a fault in it is seen.
+echo 'NoSuchSetting=1' >>"$units/skewadj.service.d/prometheus-textfile.conf"
+MANPATH=$work/man systemd-analyze verify "$units/skewadj.service" 2>&1 | grep -q 'prometheus-textfile.conf.*NoSuchSetting' ||
+  fail "systemd-analyze verify does not read the drop-in"
+
+security=$(systemd-analyze security --offline=yes "$src/contrib/systemd/skewadj.service" 2>&1) ||
+  fail "systemd-analyze security: exit code $?"
+exposure=$(sed -n 's/.*Overall exposure level for skewadj.service: \([0-9.]*\).*/\1/p' <<<"$security")
+echo "exposure of skewadj.service: ${exposure:-unknown}"
+[ -n "$exposure" ] && awk -v e="$exposure" -v l="$EXPOSURE_LIMIT" 'BEGIN { exit !(e <= l) }' ||
+  fail "exposure ${exposure:-unknown} is above $EXPOSURE_LIMIT: $security"
+[ "$failures" -eq 0 ]

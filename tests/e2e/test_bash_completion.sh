@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The bash completions: what each command line offers at the cursor.
+source "$TESTS_DIR/e2e/lib.sh"
+completions=$TESTS_DIR/../contrib/bash-completion
+set +u  # completion functions run in the user's shell, where unset names are empty
+for command in skewadj skewadj-sim skewadj-status; do
+  # shellcheck source=/dev/null
+  source "$completions/$command"
+done
+compopt() { :; }  # only valid while readline completes; the offers are what is tested
+
+touch inf.txt info.txt other
+mkdir infdir
+# A file that the operation "-?" would match as a pattern.
+touch -- -x
+
+# command line, with the cursor at its end | the offers, sorted
+cases=(
+  'skewadj |+h -? -f -h -i -r'
+  'skewadj -|-? -f -h -i -r'
+  'skewadj +|+h'
+  'skewadj -f inf|inf.txt infdir info.txt'
+  'skewadj -F i|inf.txt infdir info.txt'
+  'skewadj -f inf.txt |+h -h -i -r'
+  'skewadj -f inf.txt -|-h -i -r'
+  'skewadj -f inf.txt -i |'
+  'skewadj -i |'
+  'skewadj-sim |--help advance log new set show'
+  'skewadj-sim s|set show'
+  'skewadj-sim new o|other'
+  'skewadj-sim new pc --|--at --dos-drift --drift --offset'
+  'skewadj-sim new pc --drift |'
+  'skewadj-sim set pc --|--dos --dos-drift --drift --fail --rtc --stopped'
+  'skewadj-sim set pc --stopped |no yes'
+  'skewadj-sim set pc --fail rtc|rtc-read rtc-set'
+  'skewadj-sim log pc |--clear'
+  'skewadj-sim show pc |'
+  'skewadj-sim advance pc |'
+  'skewadj-status |--help --json --output --prometheus -f -n'
+  'skewadj-status -f i|inf.txt infdir info.txt'
+  'skewadj-status --output o|other'
+  'skewadj-status --json --|--help --output'
+  'skewadj-status -n -f inf.txt --prometheus |--help --output'
+)
+for entry in "${cases[@]}"; do
+  line=${entry%%|*}
+  want=${entry#*|}
+  read -r -a COMP_WORDS <<<"$line"
+  [[ $line == *' ' ]] && COMP_WORDS+=('')
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMPREPLY=()
+  function=$(complete -p "${COMP_WORDS[0]}" | sed 's/.*-F \([^ ]*\) .*/\1/')
+  "$function" || true  # a completion's status means nothing to bash
+  got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
+  got=${got% }
+  [ "$got" = "$want" ] || fail "'$line': offered '$got', want '$want'"
+done
+[ "$failures" -eq 0 ]
