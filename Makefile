@@ -5,7 +5,7 @@ NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
 
-.PHONY: all build deps test test-unit test-sanitize demo bench clean
+.PHONY: all build deps test test-unit test-sanitize packager-builds demo bench clean
 
 all: build
 
@@ -22,6 +22,12 @@ test: build
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
+	$(MAKE) --no-print-directory packager-builds
+
+# GCC and clang, plain Release and with the distribution's hardening flags,
+# without -Werror, as a packager builds.
+packager-builds: deps
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/build/packager_builds.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh
