@@ -4,8 +4,9 @@
 NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux
+LINT_PACKAGES := clang-tidy cppcheck
 
-.PHONY: all build deps test test-unit test-sanitize packager-builds demo bench clean
+.PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench clean
 
 all: build
 
@@ -23,11 +24,17 @@ test: build
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
 	$(MAKE) --no-print-directory packager-builds
+	$(MAKE) --no-print-directory lint
 
 # GCC and clang, plain Release and with the distribution's hardening flags,
 # without -Werror, as a packager builds.
 packager-builds: deps
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/build/packager_builds.sh
+
+# clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
+lint: deps
+	@scripts/ensure-packages.sh $(LINT_PACKAGES)
+	JOBS=$(JOBS) $(NOSETTIME) bash scripts/lint.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -177,17 +177,17 @@ stream* stream_open(const char* path, const char* mode) {
     return free_stream;
 }
 
-int stream_lock(stream* s) {
+int stream_lock(stream* file) {
     int status;
     do {
-        status = ::flock(s->slot.fd, LOCK_EX);
+        status = ::flock(file->slot.fd, LOCK_EX);
     } while (status != 0 && errno == EINTR);
     return status == 0 ? 0 : -1;
 }
 
-int stream_put(stream* s, int ch) {
+int stream_put(stream* file, int ch) {
     prepare_standard();
-    stream_slot& slot = s->slot;
+    stream_slot& slot = file->slot;
     if (!slot.writable) return -1;
     if (slot.in_used != 0) drop_read_ahead(slot);
     slot.pushed = -1;
@@ -197,9 +197,9 @@ int stream_put(stream* s, int ch) {
     return byte;
 }
 
-int stream_get(stream* s) {
+int stream_get(stream* file) {
     prepare_standard();
-    stream_slot& slot = s->slot;
+    stream_slot& slot = file->slot;
     if (!slot.readable) return -1;
     if (slot.pushed >= 0) {
         int ch = slot.pushed;
@@ -224,21 +224,21 @@ int stream_get(stream* s) {
     }
 }
 
-int stream_unget(stream* s, int ch) {
-    stream_slot& slot = s->slot;
+int stream_unget(stream* file, int ch) {
+    stream_slot& slot = file->slot;
     if (ch < 0 || slot.pushed >= 0) return -1;
     slot.pushed = ch & 0xFF;
     return slot.pushed;
 }
 
-int stream_eof(stream* s) {
-    return s->slot.at_end && s->slot.pushed < 0 ? 1 : 0;
+int stream_eof(stream* file) {
+    return file->slot.at_end && file->slot.pushed < 0 ? 1 : 0;
 }
 
 // The move is made even when the pending output could not be written, so that
 // what follows never lands after the text that was meant to be replaced.
-int stream_seek(stream* s, long offset) {
-    stream_slot& slot = s->slot;
+int stream_seek(stream* file, long offset) {
+    stream_slot& slot = file->slot;
     int status = flush_slot(slot);
     slot.in_used = 0;
     slot.in_next = 0;
@@ -251,12 +251,12 @@ int stream_seek(stream* s, long offset) {
     return status;
 }
 
-int stream_flush(stream* s) {
-    return flush_slot(s->slot);
+int stream_flush(stream* file) {
+    return flush_slot(file->slot);
 }
 
-int stream_sync(stream* s) {
-    stream_slot& slot = s->slot;
+int stream_sync(stream* file) {
+    stream_slot& slot = file->slot;
     int status = flush_slot(slot);
     if (slot.writable && ::fsync(slot.fd) != 0) {
         slot.failed = true;
@@ -265,8 +265,8 @@ int stream_sync(stream* s) {
     return slot.failed ? -1 : status;
 }
 
-void stream_discard(stream* s) {
-    stream_slot& slot = s->slot;
+void stream_discard(stream* file) {
+    stream_slot& slot = file->slot;
     ::unlink(slot.path.c_str());
     ::close(slot.fd);
     slot = stream_slot{};
@@ -293,7 +293,9 @@ int close_file_streams(const char** failed_path) {
 
 void runtime_start() {
     prepare_standard();
-    std::signal(SIGXFSZ, SIG_IGN);
+    /* Past the file size limit a write fails with EFBIG instead of ending
+       the process; where the signal cannot be ignored, it ends it as before. */
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
 void process_exit(int code) {

@@ -8,7 +8,44 @@ bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 /* below this, whole * 10 + 9 stays under 2^53, so integer digits equal the
    double arithmetic's exactly */
-constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099u;
+constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099U;
+
+// Reads the digits and at most one point from *text on, into *whole while
+// that is exact and into *number after it, and counts each digit after the
+// point in *scale. Returns whether *whole still holds them all.
+bool read_digits(const char** text, std::uint64_t* whole, double* number, std::int16_t* scale) {
+    bool in_whole = true;
+    bool point_seen = false;
+    for (;; ++*text) {
+        char ch = **text;
+        if (is_digit(ch)) {
+            if (in_whole && *whole < EXACT_WHOLE_LIMIT) {
+                *whole = *whole * 10U + static_cast<std::uint64_t>(ch - '0');
+            } else {
+                if (in_whole) *number = static_cast<double>(*whole);
+                in_whole = false;
+                *number = *number * 10.0;
+                *number = *number + (ch - '0');
+            }
+            if (point_seen) *scale = static_cast<std::int16_t>(*scale - 1);
+        } else if (ch == '.' && !point_seen) {
+            point_seen = true;
+        } else {
+            return in_whole;
+        }
+    }
+}
+
+// The exponent after "e" or "E" at *text, if there is one, added to scale.
+std::int16_t add_exponent(const char* text, std::int16_t scale) {
+    if (*text != 'e' && *text != 'E') return scale;
+    ++text;
+    bool exponent_negative = false;
+    if (*text == '-' || *text == '+') exponent_negative = *text++ == '-';
+    std::int16_t exponent = 0;
+    for (; is_digit(*text); ++text) exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
+    return static_cast<std::int16_t>(exponent_negative ? scale - exponent : scale + exponent);
+}
 
 }  // namespace
 
@@ -19,43 +56,17 @@ double text_to_double(const char* text) {
 
     /* the digits so far, held as an integer while that is exact */
     std::uint64_t whole = 0;
-    bool in_whole = true;
     double number = 0.0;
     /* powers of ten still to apply; wraps at 16 bits like the exponent */
     std::int16_t scale = 0;
-    bool point_seen = false;
-    for (;; ++text) {
-        if (is_digit(*text)) {
-            if (in_whole && whole < EXACT_WHOLE_LIMIT) {
-                whole = whole * 10u + static_cast<std::uint64_t>(*text - '0');
-            } else {
-                if (in_whole) number = static_cast<double>(whole);
-                in_whole = false;
-                number = number * 10.0;
-                number = number + (*text - '0');
-            }
-            if (point_seen) scale = static_cast<std::int16_t>(scale - 1);
-        } else if (*text == '.' && !point_seen) {
-            point_seen = true;
-        } else {
-            break;
-        }
-    }
-
-    if (*text == 'e' || *text == 'E') {
-        ++text;
-        bool exponent_negative = false;
-        if (*text == '-' || *text == '+') exponent_negative = *text++ == '-';
-        std::int16_t exponent = 0;
-        for (; is_digit(*text); ++text) exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
-        scale = static_cast<std::int16_t>(exponent_negative ? scale - exponent : scale + exponent);
-    }
+    bool in_whole = read_digits(&text, &whole, &number, &scale);
+    scale = add_exponent(text, scale);
 
     if (in_whole) {
         /* Steps that lose nothing are taken in integers: tens of zero are
            zero, and a division of a whole number that ten divides is exact. */
         if (whole == 0) scale = 0;
-        for (; scale < 0 && whole % 10u == 0; ++scale) whole /= 10u;
+        for (; scale < 0 && whole % 10U == 0; ++scale) whole /= 10U;
         number = static_cast<double>(whole);
     }
 

@@ -36,8 +36,10 @@ constexpr const char* USAGE =
     "TIME is YYYY-MM-DD HH:MM:SS[.mmm]. DURATION is a number followed by ms, s, m,\n"
     "h or d (250ms, 90s, 1.5d). PPM and SECONDS may be negative and fractional.\n";
 
+// A standard error stream that cannot be written leaves nothing more to tell:
+// the exit code still says the run failed.
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "skewadj-sim: %s\n", message.c_str());
+    static_cast<void>(std::fprintf(stderr, "skewadj-sim: %s\n", message.c_str()));
     std::exit(EXIT_ERROR);
 }
 
@@ -149,8 +151,9 @@ std::int64_t host_utc_now_ms() {
 std::string error_text(std::int64_t ms) {
     char text[48];
     std::int64_t magnitude = ms < 0 ? -ms : ms;
-    std::snprintf(text, sizeof text, "%c%lld.%03lld", ms < 0 ? '-' : '+', static_cast<long long>(magnitude / 1000),
-                  static_cast<long long>(magnitude % 1000));
+    static_cast<void>(std::snprintf(text, sizeof text, "%c%lld.%03lld", ms < 0 ? '-' : '+',
+                                    static_cast<long long>(magnitude / 1000),
+                                    static_cast<long long>(magnitude % 1000)));
     return text;
 }
 
@@ -329,11 +332,11 @@ int command_log(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(USAGE, stdout);
+        if (std::fputs(USAGE, stdout) == EOF || std::fflush(stdout) != 0) fail("cannot write the standard output.");
         return EXIT_OK;
     }
     if (argc < 2) {
-        std::fputs(USAGE, stderr);
+        static_cast<void>(std::fputs(USAGE, stderr));
         return EXIT_ERROR;
     }
     struct command {
@@ -346,7 +349,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], candidate.name) != 0) continue;
         if (argc < 3) fail(std::string(candidate.name) + " needs PATH. Try 'skewadj-sim --help'.");
         int code = candidate.run(argc, argv);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail("cannot write the standard output.");
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) fail("cannot write the standard output.");
         return code;
     }
     fail(std::string("unknown command '") + argv[1] + "'. Try 'skewadj-sim --help'.");
