@@ -29,7 +29,7 @@ test: build
 # GCC and clang, plain Release and with the distribution's hardening flags,
 # without -Werror, as a packager builds.
 packager-builds: deps
-	JOBS=$(JOBS) $(NOSETTIME) bash tests/build/packager_builds.sh
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/packaging/packager_builds.sh
 
 # clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
 lint: deps
