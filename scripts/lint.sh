@@ -20,7 +20,7 @@ status=0
 # clang-tidy reads each file's flags from the compile commands of the default
 # preset; configuring is enough, nothing is built. The tests are left to
 # cppcheck and the sanitizer build: GoogleTest's macros expand to code that
-# most of these checks take issue with.
+# most of these checks object to.
 cmake --preset default >/dev/null
 find src tools -name '*.cpp' | sort >"$scratch/files"
 xargs -P "$jobs" -I{} sh -c 'clang-tidy -p build --quiet "$1" >"$2/$(echo "$1" | tr / _).tidy" 2>&1 || true' \
