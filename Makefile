@@ -6,8 +6,9 @@ JOBS := $(shell nproc)
 BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux lld
 # The checks of the manual pages and the systemd units.
 BUILD_PACKAGES += mandoc man-db systemd
+LINT_PACKAGES := clang-tidy cppcheck
 
-.PHONY: all build deps test test-unit test-sanitize demo bench fuzz clean dos
+.PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench fuzz clean dos
 
 all: build
 
@@ -29,6 +30,18 @@ test: build dos
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
+	$(MAKE) --no-print-directory packager-builds
+	$(MAKE) --no-print-directory lint
+
+# GCC and clang, plain Release and with the distribution's hardening flags,
+# without -Werror, as a packager builds.
+packager-builds: deps
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/packaging/packager_builds.sh
+
+# clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
+lint: deps
+	@scripts/ensure-packages.sh $(LINT_PACKAGES)
+	JOBS=$(JOBS) $(NOSETTIME) bash scripts/lint.sh
 
 # Every fuzz target for FUZZ_SECONDS each (default 60).
 FUZZ_SECONDS ?= 60

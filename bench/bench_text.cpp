@@ -138,9 +138,8 @@ void scan_field_skewadj(benchmark::State& state) {
 }
 
 void scan_field_libc(benchmark::State& state) {
-    double number;
     for (auto _ : state) {
-        number = std::strtod(field_text, nullptr);
+        double number = std::strtod(field_text, nullptr);
         benchmark::DoNotOptimize(number);
     }
 }

@@ -67,15 +67,16 @@ for rule in on off; do
 done
 unset SKEWADJ_HOST_SET_AT_TICK
 
-# Where the system clock lands against the RTC after +h, within a day and
-# across midnight (the date work comes between the RTC's setting and the
-# system clock's).
-for start in "2026-07-10 12:00:00" "2026-01-31 23:30:00"; do
+# Where the system clock lands against the RTC after an hour's step, within
+# a day and across midnight forward and back (the date work comes between the
+# RTC's setting and the system clock's).
+for row in "2026-07-10 12:00:00|+h" "2026-01-31 23:30:00|+h" "2026-02-01 00:30:00|-h"; do
+  start=${row%|*}; operation=${row#*|}
   for round in $(seq "$ROUNDS"); do
     set_clocks "$start"
     sleep 1
-    skewadj +h
-    echo "BENCH system-minus-rtc from=$(echo "$start" | tr ' ' T) $(rtcprobe phase 1 | sed 's/.*system_minus_rtc=/ms=/')"
+    skewadj "$operation"
+    echo "BENCH system-minus-rtc from=$(echo "$start" | tr ' ' T)$operation $(rtcprobe phase 1 | sed 's/.*system_minus_rtc=/ms=/')"
   done
 done
 echo "BENCH-DONE"

@@ -47,10 +47,6 @@ void move_date(time_record* date, std::int16_t days) {
     }
 }
 
-std::int32_t time_of_day(std::int32_t hour, std::int32_t minute, std::int32_t second) {
-    return hour * 3600 + minute * 60 + second;
-}
-
 }  // namespace
 
 std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
@@ -98,24 +94,25 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
     *rtc_stepped = true;
 
     time_record date = {};
-    time_record dos_date = {};
     if (day_carry != 0) {
         outcome = read_rtc_tm(&date);
         if (outcome != CLOCK_OK) return outcome;
-        // The wait for the date may let the clock pass its own midnight (a step
-        // back onto 23:59:59): the time read is then earlier in the day than the
-        // time set, and the date read belongs to the day after that time's.
-        bool passed_midnight =
-            time_of_day(date.tm_hour, date.tm_min, date.tm_sec) < time_of_day(hour, minute, second);
+        // The date read belongs to the time read with it, which is where the
+        // clock stands after the wait for the tick: past its own midnight too,
+        // when the step went back onto 23:59:59.
         move_date(&date, day_carry);
-        dos_date = date;
-        if (passed_midnight) move_date(&dos_date, -1);
 
         regs.ax = SET_RTC_DATE;
         regs.cx = make_word(to_bcd((date.tm_year + 1900) / 100), to_bcd(date.tm_year % 100));
         regs.dx = make_word(to_bcd(date.tm_mon + 1), to_bcd(date.tm_mday));
         int1a_call();
         if (refused()) return CLOCK_REFUSED;
+
+        // The wait moved the clock on by a tick: DOS gets the time and date the
+        // clock holds now, not the time worked out before the wait.
+        hour = date.tm_hour;
+        minute = date.tm_min;
+        second = date.tm_sec;
     }
 
     regs.ax = SET_DOS_TIME;
@@ -126,8 +123,8 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
 
     if (day_carry != 0) {
         regs.ax = SET_DOS_DATE;
-        regs.cx = static_cast<std::int16_t>(dos_date.tm_year + 1900);
-        regs.dx = make_word(dos_date.tm_mon + 1, dos_date.tm_mday);
+        regs.cx = static_cast<std::int16_t>(date.tm_year + 1900);
+        regs.dx = make_word(date.tm_mon + 1, date.tm_mday);
         int21_call();
         if (refused()) return CLOCK_REFUSED;
     }

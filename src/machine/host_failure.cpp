@@ -8,7 +8,7 @@ void host_describe_failure(char* text, std::size_t size, const char* what, const
     const char* name = strerrorname_np(error_number);
     char unnamed[24];
     if (name == nullptr) {
-        std::snprintf(unnamed, sizeof unnamed, "errno %d", error_number);
+        static_cast<void>(std::snprintf(unnamed, sizeof unnamed, "errno %d", error_number));
         name = unnamed;
     }
     int length = std::snprintf(text, size, "%s %s: %s (%s).\n", what, object,

@@ -110,7 +110,7 @@ int open_device() {
     if (state.descriptor >= 0) return MACHINE_OK;
     if (error_number == EBUSY) {
         char busy[HOST_FAILURE_SIZE];
-        std::snprintf(busy, sizeof busy, "%s is busy", state.device);
+        static_cast<void>(std::snprintf(busy, sizeof busy, "%s is busy", state.device));
         return fail("Real-time clock", busy, error_number);
     }
     return fail("Cannot open real-time clock", state.device, error_number);
@@ -268,9 +268,10 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
 }
 
 int refuse_unknown(std::uint8_t interrupt_number, const register_block* block) {
-    std::snprintf(state.failure, sizeof state.failure,
-                  "The host machine does not answer interrupt %02Xh service %02Xh.\n",
-                  static_cast<unsigned>(interrupt_number), static_cast<unsigned>(high_byte(block->ax)));
+    static_cast<void>(std::snprintf(state.failure, sizeof state.failure,
+                                    "The host machine does not answer interrupt %02Xh service %02Xh.\n",
+                                    static_cast<unsigned>(interrupt_number),
+                                    static_cast<unsigned>(high_byte(block->ax))));
     return MACHINE_FAILED;
 }
 
@@ -380,6 +381,7 @@ const machine_ops* host_machine(const char* device) {
     state.descriptor = -1;
     state.poll_forced = switch_on("SKEWADJ_HOST_POLL");
     state.set_at_tick = switch_on("SKEWADJ_HOST_SET_AT_TICK");
-    std::snprintf(state.failure, sizeof state.failure, "No request of the real-time clock %s has failed.\n", state.device);
+    static_cast<void>(std::snprintf(state.failure, sizeof state.failure,
+                                    "No request of the real-time clock %s has failed.\n", state.device));
     return &ops;
 }

@@ -4,7 +4,7 @@ namespace {
 
 const machine_ops* active = nullptr;
 
-int refuse_request(std::uint8_t, register_block*) { return MACHINE_FAILED; }
+int refuse_request(std::uint8_t /*interrupt_number*/, register_block* /*block*/) { return MACHINE_FAILED; }
 std::int64_t no_time() { return 0; }
 int nothing_to_finish() { return MACHINE_OK; }
 const char* no_machine_text() { return "No machine is selected.\n"; }

@@ -96,8 +96,9 @@ std::string sim_time_text(std::int64_t ms) {
     sim_datetime time = {};
     sim_datetime_from_ms(ms, &time);
     char text[64];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d.%03d", static_cast<long long>(time.year),
-                  time.month, time.day, time.hour, time.minute, time.second, time.millisecond);
+    static_cast<void>(std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d:%02d:%02d.%03d",
+                                    static_cast<long long>(time.year), time.month, time.day, time.hour, time.minute,
+                                    time.second, time.millisecond));
     return text;
 }
 

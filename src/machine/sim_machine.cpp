@@ -30,7 +30,7 @@ void fail_with(const std::string& reason) { failure = "Simulated PC '" + state_p
 
 std::string request_name(std::uint8_t interrupt_number, std::uint8_t service) {
     char text[16];
-    std::snprintf(text, sizeof text, "%02X %02X", interrupt_number, service);
+    static_cast<void>(std::snprintf(text, sizeof text, "%02X %02X", interrupt_number, service));
     return text;
 }
 
@@ -135,7 +135,7 @@ bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* bl
         if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
             return refuse(DOS_INTERRUPT, service, "not a valid time");
         }
-        set_time_of_day(&state.dos, now, time_of_day_ms(hour, minute, second) + hundredths * 10);
+        set_time_of_day(&state.dos, now, time_of_day_ms(hour, minute, second) + hundredths * std::int64_t{10});
     } else {
         if (!sim_valid_date(cx, high(dx), low(dx))) return refuse(DOS_INTERRUPT, service, "not a valid date");
         set_date(&state.dos, now, cx, high(dx), low(dx));

@@ -56,8 +56,8 @@ void sim_log_append(sim_state* state, const sim_log_entry* entry) {
 
 std::string sim_log_line(const sim_log_entry* entry) {
     char text[64];
-    std::snprintf(text, sizeof text, "%02X %02X CX=%04X DX=%04X%s", entry->interrupt_number, entry->service,
-                  entry->cx, entry->dx, entry->failed ? " FAILED" : "");
+    static_cast<void>(std::snprintf(text, sizeof text, "%02X %02X CX=%04X DX=%04X%s", entry->interrupt_number,
+                                    entry->service, entry->cx, entry->dx, entry->failed ? " FAILED" : ""));
     std::string line = text;
     if (entry->count > 1) line += " *" + std::to_string(entry->count);
     return line;

@@ -82,7 +82,7 @@ bool parse_log_line(const std::string& line, sim_log_entry* entry) {
 }
 
 bool parse_clock(const std::vector<std::string>& words, const char* key, bool with_state, sim_clock* clock) {
-    if (words.size() != (with_state ? 6u : 5u) || words[0] != key) return false;
+    if (words.size() != (with_state ? 6U : 5U) || words[0] != key) return false;
     std::int64_t anchor_ns = 0;
     if (!parse_integer(words[1], &clock->anchor_ms) || !parse_integer(words[2], &anchor_ns) ||
         !parse_integer(words[3], &clock->anchor_true_ms) || !parse_integer(words[4], &clock->drift_uppm)) {

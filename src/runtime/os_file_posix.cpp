@@ -126,6 +126,8 @@ bool os_file_is_device(int handle) {
 }
 
 // A write past the file-size limit fails instead of ending the process.
-void os_start() { std::signal(SIGXFSZ, SIG_IGN); }
+/* Past the file size limit a write fails with EFBIG instead of ending the
+   process; where the signal cannot be ignored, it ends it as before. */
+void os_start() { static_cast<void>(std::signal(SIGXFSZ, SIG_IGN)); }
 
 void os_exit(int code) { ::_exit(code); }

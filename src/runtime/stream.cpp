@@ -151,13 +151,13 @@ stream* stream_open(const char* path, const char* mode) {
     return free_stream;
 }
 
-int stream_lock(stream* s) { return os_file_lock(s->slot.handle); }
+int stream_lock(stream* file) { return os_file_lock(file->slot.handle); }
 
-int stream_lock_shared(stream* s) { return os_file_lock_shared(s->slot.handle); }
+int stream_lock_shared(stream* file) { return os_file_lock_shared(file->slot.handle); }
 
-int stream_put(stream* s, int ch) {
+int stream_put(stream* file, int ch) {
     prepare_standard();
-    stream_slot& slot = s->slot;
+    stream_slot& slot = file->slot;
     if (!slot.writable) return -1;
     if (slot.in_used != 0) drop_read_ahead(slot);
     slot.has_pushed = false;
@@ -167,9 +167,9 @@ int stream_put(stream* s, int ch) {
     return byte;
 }
 
-int stream_get(stream* s) {
+int stream_get(stream* file) {
     prepare_standard();
-    stream_slot& slot = s->slot;
+    stream_slot& slot = file->slot;
     if (!slot.readable) return -1;
     if (slot.has_pushed) {
         slot.has_pushed = false;
@@ -193,24 +193,24 @@ int stream_get(stream* s) {
     }
 }
 
-int stream_unget(stream* s, int ch) {
-    stream_slot& slot = s->slot;
+int stream_unget(stream* file, int ch) {
+    stream_slot& slot = file->slot;
     if (ch < 0 || slot.has_pushed) return -1;
     slot.has_pushed = true;
     slot.pushed = static_cast<unsigned char>(ch);
     return slot.pushed;
 }
 
-int stream_eof(stream* s) {
-    return s->slot.at_end && !s->slot.has_pushed ? 1 : 0;
+int stream_eof(stream* file) {
+    return file->slot.at_end && !file->slot.has_pushed ? 1 : 0;
 }
 
 // The move is made even when the pending output could not be written, so that
 // what follows never lands after the text that was meant to be replaced; a
 // move that fails leaves the position unknown, and what follows is not written
 // at all.
-int stream_seek(stream* s, long offset) {
-    stream_slot& slot = s->slot;
+int stream_seek(stream* file, long offset) {
+    stream_slot& slot = file->slot;
     int status = flush_slot(slot);
     slot.in_used = 0;
     slot.in_next = 0;
@@ -224,16 +224,16 @@ int stream_seek(stream* s, long offset) {
     return status;
 }
 
-int stream_read_failed(stream* s) { return s->slot.read_failed ? 1 : 0; }
+int stream_read_failed(stream* file) { return file->slot.read_failed ? 1 : 0; }
 
-void stream_forget_failure(stream* s) { s->slot.failed = false; }
+void stream_forget_failure(stream* file) { file->slot.failed = false; }
 
-int stream_flush(stream* s) {
-    return flush_slot(s->slot);
+int stream_flush(stream* file) {
+    return flush_slot(file->slot);
 }
 
-int stream_sync(stream* s) {
-    stream_slot& slot = s->slot;
+int stream_sync(stream* file) {
+    stream_slot& slot = file->slot;
     int status = flush_slot(slot);
     if (slot.writable && os_file_sync(slot.handle) != 0) {
         slot.failed = true;
@@ -242,8 +242,8 @@ int stream_sync(stream* s) {
     return slot.failed ? -1 : status;
 }
 
-void stream_discard(stream* s) {
-    stream_slot& slot = s->slot;
+void stream_discard(stream* file) {
+    stream_slot& slot = file->slot;
     os_file_discard(slot.handle, slot.path);
     slot = stream_slot{};
 }

@@ -23,48 +23,48 @@ stream* stream_open(const char* path, const char* mode);
 
 // Takes an exclusive lock on the stream's file, waiting for it.
 // Returns 0, or -1 when the file cannot be locked.
-int stream_lock(stream* s);
+int stream_lock(stream* file);
 
 // Takes a shared lock on the stream's file, waiting while another holds an
 // exclusive one: readers see no record half rewritten. Returns 0 or -1.
-int stream_lock_shared(stream* s);
+int stream_lock_shared(stream* file);
 
 // Writes one character; '\n' goes out as CR LF. Returns the byte written
 // (0 to 255) or -1.
-int stream_put(stream* s, int ch);
+int stream_put(stream* file, int ch);
 
 // Reads one character, or -1 at the end of the file or on a read error.
-int stream_get(stream* s);
+int stream_get(stream* file);
 
 // Pushes one character back; returns it, or -1 when it cannot be pushed.
-int stream_unget(stream* s, int ch);
+int stream_unget(stream* file, int ch);
 
 // Nonzero once the end of the file has been met.
-int stream_eof(stream* s);
+int stream_eof(stream* file);
 
 // Moves to an offset from the start, writing out pending output first.
 // Returns 0 or -1.
-int stream_seek(stream* s, long offset);
+int stream_seek(stream* file, long offset);
 
 // Nonzero once a read of the file has failed (stream_get then reports the end
 // of the file).
-int stream_read_failed(stream* s);
+int stream_read_failed(stream* file);
 
 // For a caller about to write its whole text again from a seek: the failures
 // of earlier writes, flushes and syncs no longer count.
-void stream_forget_failure(stream* s);
+void stream_forget_failure(stream* file);
 
 // Writes out pending output; returns 0 or -1.
-int stream_flush(stream* s);
+int stream_flush(stream* file);
 
 // Writes out pending output and syncs the file to the disk. Returns 0, or -1
 // when this or any earlier write, flush or sync of the stream failed.
-int stream_sync(stream* s);
+int stream_sync(stream* file);
 
 // Removes the stream's file and closes the stream without writing anything
 // more: for a file that a failed operation created. The lock, if any, is held
 // until the file is gone.
-void stream_discard(stream* s);
+void stream_discard(stream* file);
 
 // Writes out, syncs to the disk and closes every stream opened with
 // stream_open. Returns 0, or -1 when any write, flush, sync or close failed

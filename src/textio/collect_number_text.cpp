@@ -7,7 +7,10 @@ std::int16_t collect_number_text(char* text) {
     std::int16_t taken = 0;
     for (; field_width > 0 && taken < NUMBER_TEXT_MAX; field_width = static_cast<std::int16_t>(field_width - 1)) {
         int ch = next_in_char();
-        if (ch >= '0' && ch <= '9') {
+        bool digit = ch >= '0' && ch <= '9';
+        bool sign = (ch == '-' || ch == '+') && !sign_blocked;
+        if (digit || sign) {
+            /* no sign may follow a digit or another sign */
             sign_blocked = true;
         } else if (ch == '.' && !point_blocked) {
             point_blocked = true;
@@ -16,8 +19,6 @@ std::int16_t collect_number_text(char* text) {
             exponent_seen = true;
             point_blocked = true;
             sign_blocked = false;
-        } else if ((ch == '-' || ch == '+') && !sign_blocked) {
-            sign_blocked = true;
         } else {
             push_back_in_char();
             break;

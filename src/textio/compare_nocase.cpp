@@ -10,11 +10,11 @@ int upper(char ch) {
 
 }  // namespace
 
-std::int16_t compare_nocase(const char* a, const char* b) {
-    while (*a != '\0' && upper(*a) == upper(*b)) {
-        ++a;
-        ++b;
+std::int16_t compare_nocase(const char* left, const char* right) {
+    while (*left != '\0' && upper(*left) == upper(*right)) {
+        ++left;
+        ++right;
     }
-    if (*a == '\0' && *b == '\0') return 0;
-    return upper(*a) < upper(*b) ? -1 : 1;
+    if (*left == '\0' && *right == '\0') return 0;
+    return upper(*left) < upper(*right) ? -1 : 1;
 }

@@ -159,6 +159,14 @@ bool emit(char_sink sink, char ch, std::int16_t* count) {
     return true;
 }
 
+// Hands the character to the sink `times` times, none when that is 0 or less.
+bool emit_repeated(char_sink sink, char ch, std::int32_t times, std::int16_t* count) {
+    for (; times > 0; --times) {
+        if (!emit(sink, ch, count)) return false;
+    }
+    return true;
+}
+
 // Writes the text in its field: fill, sign first under a "0" fill, the text
 // up to the precision's number of characters, blanks after a left-justified
 // one. False once the sink failed.
@@ -176,19 +184,12 @@ bool write_field(char_sink sink, const directive* state, const char* text, std::
             if (precision < length) length = precision;
             --width;
         }
-        for (; width > length; --width) {
-            if (!emit(sink, state->fill, count)) return false;
-        }
+        if (!emit_repeated(sink, state->fill, width - length, count)) return false;
     }
     for (std::int32_t written = 0; written < precision && text[written] != '\0'; ++written) {
         if (!emit(sink, text[written], count)) return false;
     }
-    if (state->left) {
-        for (; width > length; --width) {
-            if (!emit(sink, ' ', count)) return false;
-        }
-    }
-    return true;
+    return !state->left || emit_repeated(sink, ' ', width - length, count);
 }
 
 }  // namespace
@@ -213,6 +214,8 @@ std::int16_t format_output_list(char_sink sink, const char* format, va_list argu
             case 'o':
             case 'u':
             case 'x':
+                /* the same type here; on DOS an int is 16 bits and a long 32 */
+                // NOLINTNEXTLINE(bugprone-branch-clone)
                 value.integer = state.size == LONG_SIZE ? va_arg(arguments, std::int32_t) : va_arg(arguments, int);
                 break;
             case 'c':
@@ -234,7 +237,8 @@ std::int16_t format_output_list(char_sink sink, const char* format, va_list argu
         const char* text = convert(&state, &value, work, &length);
         failed = !write_field(sink, &state, text, length, &count);
     }
-    return failed ? -1 : count;
+    if (failed) return -1;
+    return count;
 }
 
 std::int16_t format_output(char_sink sink, const char* format, ...) {

@@ -143,6 +143,46 @@ bool scan_characters_field(const directive* state, const char* set_first, const 
 /* the stop set of s */
 constexpr char field_ends[] = " \t\n";
 
+// Reads the field of one directive into target; *at is on its
+// conversion letter and moves to the end of a "[" set. False ends the scan.
+bool scan_directive(const directive* state, const char** at, const destination* target, std::int16_t* stored) {
+    switch (state->conversion) {
+        case '\0':
+            return false;
+        case '%':
+            return match_char('%');
+        case 'd':
+        case 'u':
+        case 'h':
+            return scan_integer_field(10, DECIMAL_TAIL, target, stored);
+        case 'o':
+            return scan_integer_field(8, OCTAL_TAIL, target, stored);
+        case 'x':
+            return scan_integer_field(16, 0, target, stored);
+        case 'e':
+        case 'f':
+            return scan_number_field(target, stored);
+        case 's':
+            return scan_characters_field(state, field_ends, field_ends + 3, true, target->text, stored);
+        case 'c':
+            return scan_characters_field(state, field_ends, field_ends, true, target->text, stored);
+        case '[': {
+            const char* set_first = *at + 1;
+            bool stop_set = *set_first == '^' || *set_first == '~';
+            if (stop_set) ++set_first;
+            const char* set_last = set_first;
+            while (*set_last != '\0' && *set_last != ']') ++set_last;
+            /* a set without its "]" is no directive: nothing is read */
+            if (*set_last == '\0') return false;
+            *at = set_last;
+            return scan_characters_field(state, set_first, set_last, stop_set, target->text, stored);
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::int16_t scan_input_list(char_source source, const char* format, va_list pointers) {
@@ -193,52 +233,7 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
                     break;
             }
         }
-        switch (state.conversion) {
-            case '\0':
-                going = false;
-                break;
-            case '%':
-                going = match_char('%');
-                break;
-            case 'd':
-            case 'u':
-            case 'h':
-                going = scan_integer_field(10, DECIMAL_TAIL, &target, &stored);
-                break;
-            case 'o':
-                going = scan_integer_field(8, OCTAL_TAIL, &target, &stored);
-                break;
-            case 'x':
-                going = scan_integer_field(16, 0, &target, &stored);
-                break;
-            case 'e':
-            case 'f':
-                going = scan_number_field(&target, &stored);
-                break;
-            case 's':
-                going = scan_characters_field(&state, field_ends, field_ends + 3, true, target.text, &stored);
-                break;
-            case 'c':
-                going = scan_characters_field(&state, field_ends, field_ends, true, target.text, &stored);
-                break;
-            case '[': {
-                const char* set_first = at + 1;
-                bool stop_set = *set_first == '^' || *set_first == '~';
-                if (stop_set) ++set_first;
-                const char* set_last = set_first;
-                while (*set_last != '\0' && *set_last != ']') ++set_last;
-                /* a set without its "]" is no directive: nothing is read */
-                if (*set_last == '\0') {
-                    going = false;
-                    break;
-                }
-                at = set_last;
-                going = scan_characters_field(&state, set_first, set_last, stop_set, target.text, &stored);
-                break;
-            }
-            default:
-                break;
-        }
+        going = scan_directive(&state, &at, &target, &stored);
     }
     std::int16_t result = stored;
     if (stored == 0) {

@@ -42,7 +42,8 @@ std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::in
     while (count < field_width) {
         if (!have_char) ch = next_in_char();
         have_char = false;
-        std::int16_t position = ch >= 0 && ch < 256 ? static_cast<std::int16_t>(in_digit_ranks.rank[ch] - tail) : -1;
+        std::int16_t position = -1;
+        if (ch >= 0 && ch < 256) position = static_cast<std::int16_t>(in_digit_ranks.rank[ch] - tail);
         if (position >= 0) {
             value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(values[position]);
         } else if (!(base == HEX_BASE && value == 0 && (ch == 'x' || ch == 'X'))) {
@@ -51,6 +52,6 @@ std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::in
         }
         ++count;
     }
-    *result = static_cast<std::int32_t>(negative ? 0u - value : value);
+    *result = static_cast<std::int32_t>(negative ? 0U - value : value);
     return count;
 }

@@ -6,29 +6,30 @@ source "$(dirname "$0")/lib.sh"
 
 # A step reads until the tick (1 ms a request), sets the RTC to the next second
 # plus the hour, and, across midnight, waits for one more tick before the date:
-# the RTC ends 2.005 s after the stepped start, the DOS clock 1.502 s (its 50
-# hundredths set 2 ms before the end). Without a day change: 1.002 and 1.501.
+# the RTC ends 2.005 s after the stepped start, and the DOS clock, given the
+# time the RTC reached in that wait with its 50 hundredths 2 ms before the
+# end, 2.502 s. Without a day change: 1.002 and 1.501.
 # start | op | rtc after | dos after
 rows=(
-  '2099-12-31 23:30:00.250|+h|2100-01-01 00:30:02.005|2100-01-01 00:30:01.502'
+  '2099-12-31 23:30:00.250|+h|2100-01-01 00:30:02.005|2100-01-01 00:30:02.502'
   '2026-03-15 10:20:30|+h|2026-03-15 11:20:31.002|2026-03-15 11:20:31.501'
   '2026-03-15 10:20:30|-h|2026-03-15 09:20:31.002|2026-03-15 09:20:31.501'
-  '2026-01-31 23:30:00|+h|2026-02-01 00:30:02.005|2026-02-01 00:30:01.502'
-  '2026-04-30 23:30:00|+h|2026-05-01 00:30:02.005|2026-05-01 00:30:01.502'
-  '1999-12-31 23:30:00|+h|2000-01-01 00:30:02.005|2000-01-01 00:30:01.502'
-  '2000-01-01 00:30:00|-h|1999-12-31 23:30:02.005|1999-12-31 23:30:01.502'
-  '2026-03-01 00:30:00|-h|2026-02-28 23:30:02.005|2026-02-28 23:30:01.502'
-  '2000-03-01 00:30:00|-h|2000-02-29 23:30:02.005|2000-02-29 23:30:01.502'
-  '2100-03-01 00:30:00|-h|2100-02-29 23:30:02.005|2100-02-29 23:30:01.502'
-  '1900-03-01 00:30:00|-h|1900-02-29 23:30:02.005|1900-02-29 23:30:01.502'
-  '2100-02-28 23:30:00|+h|2100-02-29 00:30:02.005|2100-02-29 00:30:01.502'
-  '2100-02-29 23:30:00|+h|2100-03-01 00:30:02.005|2100-03-01 00:30:01.502'
+  '2026-01-31 23:30:00|+h|2026-02-01 00:30:02.005|2026-02-01 00:30:02.502'
+  '2026-04-30 23:30:00|+h|2026-05-01 00:30:02.005|2026-05-01 00:30:02.502'
+  '1999-12-31 23:30:00|+h|2000-01-01 00:30:02.005|2000-01-01 00:30:02.502'
+  '2000-01-01 00:30:00|-h|1999-12-31 23:30:02.005|1999-12-31 23:30:02.502'
+  '2026-03-01 00:30:00|-h|2026-02-28 23:30:02.005|2026-02-28 23:30:02.502'
+  '2000-03-01 00:30:00|-h|2000-02-29 23:30:02.005|2000-02-29 23:30:02.502'
+  '2100-03-01 00:30:00|-h|2100-02-29 23:30:02.005|2100-02-29 23:30:02.502'
+  '1900-03-01 00:30:00|-h|1900-02-29 23:30:02.005|1900-02-29 23:30:02.502'
+  '2100-02-28 23:30:00|+h|2100-02-29 00:30:02.005|2100-02-29 00:30:02.502'
+  '2100-02-29 23:30:00|+h|2100-03-01 00:30:02.005|2100-03-01 00:30:02.502'
   # The tick before the step crosses midnight, so the step itself does not.
   '2026-12-31 23:59:59.999|+h|2027-01-01 01:00:00.002|2027-01-01 01:00:00.501'
   # Back onto 23:59:59: the RTC passes its own midnight while the date is read;
-  # its date still comes out right, and DOS gets the date of 23:59:59.
-  '2026-03-15 00:59:58.500|-h|2026-03-15 00:00:00.005|2026-03-14 23:59:59.502'
-  '2027-01-01 00:59:58|-h|2027-01-01 00:00:00.005|2026-12-31 23:59:59.502'
+  # its date still comes out right, and DOS follows it into the new day.
+  '2026-03-15 00:59:58.500|-h|2026-03-15 00:00:00.005|2026-03-15 00:00:00.502'
+  '2027-01-01 00:59:58|-h|2027-01-01 00:00:00.005|2027-01-01 00:00:00.502'
 )
 n=0
 for row in "${rows[@]}"; do
@@ -43,11 +44,22 @@ for row in "${rows[@]}"; do
   printf 'rtc %s\ndos %s\n' "$rtc" "$dos" | cmp -s - shown || fail "$start $op: $(tr '\n' ' ' <shown)"
 done
 
+# DOS minus RTC after a step across midnight, forward (pc4) and back (pc7,
+# pc15 onto 23:59:59), stands within a few milliseconds of where it stands
+# after a step within the day (pc2): the wait for the date costs DOS nothing.
+dos_minus_rtc() { "$SKEWADJ_SIM" show "$1" | awk '$1 == "rtc-error" { r = $2 } $1 == "dos-error" { d = $2 } END { printf "%.3f", d - r }'; }
+within_day=$(dos_minus_rtc pc2)
+for pc in pc4 pc7 pc15; do
+  across=$(dos_minus_rtc "$pc")
+  awk -v a="$across" -v w="$within_day" 'BEGIN { d = a - w; exit !(d > -0.005 && d < 0.005) }' ||
+    fail "$pc: DOS minus RTC $across s across midnight, $within_day s within the day"
+done
+
 # The whole state and the requests, in the order of the step, for one hour
 # forward into a new century.
 "$SKEWADJ_SIM" show pc1 >shown
-printf '%s\n' 'true 2099-12-31 23:30:02.006' 'rtc 2100-01-01 00:30:02.005' 'dos 2100-01-01 00:30:01.502' \
-  'rtc-error +3599.999' 'dos-error +3599.496' 'rtc-state running' | cmp -s - shown || fail "show pc1: $(cat shown)"
+printf '%s\n' 'true 2099-12-31 23:30:02.006' 'rtc 2100-01-01 00:30:02.005' 'dos 2100-01-01 00:30:02.502' \
+  'rtc-error +3599.999' 'dos-error +3600.496' 'rtc-state running' | cmp -s - shown || fail "show pc1: $(cat shown)"
 "$SKEWADJ_SIM" log pc1 >logged
 printf '%s\n' \
   '1A 02 CX=2330 DX=0000 *750' \
@@ -57,7 +69,7 @@ printf '%s\n' \
   '1A 02 CX=0030 DX=0200' \
   '1A 04 CX=2099 DX=1231' \
   '1A 05 CX=2100 DX=0101' \
-  '21 2D CX=001E DX=0132' \
+  '21 2D CX=001E DX=0232' \
   '21 2B CX=0834 DX=0101' | cmp -s - logged || fail "log pc1: $(cat logged)"
 
 # Without a day change only the time is read and set.
@@ -68,8 +80,8 @@ printf '%s\n' \
   '1A 03 CX=1120 DX=3100' \
   '21 2D CX=0B14 DX=1F32' | cmp -s - logged || fail "log pc2: $(cat logged)"
 
-# The step back onto 23:59:59: RTC date from the date read less a day, DOS
-# date one day before the RTC's.
+# The step back onto 23:59:59: RTC date from the date read less a day, and
+# DOS the time and date the RTC reached, past its midnight.
 "$SKEWADJ_SIM" log pc15 >logged
 printf '%s\n' \
   '1A 02 CX=0059 DX=5800 *500' \
@@ -79,8 +91,8 @@ printf '%s\n' \
   '1A 02 CX=0000 DX=0000' \
   '1A 04 CX=2026 DX=0316' \
   '1A 05 CX=2026 DX=0315' \
-  '21 2D CX=173B DX=3B32' \
-  '21 2B CX=07EA DX=030E' | cmp -s - logged || fail "log pc15: $(cat logged)"
+  '21 2D CX=0000 DX=0032' \
+  '21 2B CX=07EA DX=030F' | cmp -s - logged || fail "log pc15: $(cat logged)"
 
 # An hour forward and back again: the clocks are an hour and back where they
 # were, less the time the steps took.

@@ -89,6 +89,10 @@ head -1 out | grep -qx 'Usage: skewadj-sim COMMAND PATH \[OPTIONS\]' && [ ! -s e
 rc=0
 "$SKEWADJ_SIM" >out 2>err || rc=$?
 [ "$rc" -eq 2 ] && [ ! -s out ] && cmp -s err <("$SKEWADJ_SIM" --help) || fail "no command: exit $rc"
+# A usage text that cannot be written is a failure, as any other output is.
+rc=0
+"$SKEWADJ_SIM" --help >/dev/full 2>err || rc=$?
+[ "$rc" -eq 2 ] && grep -qx 'skewadj-sim: cannot write the standard output.' err || fail "--help to a full disk: exit $rc"
 
 # Refused arguments: exit code 2, one line naming the argument, nothing changed.
 cp pc pc.before

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "runtime/stream.h"
+#include "support/temp_file_test.h"
 #include "textio/format_output.h"
 
 namespace {
@@ -202,22 +200,15 @@ TEST(FormatOutput, ByteTwoFiftyFiveIsWritten) {
 
 // stream_print reaches the stream through the text-mode output: a newline
 // goes out as CR LF.
-TEST(FormatOutput, StreamPrintWritesTheStream) {
-    char path[] = "/tmp/format_output_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    stream* file = stream_open(path, "w");
+class FormatOutputFile : public TempFileTest {};
+
+TEST_F(FormatOutputFile, StreamPrintWritesTheStream) {
+    stream* file = stream_open(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(stream_print(file, "Unrecognized option, '%s'\n", "-x"), 26);
     EXPECT_EQ(stream_print(file, "%s\n", "USAGE:"), 7);
     ASSERT_EQ(stream_flush(file), 0);
-    FILE* check = std::fopen(path, "rb");
-    char bytes[64] = {};
-    std::size_t got = std::fread(bytes, 1, sizeof bytes, check);
-    std::fclose(check);
-    unlink(path);
-    EXPECT_EQ(std::string(bytes, got), "Unrecognized option, '-x'\r\nUSAGE:\r\n");
+    EXPECT_EQ(read_bytes(), "Unrecognized option, '-x'\r\nUSAGE:\r\n");
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
-
 #include "runtime/stream.h"
 #include "support/memory_source.h"
+#include "support/temp_file_test.h"
 #include "textio/format_output.h"
 #include "textio/scan_input.h"
 
@@ -212,16 +211,13 @@ TEST(ScanInput, FormatTextAndSuppression) {
 }
 
 // The information file's five lines as the file engine reads them.
-TEST(ScanInput, InformationFileFromAStream) {
-    char path[] = "/tmp/scan_input_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const char bytes[] =
+class ScanInputFile : public TempFileTest {};
+
+TEST_F(ScanInputFile, InformationFileFromAStream) {
+    write_bytes(
         "  1.157407407407e-05\r\n    -0.2500000000000\r\n            12.00000\r\n"
-        "12/25/1993, 08:05:09\r\n01/02/1993, 00:00:00\r\n";
-    ASSERT_EQ(write(fd, bytes, sizeof bytes - 1), static_cast<ssize_t>(sizeof bytes - 1));
-    close(fd);
-    stream* file = stream_open(path, "r");
+        "12/25/1993, 08:05:09\r\n01/02/1993, 00:00:00\r\n");
+    stream* file = stream_open(path.c_str(), "r");
     ASSERT_NE(file, nullptr);
 
     double numbers[3] = {};
@@ -242,10 +238,10 @@ TEST(ScanInput, InformationFileFromAStream) {
     // Once the file has ended, a scan meets the end at once, again and again.
     EXPECT_EQ(stream_scan(file, "%20lf", &numbers[0]), -1);
     EXPECT_EQ(stream_scan(file, "%d", &fields[0][0]), -1);
-    unlink(path);
 }
 
-char* line_end = nullptr;
+char line_text[64];
+char* line_end = line_text;
 
 int line_sink(int ch) {
     *line_end++ = static_cast<char>(ch);
@@ -253,12 +249,11 @@ int line_sink(int ch) {
 }
 
 std::string written_g13(double value) {
-    char line[64];
-    line_end = line;
+    line_end = line_text;
     std::int16_t count = format_output(line_sink, "%20.13lg", value);
     *line_end = '\0';
-    EXPECT_EQ(count, 20) << line;
-    return line;
+    EXPECT_EQ(count, 20) << line_text;
+    return line_text;
 }
 
 // Random finite doubles written with the information file's format and read

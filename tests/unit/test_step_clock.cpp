@@ -27,7 +27,7 @@ struct step_case {
     int after_cx, after_dx;     /* the tick after the setting, when the day changes */
     int date_cx, date_dx;       /* 04h answer */
     int rtc_date_cx, rtc_date_dx;  /* 05h */
-    int dos_time_cx, dos_time_dx;  /* 2Dh */
+    int dos_time_cx, dos_time_dx;  /* 2Dh: the tick after the setting, when the day changes */
     int dos_date_cx, dos_date_dx;  /* 2Bh */
 };
 
@@ -37,38 +37,42 @@ constexpr step_case cases[] = {
     {"no day carry", 45, 0x1020, 0x2900, 0x1020, 0x3000, 0x1021, 0x1500, false, 0, 0, 0, 0, 0, 0,
      dos_word(10, 21), dos_word(15, 50), 0, 0},
     {"forward past midnight", 45, 0x2359, 0x2900, 0x2359, 0x3000, 0x0000, 0x1500, true, 0x0000, 0x1600, 0x2026,
-     0x0315, 0x2026, 0x0316, dos_word(0, 0), dos_word(15, 50), 2026, dos_word(3, 16)},
+     0x0315, 0x2026, 0x0316, dos_word(0, 0), dos_word(16, 50), 2026, dos_word(3, 16)},
     {"back past midnight", -20, 0x0000, 0x0900, 0x0000, 0x1000, 0x2359, 0x5000, true, 0x2359, 0x5100, 0x2026,
-     0x0315, 0x2026, 0x0314, dos_word(23, 59), dos_word(50, 50), 2026, dos_word(3, 14)},
+     0x0315, 0x2026, 0x0314, dos_word(23, 59), dos_word(51, 50), 2026, dos_word(3, 14)},
     {"+h into February", 3600, 0x2329, 0x5900, 0x2330, 0x0000, 0x0030, 0x0000, true, 0x0030, 0x0100, 0x2026,
-     0x0131, 0x2026, 0x0201, dos_word(0, 30), dos_word(0, 50), 2026, dos_word(2, 1)},
+     0x0131, 0x2026, 0x0201, dos_word(0, 30), dos_word(1, 50), 2026, dos_word(2, 1)},
+    // DOS gets the time the clock reached in the wait for the date, however
+    // many seconds that wait took.
+    {"+h into February, a slow wait", 3600, 0x2329, 0x5900, 0x2330, 0x0000, 0x0030, 0x0000, true, 0x0030, 0x0300,
+     0x2026, 0x0131, 0x2026, 0x0201, dos_word(0, 30), dos_word(3, 50), 2026, dos_word(2, 1)},
     {"+h into May", 3600, 0x2329, 0x5900, 0x2330, 0x0000, 0x0030, 0x0000, true, 0x0030, 0x0100, 0x2026, 0x0430,
-     0x2026, 0x0501, dos_word(0, 30), dos_word(0, 50), 2026, dos_word(5, 1)},
+     0x2026, 0x0501, dos_word(0, 30), dos_word(1, 50), 2026, dos_word(5, 1)},
     {"+h into 2000", 3600, 0x2329, 0x5900, 0x2330, 0x0000, 0x0030, 0x0000, true, 0x0030, 0x0100, 0x1999, 0x1231,
-     0x2000, 0x0101, dos_word(0, 30), dos_word(0, 50), 2000, dos_word(1, 1)},
+     0x2000, 0x0101, dos_word(0, 30), dos_word(1, 50), 2000, dos_word(1, 1)},
     {"-h into 1999", -3600, 0x0029, 0x5900, 0x0030, 0x0000, 0x2330, 0x0000, true, 0x2330, 0x0100, 0x2000, 0x0101,
-     0x1999, 0x1231, dos_word(23, 30), dos_word(0, 50), 1999, dos_word(12, 31)},
+     0x1999, 0x1231, dos_word(23, 30), dos_word(1, 50), 1999, dos_word(12, 31)},
     {"-h to 28 February", -3600, 0x0029, 0x5900, 0x0030, 0x0000, 0x2330, 0x0000, true, 0x2330, 0x0100, 0x2026,
-     0x0301, 0x2026, 0x0228, dos_word(23, 30), dos_word(0, 50), 2026, dos_word(2, 28)},
+     0x0301, 0x2026, 0x0228, dos_word(23, 30), dos_word(1, 50), 2026, dos_word(2, 28)},
     {"-h to 29 February 2000", -3600, 0x0029, 0x5900, 0x0030, 0x0000, 0x2330, 0x0000, true, 0x2330, 0x0100,
-     0x2000, 0x0301, 0x2000, 0x0229, dos_word(23, 30), dos_word(0, 50), 2000, dos_word(2, 29)},
+     0x2000, 0x0301, 0x2000, 0x0229, dos_word(23, 30), dos_word(1, 50), 2000, dos_word(2, 29)},
     {"-h to 29 February 2100", -3600, 0x0029, 0x5900, 0x0030, 0x0000, 0x2330, 0x0000, true, 0x2330, 0x0100,
-     0x2100, 0x0301, 0x2100, 0x0229, dos_word(23, 30), dos_word(0, 50), 2100, dos_word(2, 29)},
+     0x2100, 0x0301, 0x2100, 0x0229, dos_word(23, 30), dos_word(1, 50), 2100, dos_word(2, 29)},
     {"-h to 29 February 1900", -3600, 0x0029, 0x5900, 0x0030, 0x0000, 0x2330, 0x0000, true, 0x2330, 0x0100,
-     0x1900, 0x0301, 0x1900, 0x0229, dos_word(23, 30), dos_word(0, 50), 1900, dos_word(2, 29)},
+     0x1900, 0x0301, 0x1900, 0x0229, dos_word(23, 30), dos_word(1, 50), 1900, dos_word(2, 29)},
     {"largest step back", -32768, 0x2359, 0x5900, 0x0000, 0x0000, 0x1453, 0x5200, true, 0x1453, 0x5300, 0x2026,
-     0x0315, 0x2026, 0x0314, dos_word(14, 53), dos_word(52, 50), 2026, dos_word(3, 14)},
+     0x0315, 0x2026, 0x0314, dos_word(14, 53), dos_word(53, 50), 2026, dos_word(3, 14)},
     {"largest step forward", 32767, 0x2359, 0x5800, 0x2359, 0x5900, 0x0906, 0x0600, true, 0x0906, 0x0700, 0x2026,
-     0x1231, 0x2027, 0x0101, dos_word(9, 6), dos_word(6, 50), 2027, dos_word(1, 1)},
+     0x1231, 0x2027, 0x0101, dos_word(9, 6), dos_word(7, 50), 2027, dos_word(1, 1)},
     // A step back onto 23:59:59: the wait for the date lets the clock pass its
     // own midnight, so the date read is the day after the one 23:59:59 belongs
-    // to. The clock's date comes out right; DOS gets the day before it.
+    // to. The clock's date comes out right, and DOS follows the clock into it.
     {"-h onto 23:59:59", -3600, 0x0059, 0x5800, 0x0059, 0x5900, 0x2359, 0x5900, true, 0x0000, 0x0000, 0x2026,
-     0x0316, 0x2026, 0x0315, dos_word(23, 59), dos_word(59, 50), 2026, dos_word(3, 14)},
+     0x0316, 0x2026, 0x0315, dos_word(0, 0), dos_word(0, 50), 2026, dos_word(3, 15)},
     {"-1 onto 23:59:59 of 1999", -1, 0x2359, 0x5900, 0x0000, 0x0000, 0x2359, 0x5900, true, 0x0000, 0x0000,
-     0x2000, 0x0102, 0x2000, 0x0101, dos_word(23, 59), dos_word(59, 50), 1999, dos_word(12, 31)},
+     0x2000, 0x0102, 0x2000, 0x0101, dos_word(0, 0), dos_word(0, 50), 2000, dos_word(1, 1)},
     {"-1 onto 23:59:59 of 29 February 2100", -1, 0x2359, 0x5900, 0x0000, 0x0000, 0x2359, 0x5900, true, 0x0000,
-     0x0000, 0x2100, 0x0302, 0x2100, 0x0301, dos_word(23, 59), dos_word(59, 50), 2100, dos_word(2, 29)},
+     0x0000, 0x2100, 0x0302, 0x2100, 0x0301, dos_word(0, 0), dos_word(0, 50), 2100, dos_word(3, 1)},
 };
 
 script_row row(std::uint8_t interrupt_number, std::uint8_t service, int cx, int dx, int repeat = 1) {

@@ -69,7 +69,10 @@ TEST(TextToDouble, SameBitsAsTheStepwiseRecipe) {
             /* runs of trailing zeros, as the information file's texts have */
             text += index > fraction_digits / 2 && round % 2 == 0 ? '0' : static_cast<char>('0' + digit(random));
         }
-        if (round % 3 != 0) text += "e" + std::to_string(exponent(random));
+        if (round % 3 != 0) {
+            text += 'e';
+            text += std::to_string(exponent(random));
+        }
         double expected = stepwise_text_to_double(text.c_str());
         double got = text_to_double(text.c_str());
         EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;

@@ -32,12 +32,8 @@ double fraction_ms(const timespec& when) { return when.tv_nsec / 1e6; }
 
 double seconds_of(const timespec& when) { return when.tv_sec + when.tv_nsec / 1e9; }
 
-int phase(int count) {
-    int descriptor = open("/dev/rtc0", O_RDONLY);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
-        return 1;
-    }
+// Measures count ticks of the open device.
+int watch_ticks(int descriptor, int count) {
     if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
         std::fprintf(stderr, "rtcprobe: RTC_UIE_ON: %s\n", std::strerror(errno));
         return 1;
@@ -77,8 +73,18 @@ int phase(int count) {
         }
     }
     ioctl(descriptor, RTC_UIE_OFF, 0);
-    close(descriptor);
     return 0;
+}
+
+int phase(int count) {
+    int descriptor = open("/dev/rtc0", O_RDONLY);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
+        return 1;
+    }
+    int status = watch_ticks(descriptor, count);
+    close(descriptor);
+    return status;
 }
 
 int run(char** program) {

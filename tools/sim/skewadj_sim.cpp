@@ -38,8 +38,10 @@ constexpr const char* USAGE =
     "h or d (250ms, 90s, 1.5d), at most 3652134d. PPM and SECONDS may be negative\n"
     "and fractional.\n";
 
+// A standard error stream that cannot be written leaves nothing more to tell:
+// the exit code still says the run failed.
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "skewadj-sim: %s\n", message.c_str());
+    static_cast<void>(std::fprintf(stderr, "skewadj-sim: %s\n", message.c_str()));
     std::exit(EXIT_ERROR);
 }
 
@@ -57,8 +59,9 @@ std::int64_t host_utc_now_ms() {
 std::string error_text(std::int64_t ms) {
     char text[48];
     std::int64_t magnitude = ms < 0 ? -ms : ms;
-    std::snprintf(text, sizeof text, "%c%lld.%03lld", ms < 0 ? '-' : '+', static_cast<long long>(magnitude / 1000),
-                  static_cast<long long>(magnitude % 1000));
+    static_cast<void>(std::snprintf(text, sizeof text, "%c%lld.%03lld", ms < 0 ? '-' : '+',
+                                    static_cast<long long>(magnitude / 1000),
+                                    static_cast<long long>(magnitude % 1000)));
     return text;
 }
 
@@ -185,11 +188,11 @@ int main(int argc, char** argv) {
     std::string message;
     if (!sim_parse_arguments(argc, argv, &parsed, &message)) fail(message);
     if (parsed.command == SIM_HELP) {
-        std::fputs(USAGE, stdout);
+        if (std::fputs(USAGE, stdout) == EOF || std::fflush(stdout) != 0) fail("cannot write the standard output.");
         return EXIT_OK;
     }
     if (parsed.command == SIM_USAGE) {
-        std::fputs(USAGE, stderr);
+        static_cast<void>(std::fputs(USAGE, stderr));
         return EXIT_ERROR;
     }
     struct command {
@@ -202,6 +205,6 @@ int main(int argc, char** argv) {
     for (const command& candidate : commands) {
         if (candidate.kind == parsed.command) code = candidate.run(&parsed);
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fail("cannot write the standard output.");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) fail("cannot write the standard output.");
     return code;
 }

@@ -115,10 +115,15 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   moved=$((rtc - before - seconds))
   expected=$(date -u -d "@$((before + seconds))" '+%Y-%m-%d')
   rtc_date=$(date -u -d "@$rtc" '+%Y-%m-%d')
-  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$rtc_date" = "$expected" ]; then
-    result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u)"
+  # the system clock against the RTC at its tick, in ms: a step across
+  # midnight leaves them as close as one within the day
+  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
+  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
+     [ "$rtc_date" = "$expected" ]; then
+    result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
-    result "$name" FAIL "rc=$rc moved=$moved sys-rtc=$((sys - rtc)) date=$rtc_date/$expected stderr=$(tr -d "$CR" <err)"
+    result "$name" FAIL "rc=$rc moved=$moved sys-rtc=$((sys - rtc)) s, ${gap:-?} ms date=$rtc_date/$expected stderr=$(tr -d "$CR" <err)"
   fi
 done
 
