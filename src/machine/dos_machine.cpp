@@ -74,23 +74,32 @@ constexpr std::uint32_t TICKS_PER_DAY = 0x1800B0;
 /* 54.9 ms a tick, rounded up */
 constexpr std::int64_t MS_PER_TICK = 55;
 
-std::uint32_t read_ticks() {
+struct tick_readings {
     std::uint32_t first;
     std::uint32_t second;
+};
+
+// The tick count twice, one reading right after the other.
+tick_readings read_ticks_twice() {
+    tick_readings readings = {0, 0};
+    asm volatile(
+        "pushw %%es\n\t"
+        "movw %[segment], %%es\n\t"
+        "movl %%es:(%[offset]), %[first]\n\t"
+        "movl %%es:(%[offset]), %[second]\n\t"
+        "popw %%es"
+        : [first] "=&r"(readings.first), [second] "=&r"(readings.second)
+        : [segment] "r"(BIOS_DATA_SEGMENT), [offset] "r"(static_cast<std::uint32_t>(TICK_COUNT_OFFSET))
+        : "memory");
+    return readings;
+}
+
+std::uint32_t read_ticks() {
     // The timer interrupt may change the count between its two halves;
     // two equal readings in a row are whole.
-    do {
-        asm volatile(
-            "pushw %%es\n\t"
-            "movw %[segment], %%es\n\t"
-            "movl %%es:(%[offset]), %[first]\n\t"
-            "movl %%es:(%[offset]), %[second]\n\t"
-            "popw %%es"
-            : [first] "=&r"(first), [second] "=&r"(second)
-            : [segment] "r"(BIOS_DATA_SEGMENT), [offset] "r"(static_cast<std::uint32_t>(TICK_COUNT_OFFSET))
-            : "memory");
-    } while (first != second);
-    return first;
+    tick_readings readings = read_ticks_twice();
+    while (readings.first != readings.second) readings = read_ticks_twice();
+    return readings.first;
 }
 
 std::uint32_t last_ticks = 0;
@@ -111,8 +120,8 @@ const char* dos_failure_text() { return "The BIOS or DOS refused a clock request
 
 // DOS has no kernel that follows a time server, and its own clock is the one
 // skewadj sets, so there is nothing to measure the RTC against.
-int dos_clock_synchronised(bool*) { return MACHINE_UNAVAILABLE; }
-int dos_rtc_offset(double*) { return MACHINE_UNAVAILABLE; }
+int dos_clock_synchronised(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
+int dos_rtc_offset(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 
 /* a DOS PC's RTC keeps the local time that DOS shows */
 int dos_rtc_keeps_local(bool* local) {

@@ -332,7 +332,7 @@ int rtc_offset(double* rtc_minus_system) {
     if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
     rtc_time reading = first;
     timespec at_tick = {};
-    std::int64_t give_up = host_monotonic_ns() + 2 * TICK_WAIT_MS * NS_PER_MS;
+    std::int64_t give_up = host_monotonic_ns() + std::int64_t{2} * TICK_WAIT_MS * NS_PER_MS;
     while (reading.tm_sec == first.tm_sec) {
         if (host_monotonic_ns() >= give_up) {
             return fail("Cannot measure real-time clock", state.device, ETIMEDOUT);

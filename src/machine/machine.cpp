@@ -8,8 +8,8 @@ int refuse_request(std::uint8_t /*interrupt_number*/, register_block* /*block*/)
 std::int64_t no_time() { return 0; }
 int nothing_to_finish() { return MACHINE_OK; }
 const char* no_machine_text() { return "No machine is selected.\n"; }
-int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;

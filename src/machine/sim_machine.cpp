@@ -228,8 +228,8 @@ const char* failure_text() { return failure.c_str(); }
 // The simulated PC has a DOS clock but no kernel keeping it, and its times
 // are those of its own world: taken as UTC, as skewadj-sim's default true
 // time is.
-int no_kernel_clock(bool*) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double*) { return MACHINE_UNAVAILABLE; }
+int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;

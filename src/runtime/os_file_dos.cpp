@@ -132,8 +132,8 @@ int os_file_sync(int handle) {
 }
 
 // One program runs at a time on DOS; the run has the file to itself.
-int os_file_lock(int) { return 0; }
-int os_file_lock_shared(int) { return 0; }
+int os_file_lock(int /*handle*/) { return 0; }
+int os_file_lock_shared(int /*handle*/) { return 0; }
 
 int os_file_close(int handle) {
     dos_request request = {CLOSE, static_cast<std::uint16_t>(handle), 0, 0};

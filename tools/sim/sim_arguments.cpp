@@ -8,6 +8,19 @@ namespace {
 
 enum scaled_outcome { SCALED_OK, SCALED_MALFORMED, SCALED_TOO_LARGE };
 
+// The digits after a point at *cursor, if there is one, appended to *result
+// and counted in *fraction_digits; false for a point with no digit after it
+// or more digits than decimals.
+bool read_fraction(const char** cursor, int decimals, std::int64_t* result, int* fraction_digits) {
+    if (**cursor != '.') return true;
+    ++*cursor;
+    for (; **cursor >= '0' && **cursor <= '9'; ++*cursor) {
+        if (++*fraction_digits > decimals) return false;
+        *result = *result * 10 + (**cursor - '0');
+    }
+    return *fraction_digits != 0;
+}
+
 // A decimal number with at most `decimals` digits after the point, scaled by
 // 10^decimals. A well-formed number whose scaled value needs more than 18
 // digits is too large.
@@ -30,15 +43,7 @@ scaled_outcome parse_scaled(const char* text, int decimals, bool signed_allowed,
     }
     bool any_whole = cursor != digits_start;
     int fraction_digits = 0;
-    if (*cursor == '.') {
-        ++cursor;
-        while (*cursor >= '0' && *cursor <= '9') {
-            if (++fraction_digits > decimals) return SCALED_MALFORMED;
-            result = result * 10 + (*cursor - '0');
-            ++cursor;
-        }
-        if (fraction_digits == 0) return SCALED_MALFORMED;
-    }
+    if (!read_fraction(&cursor, decimals, &result, &fraction_digits)) return SCALED_MALFORMED;
     if (!any_whole || *cursor != '\0') return SCALED_MALFORMED;
     if (too_large) return SCALED_TOO_LARGE;
     for (int index = fraction_digits; index < decimals; ++index) result *= 10;
@@ -181,63 +186,91 @@ bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* messag
     return found == 0;
 }
 
+struct duration_unit {
+    const char* suffix;
+    std::int64_t ms;
+};
+constexpr duration_unit DURATION_UNITS[] = {{"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}};
+constexpr std::int64_t LONGEST_DURATION_MS = SIM_LONGEST_DURATION_DAYS * SIM_MS_PER_DAY;
+/* no fraction of more digits than this comes to whole milliseconds of any unit */
+constexpr std::size_t MOST_FRACTION_DIGITS = 18;
+
+bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The number before the unit that ends text, and the unit in milliseconds;
+// false when no unit ends it.
+bool split_duration_unit(const std::string& text, std::string* number, std::int64_t* unit_ms) {
+    for (const duration_unit& candidate : DURATION_UNITS) {
+        std::size_t length = std::strlen(candidate.suffix);
+        if (text.size() <= length || text.compare(text.size() - length, length, candidate.suffix) != 0) continue;
+        std::string before = text.substr(0, text.size() - length);
+        if (before.back() == 'm' || before.back() == 's') continue;
+        *number = before;
+        *unit_ms = candidate.ms;
+        return true;
+    }
+    return false;
+}
+
+// Digits, then optionally a point and more digits: the whole part, and the
+// fraction's digits without their trailing zeros. The whole part stops
+// growing once beyond the longest duration, so that any number of digits is
+// read without overflow. False for any other form.
+bool read_decimal(const std::string& number, __int128* whole_part, std::string* fraction) {
+    std::size_t at = 0;
+    for (; at < number.size() && is_digit(number[at]); ++at) {
+        if (*whole_part <= LONGEST_DURATION_MS) *whole_part = *whole_part * 10 + (number[at] - '0');
+    }
+    if (at == 0) return false;
+    if (at < number.size() && number[at] == '.') {
+        std::size_t first = ++at;
+        while (at < number.size() && is_digit(number[at])) ++at;
+        if (at == first) return false;
+        *fraction = number.substr(first, at - first);
+    }
+    if (at != number.size()) return false;
+    while (!fraction->empty() && fraction->back() == '0') fraction->pop_back();
+    return true;
+}
+
+// The fraction's share of a unit in milliseconds; false when it is not a
+// whole number of them.
+bool fraction_ms(const std::string& fraction, std::int64_t unit_ms, __int128* share) {
+    if (fraction.size() > MOST_FRACTION_DIGITS) return false;
+    __int128 digits = 0;
+    __int128 scale = 1;
+    for (char digit : fraction) {
+        digits = digits * 10 + (digit - '0');
+        scale *= 10;
+    }
+    if (digits * unit_ms % scale != 0) return false;
+    *share = digits * unit_ms / scale;
+    return true;
+}
+
 }  // namespace
 
 bool sim_parse_duration(const char* text, std::int64_t* ms, std::string* message) {
-    struct unit {
-        const char* suffix;
-        std::int64_t ms;
-    };
-    constexpr unit units[] = {{"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}};
-    constexpr std::int64_t LONGEST_MS = SIM_LONGEST_DURATION_DAYS * SIM_MS_PER_DAY;
-    /* no fraction of more digits than this comes to whole milliseconds of any unit */
-    constexpr int MOST_FRACTION_DIGITS = 18;
-    std::string whole = text;
-    for (const unit& candidate : units) {
-        std::size_t length = std::strlen(candidate.suffix);
-        if (whole.size() <= length || whole.compare(whole.size() - length, length, candidate.suffix) != 0) continue;
-        std::string number = whole.substr(0, whole.size() - length);
-        if (number.back() == 'm' || number.back() == 's') continue;
-        std::size_t at = 0;
-        // The whole part stops growing once beyond the longest duration, so
-        // that any number of digits is read without overflow.
-        __int128 whole_part = 0;
-        for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) {
-            if (whole_part <= LONGEST_MS) whole_part = whole_part * 10 + (number[at] - '0');
-        }
-        if (at == 0) break;
-        std::string fraction;
-        if (at < number.size() && number[at] == '.') {
-            std::size_t first = ++at;
-            for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at) {}
-            if (at == first) break;
-            fraction = number.substr(first, at - first);
-        }
-        if (at != number.size()) break;
-        while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-        std::string not_whole = std::string("invalid duration '") + text + "' (not a whole number of milliseconds).";
-        if (fraction.size() > MOST_FRACTION_DIGITS) return refuse(message, not_whole);
-        __int128 total = whole_part * candidate.ms;
-        if (!fraction.empty()) {
-            __int128 digits = 0;
-            __int128 scale = 1;
-            for (char digit : fraction) {
-                digits = digits * 10 + (digit - '0');
-                scale *= 10;
-            }
-            if (digits * candidate.ms % scale != 0) return refuse(message, not_whole);
-            total += digits * candidate.ms / scale;
-        }
-        if (total > LONGEST_MS) {
-            return refuse(message, std::string("invalid duration '") + text + "' (at most " +
-                                       std::to_string(SIM_LONGEST_DURATION_DAYS) +
-                                       "d, the length of the simulated calendar).");
-        }
-        *ms = static_cast<std::int64_t>(total);
-        return true;
+    std::string number;
+    std::int64_t unit_ms = 0;
+    __int128 whole_part = 0;
+    std::string fraction;
+    if (!split_duration_unit(text, &number, &unit_ms) || !read_decimal(number, &whole_part, &fraction)) {
+        return refuse(message,
+                      std::string("invalid duration '") + text + "' (want a number followed by ms, s, m, h or d).");
     }
-    return refuse(message,
-                  std::string("invalid duration '") + text + "' (want a number followed by ms, s, m, h or d).");
+    __int128 share = 0;
+    if (!fraction_ms(fraction, unit_ms, &share)) {
+        return refuse(message, std::string("invalid duration '") + text + "' (not a whole number of milliseconds).");
+    }
+    __int128 total = whole_part * unit_ms + share;
+    if (total > LONGEST_DURATION_MS) {
+        return refuse(message, std::string("invalid duration '") + text + "' (at most " +
+                                   std::to_string(SIM_LONGEST_DURATION_DAYS) +
+                                   "d, the length of the simulated calendar).");
+    }
+    *ms = static_cast<std::int64_t>(total);
+    return true;
 }
 
 bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::string* message) {

@@ -34,7 +34,8 @@ std::string formatted(const char* format, ...) {
     int length = std::vsnprintf(nullptr, 0, format, arguments);
     va_end(arguments);
     std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    /* the length was measured by the call above */
+    static_cast<void>(std::vsnprintf(text.data(), text.size() + 1, format, again));
     va_end(again);
     return text;
 }

@@ -16,9 +16,12 @@
 
 namespace {
 
+// The standard error stream is the last place anything can be told; when it
+// cannot be written the exit code still says how the run ended, so what its
+// writes return is not examined.
 [[noreturn]] void finish(int code) {
-    std::fflush(stdout);
-    std::fflush(stderr);
+    static_cast<void>(std::fflush(stdout));
+    static_cast<void>(std::fflush(stderr));
     std::_Exit(code);
 }
 
@@ -26,14 +29,14 @@ namespace {
 // a failure ends the run.
 void end_machine() {
     if (machine_finish() != MACHINE_OK) {
-        std::fputs(machine_failure_text(), stderr);
+        static_cast<void>(std::fputs(machine_failure_text(), stderr));
         finish(EXIT_MACHINE);
     }
 }
 
 void write_standard_output(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        std::fputs("Unable to write the standard output.\n", stderr);
+        static_cast<void>(std::fputs("Unable to write the standard output.\n", stderr));
         finish(EXIT_WRITE);
     }
 }
@@ -49,12 +52,12 @@ int main(int argc, char** argv) {
         finish(EXIT_DONE);
     }
     if (parsed == OPTIONS_WRONG) {
-        std::fputs(message, stderr);
-        std::fputs(status_usage(), stderr);
+        static_cast<void>(std::fputs(message, stderr));
+        static_cast<void>(std::fputs(status_usage(), stderr));
         finish(EXIT_USAGE);
     }
     if (regs_init() != 0) {
-        std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting());
+        static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
     }
 
@@ -62,15 +65,15 @@ int main(int argc, char** argv) {
     const char* failure = "";
     int gathered = gather_status_facts(options.inf_file, options.read_clock, &facts, &failure);
     if (gathered == FACTS_NO_FILE) {
-        std::fprintf(stderr, "Unable to open file '%s' for reading.\n", options.inf_file);
+        static_cast<void>(std::fprintf(stderr, "Unable to open file '%s' for reading.\n", options.inf_file));
         finish(EXIT_NO_FILE);
     }
     if (gathered == FACTS_INVALID_FILE) {
-        std::fprintf(stderr, "Information file, %s, is not valid.\n", options.inf_file);
+        static_cast<void>(std::fprintf(stderr, "Information file, %s, is not valid.\n", options.inf_file));
         finish(EXIT_INVALID_FILE);
     }
     if (gathered == FACTS_MACHINE) {
-        std::fputs(failure, stderr);
+        static_cast<void>(std::fputs(failure, stderr));
         machine_finish();
         finish(EXIT_MACHINE);
     }
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
                                                                : report_for_people(&facts);
     if (options.output_file != nullptr) {
         if (!write_file_atomically(options.output_file, report)) {
-            std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file);
+            static_cast<void>(std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file));
             finish(EXIT_WRITE);
         }
     } else {

@@ -26,7 +26,8 @@ constexpr const char* USAGE =
 char message_text[512];
 
 int wrong(const char* format, const char* argument, const char** message) {
-    std::snprintf(message_text, sizeof message_text, format, argument);
+    /* a message longer than the work area is cut, never overrun */
+    static_cast<void>(std::snprintf(message_text, sizeof message_text, format, argument));
     *message = message_text;
     return OPTIONS_WRONG;
 }
@@ -44,7 +45,8 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
         if (takes_value && index + 1 >= argc) return wrong("Option '%s' needs a value.\n", argument, message);
         if (std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "--help") == 0) {
             return OPTIONS_HELP;
-        } else if (std::strcmp(argument, "-f") == 0) {
+        }
+        if (std::strcmp(argument, "-f") == 0) {
             options->inf_file = argv[++index];
         } else if (std::strcmp(argument, "--output") == 0) {
             options->output_file = argv[++index];

@@ -1,9 +1,10 @@
 #include "support/work_files.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
@@ -13,14 +14,8 @@ namespace {
 std::string directory;
 
 void remove_directory() {
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) return;
-    while (dirent* entry = ::readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") ::unlink((directory + "/" + name).c_str());
-    }
-    ::closedir(listing);
-    ::rmdir(directory.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
 }
 
 }  // namespace
