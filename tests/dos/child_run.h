@@ -141,4 +141,17 @@ inline int run_child(const char* program, const char* rest) {
     return result.ax & 0xFF;
 }
 
+// The tail's first two words, the file a helper writes and the program it
+// runs, and in *rest the program's own arguments. A tail short of either
+// ends the helper with 255.
+inline char* take_file_and_program(char** program, char** rest) {
+    char* cursor = read_tail();
+    while (*cursor == ' ') ++cursor;
+    char* file = take_word(&cursor);
+    *program = take_word(&cursor);
+    if (*file == '\0' || **program == '\0') leave(255);
+    *rest = cursor;
+    return file;
+}
+
 }  // namespace child_run

@@ -13,11 +13,9 @@ constexpr std::uint16_t STDERR = 2;
 }  // namespace
 
 extern "C" [[noreturn]] void dos_main() {
-    char* cursor = read_tail();
-    while (*cursor == ' ') ++cursor;
-    char* file = take_word(&cursor);
-    char* program = take_word(&cursor);
-    if (*file == '\0' || *program == '\0') leave(255);
+    char* program = nullptr;
+    char* cursor = nullptr;
+    char* file = take_file_and_program(&program, &cursor);
 
     dos_request create = {0x3C00, 0, 0, offset_of(file)};
     if (dos_call(&create)) leave(254);

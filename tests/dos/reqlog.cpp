@@ -70,11 +70,9 @@ void put_text(const char* text) {
 }  // namespace
 
 extern "C" [[noreturn]] void dos_main() {
-    char* cursor = read_tail();
-    while (*cursor == ' ') ++cursor;
-    char* file = take_word(&cursor);
-    char* program = take_word(&cursor);
-    if (*file == '\0' || *program == '\0') leave(255);
+    char* program = nullptr;
+    char* cursor = nullptr;
+    char* file = take_file_and_program(&program, &cursor);
 
     reqlog_old_1a = get_vector(0x1A);
     reqlog_old_21 = get_vector(0x21);
