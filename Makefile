@@ -23,15 +23,16 @@ build: deps
 dos: deps
 	$(MAKE) -f dos/build.mk -j$(JOBS)
 
+# The sanitizer suite comes last, so that its summary closes the output.
 test: build dos
+	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
+	$(MAKE) --no-print-directory packager-builds
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
 	$(NOSETTIME) bash tests/fuzz/run.sh
 	cd build-sanitize && $(NOSETTIME) ctest --output-on-failure -j$(JOBS) -LE vm
-	$(MAKE) --no-print-directory packager-builds
-	$(MAKE) --no-print-directory lint
 
 # GCC and clang, plain Release and with the distribution's hardening flags,
 # without -Werror, as a packager builds.
