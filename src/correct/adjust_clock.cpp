@@ -85,6 +85,10 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     if (seconds == 0) {
         write_inf_file(&record, file);
     } else if (!record_step(&record, file)) {
+        // A clock that also failed is told first: the user then knows which
+        // of the clocks the step reached.
+        if (step_outcome != CLOCK_OK) report_clock_failure(step_outcome);
+        if (step_outcome == CLOCK_OK && after_outcome != CLOCK_OK) report_clock_failure(after_outcome);
         end_run_unrecorded_step(seconds);
     }
     if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);

@@ -38,11 +38,15 @@ void end_run_unrecorded_step(std::int16_t seconds) {
     finish_machine(EXIT_WRITE);
 }
 
-void end_run_clock_failure(std::int16_t outcome) {
+void report_clock_failure(std::int16_t outcome) {
     if (outcome == CLOCK_STOPPED) {
         stream_print(std_err, "Real-time clock is not running.\n");
     } else {
         stream_print(std_err, "%s", machine_failure_text());
     }
+}
+
+void end_run_clock_failure(std::int16_t outcome) {
+    report_clock_failure(outcome);
     end_run(EXIT_MACHINE);
 }

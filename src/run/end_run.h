@@ -20,3 +20,7 @@
 // Reports a failed clock request (a CLOCK_ outcome other than CLOCK_OK) and
 // ends the run with EXIT_MACHINE.
 [[noreturn]] void end_run_clock_failure(std::int16_t outcome);
+
+// Reports a failed clock request without ending the run: for a run that ends
+// on a worse failure and must not leave this one untold.
+void report_clock_failure(std::int16_t outcome);

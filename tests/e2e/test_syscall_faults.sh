@@ -250,6 +250,25 @@ for row in "${lasting[@]}"; do
   cd "$work" || exit 1
 done
 
+# A step whose DOS setting is refused and whose record can then not be
+# written: the refusal is told before what the file lacks, so the user knows
+# the step reached the RTC alone.
+mkdir -p lasting/both
+cd lasting/both || exit 1
+cp "$work/pre/automatic"/* .
+"$SKEWADJ_SIM" set pc --fail dos-set
+rc=0
+SKEWADJ_MACHINE=sim:pc strace -f -o trace -P "$PWD/skewadj.inf" -e inject=write:error=ENOSPC:when=2+ \
+  "$SKEWADJ" >out 2>err || rc=$?
+[ "$rc" -eq 5 ] || fail "a refused DOS setting and a lasting write fault: exit $rc"
+printf '%s\r\n' "Simulated PC 'pc': request 21 2D refused (injected fault dos-set)." \
+  "Unable to write file 'skewadj.inf'." "$(unheld +3)" | cmp -s - err ||
+  fail "a refused DOS setting and a lasting write fault: $(cat err)"
+cmp -s "$work/pre/automatic/skewadj.inf" skewadj.inf || fail "a refused DOS setting: the file is not its old bytes"
+read -r rtc dos <<<"$(clock_errors)"
+near "$rtc" +2.999 && near "$dos" +0.000 || fail "a refused DOS setting: rtc-error $rtc, dos-error $dos"
+cd "$work" || exit 1
+
 # The outcomes, each class once with the number of its points; the system's
 # reason is left out of the simulated PC's messages.
 awk -F'\t' '{ message = $5; sub(/: [A-Z][a-z].*\.$/, ".", message); n[$1 "\t" $4 "\t" message]++ }
