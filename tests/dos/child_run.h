@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/dos_call.h"
+
 /* the program segment prefix, placed by the link script */
 extern "C" unsigned char dos_psp[];
 
@@ -15,28 +17,6 @@ constexpr int TAIL_TEXT = 0x81;
 constexpr int TAIL_MAX = 127;
 /* paragraphs kept: the whole 64 KB segment, with the stack at its top */
 constexpr std::uint16_t KEPT_PARAGRAPHS = 0x1000;
-
-struct dos_request {
-    std::uint16_t ax;
-    std::uint16_t bx;
-    std::uint16_t cx;
-    std::uint16_t dx;
-};
-
-/* true when DOS refused the request */
-inline bool dos_call(dos_request* request) {
-    bool refused;
-    asm volatile("int $0x21\n\tsetc %[refused]"
-                 : "+a"(request->ax), "+b"(request->bx), "+c"(request->cx), "+d"(request->dx),
-                   [refused] "=qm"(refused)
-                 :
-                 : "memory", "cc");
-    return refused;
-}
-
-inline std::uint16_t offset_of(const void* pointer) {
-    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
-}
 
 inline std::uint16_t own_segment() {
     std::uint16_t segment;
