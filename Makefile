@@ -8,7 +8,7 @@ BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libc
 BUILD_PACKAGES += mandoc man-db systemd
 LINT_PACKAGES := clang-tidy cppcheck
 
-.PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench fuzz clean dos
+.PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
 
 all: build
 
@@ -37,7 +37,7 @@ test: build dos
 # GCC and clang, plain Release and with the distribution's hardening flags,
 # without -Werror, as a packager builds.
 packager-builds: deps
-	JOBS=$(JOBS) $(NOSETTIME) bash tests/packaging/packager_builds.sh
+	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/packager_builds.sh
 
 # clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
 lint: deps
@@ -51,7 +51,6 @@ fuzz: deps
 
 # The Debian package, built from a copy of the tree and checked from a
 # scratch root; never installed here.
-.PHONY: package
 package: deps
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 
