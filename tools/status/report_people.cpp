@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double SECONDS_PER_DAY = 86400.0;
 /* below these lengths of calibration a factor is weak or only fair */
 constexpr double WEAK_DAYS = 7.0;
 constexpr double FAIR_DAYS = 30.0;

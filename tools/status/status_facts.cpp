@@ -62,7 +62,7 @@ double epoch_seconds(const time_record* time, bool local) {
 void derive_status_figures(const status_facts* facts, status_figures* figures) {
     const inf_record& record = facts->record;
     figures->factor_ppm = record.adj_factor * 1e6;
-    figures->factor_seconds_per_day = record.adj_factor * 86400.0;
+    figures->factor_seconds_per_day = record.adj_factor * SECONDS_PER_DAY;
     const time_record* until = facts->clock_read ? &facts->now : &record.last_adjust;
     figures->calibration_seconds = elapsed_seconds(&record.base_time, until);
     figures->factor_uncertainty =

@@ -39,6 +39,8 @@ double epoch_seconds(const time_record* time, bool local);
 /* the seconds a correction by hand may be off: it is made in whole seconds */
 constexpr double HAND_CORRECTION_ERROR = 0.5;
 
+constexpr double SECONDS_PER_DAY = 86400.0;
+
 // Derived from the facts for every form of the report.
 struct status_figures {
     double factor_ppm;
