@@ -15,10 +15,9 @@ DOS_FLAGS := -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtt
   -fno-threadsafe-statics -ffunction-sections -fdata-sections -Os -Wall -Wextra -Werror \
   -isystem dos/include -include dos/system_guard.h -Isrc
 
-# Every source but those of other platforms, the Linux backends and the
-# machine that tests script.
-SOURCES := $(filter-out %_posix.cpp src/machine/host_% src/machine/sim_% src/machine/scripted_machine.cpp, \
-  $(wildcard src/*/*.cpp))
+# Every source but those of other platforms; of the machine backends, the
+# PC's own alone.
+SOURCES := $(filter-out %_posix.cpp, $(wildcard src/*/*.cpp)) $(wildcard src/machine/dos/*.cpp)
 OBJECTS := $(patsubst src/%.cpp,$(OUT)/%.o,$(SOURCES))
 START := $(OUT)/runtime/dos_start.o
 

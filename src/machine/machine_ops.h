@@ -1,7 +1,7 @@
 // The seam between the system and whatever answers its six clock requests.
-// Each backend lives in a file of its own and exports one function that
-// returns its table of operations. Backends report through their results;
-// they never print and never end the process.
+// Each backend lives in a folder of its own (host/, sim/, dos/, scripted/)
+// and exports one function that returns its table of operations. Backends
+// report through their results; they never print and never end the process.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +46,7 @@ const char* machine_setting();
 // itself. Returns 0, or -1 for an unknown value. Called once by regs_init.
 int machine_select();
 
-// The backends, each in its own file: the simulated PC whose state is the
+// The backends, each in its own folder: the simulated PC whose state is the
 // file at path, and this computer's own clocks with the RTC device given
 // (null: /dev/rtc0, else /dev/rtc), and on DOS the PC's own BIOS and DOS.
 const machine_ops* sim_machine(const char* path);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim_calendar.h"
-#include "machine/sim_clock.h"
+#include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_clock.h"
 #include "sim_arguments.h"
 
 #include "support/argument_vector.h"

@@ -10,8 +10,8 @@
 #include "cli/command_line.h"
 #include "infofile/read_inf_record.h"
 #include "machine/machine_ops.h"
-#include "machine/sim_state.h"
-#include "machine/sim_state_text.h"
+#include "machine/sim/sim_state.h"
+#include "machine/sim/sim_state_text.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 

@@ -15,7 +15,7 @@
 #include "correct/adjust_clock.h"
 #include "correct/automatic_correction.h"
 #include "machine/machine_ops.h"
-#include "machine/scripted_machine.h"
+#include "machine/scripted/scripted_machine.h"
 #include "run/end_run.h"
 
 namespace {

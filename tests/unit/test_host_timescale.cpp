@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/host_failure.h"
-#include "machine/host_timescale.h"
+#include "machine/host/host_failure.h"
+#include "machine/host/host_timescale.h"
 
 namespace {
 

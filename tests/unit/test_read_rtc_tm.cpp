@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/regs.h"
-#include "machine/scripted_machine.h"
+#include "machine/scripted/scripted_machine.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {

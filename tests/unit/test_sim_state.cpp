@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "machine/sim_calendar.h"
-#include "machine/sim_state.h"
-#include "machine/sim_state_file.h"
-#include "machine/sim_state_text.h"
+#include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_state.h"
+#include "machine/sim/sim_state_file.h"
+#include "machine/sim/sim_state_text.h"
 #include "timecal/calendar.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "correct/step_clock.h"
 #include "machine/regs.h"
-#include "machine/scripted_machine.h"
+#include "machine/scripted/scripted_machine.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {

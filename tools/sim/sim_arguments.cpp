@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "machine/sim_calendar.h"
+#include "machine/sim/sim_calendar.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim_calendar.h"
-#include "machine/sim_state.h"
+#include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_state.h"
 
 enum sim_command_kind { SIM_HELP, SIM_USAGE, SIM_NEW, SIM_ADVANCE, SIM_SET, SIM_SHOW, SIM_LOG };
 

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
-#include "machine/sim_calendar.h"
-#include "machine/sim_state.h"
-#include "machine/sim_state_file.h"
+#include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_state.h"
+#include "machine/sim/sim_state_file.h"
 #include "sim_arguments.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "machine/sim_state.h"
+#include "machine/sim/sim_state.h"
 
 // Opens and locks the state at path and reads it; *lock_fd holds the lock until
 // sim_unlock. Waits while another user holds it. Returns false with a reason.

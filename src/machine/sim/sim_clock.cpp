@@ -1,6 +1,6 @@
-#include "machine/sim_clock.h"
+#include "machine/sim/sim_clock.h"
 
-#include "machine/sim_calendar.h"
+#include "machine/sim/sim_calendar.h"
 
 namespace {
 

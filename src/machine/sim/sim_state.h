@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/sim_clock.h"
+#include "machine/sim/sim_clock.h"
 
 enum sim_fault { SIM_FAIL_NONE, SIM_FAIL_RTC_READ, SIM_FAIL_RTC_SET, SIM_FAIL_DOS_SET };
 

@@ -1,4 +1,4 @@
-#include "machine/sim_calendar.h"
+#include "machine/sim/sim_calendar.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "machine/sim_state_file.h"
+#include "machine/sim/sim_state_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/sim_state_text.h"
+#include "machine/sim/sim_state_text.h"
 
 namespace {
 

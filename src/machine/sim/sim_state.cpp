@@ -1,9 +1,9 @@
-#include "machine/sim_state.h"
+#include "machine/sim/sim_state.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "machine/sim_calendar.h"
+#include "machine/sim/sim_calendar.h"
 
 namespace {
 

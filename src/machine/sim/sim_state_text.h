@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "machine/sim_state.h"
+#include "machine/sim/sim_state.h"
 
 std::string sim_state_text(const sim_state* state);
 // Returns false with a reason ("state file is damaged (line 3)") for a file

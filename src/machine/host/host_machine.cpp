@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include "machine/bcd.h"
-#include "machine/host_failure.h"
-#include "machine/host_timescale.h"
-#include "machine/host_update_wait.h"
+#include "machine/host/host_failure.h"
+#include "machine/host/host_timescale.h"
+#include "machine/host/host_update_wait.h"
 #include "machine/machine_ops.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "machine/host_failure.h"
+#include "machine/host/host_failure.h"
 
 #include <cstdio>
 #include <cstring>

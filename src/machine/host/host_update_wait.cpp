@@ -1,4 +1,4 @@
-#include "machine/host_update_wait.h"
+#include "machine/host/host_update_wait.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,8 +1,8 @@
-#include "machine/sim_state_text.h"
+#include "machine/sim/sim_state_text.h"
 
 #include <cstring>
 
-#include "machine/sim_calendar.h"
+#include "machine/sim/sim_calendar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "machine/host_timescale.h"
+#include "machine/host/host_timescale.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "machine/scripted_machine.h"
+#include "machine/scripted/scripted_machine.h"
 
 namespace {
 

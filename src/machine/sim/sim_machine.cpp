@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "machine/machine_ops.h"
-#include "machine/sim_calendar.h"
-#include "machine/sim_state.h"
-#include "machine/sim_state_file.h"
+#include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_state.h"
+#include "machine/sim/sim_state_file.h"
 
 namespace {
 
