@@ -38,7 +38,7 @@ operation_arguments() {
 for build in $builds; do
   for operation in automatic hour usage; do
     # shellcheck disable=SC2046
-    /usr/bin/strace -c -f -o calls.txt /builds/$build/skewadj $(operation_arguments $operation) >/dev/null 2>&1
+    /usr/bin/strace -c -f -o calls.txt "/builds/$build/skewadj" $(operation_arguments $operation) >/dev/null 2>&1
     total=$(awk '$NF == "total" { print $4 }' calls.txt)
     echo "PROFILE-CALLS $build $operation calls=$total"
     awk -v build="$build" -v operation="$operation" '
@@ -50,12 +50,12 @@ done
 echo "PROFILE-CALLS busybox true calls=$(awk '$NF == "total" { print $4 }' calls.txt)"
 
 cpu() { RTCPROBE_QUIET=1 rtcprobe run "$@" | sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1/p'; }
-for round in $(seq "$ROUNDS"); do
+for _ in $(seq "$ROUNDS"); do
   echo "PROFILE-CPU busybox true cpu_ms=$(cpu /bin/true)"
   for build in $builds; do
     for operation in automatic hour usage; do
       # shellcheck disable=SC2046
-      echo "PROFILE-CPU $build $operation cpu_ms=$(cpu /builds/$build/skewadj $(operation_arguments $operation))"
+      echo "PROFILE-CPU $build $operation cpu_ms=$(cpu "/builds/$build/skewadj" $(operation_arguments $operation))"
     done
   done
 done
@@ -64,11 +64,11 @@ done
 for build in $builds; do
   for operation in automatic hour usage; do
     # shellcheck disable=SC2046
-    faults=$(time -f %R /builds/$build/skewadj $(operation_arguments $operation) 2>&1 >/dev/null | tail -1)
+    faults=$(command time -f %R "/builds/$build/skewadj" $(operation_arguments $operation) 2>&1 >/dev/null | tail -1)
     echo "PROFILE-FAULTS $build $operation minflt=$faults"
   done
 done
-echo "PROFILE-FAULTS busybox true minflt=$(time -f %R /bin/true 2>&1 | tail -1)"
+echo "PROFILE-FAULTS busybox true minflt=$(command time -f %R /bin/true 2>&1 | tail -1)"
 /usr/bin/strace -r -T -o trace.txt /builds/static/skewadj -f bench.inf
 sed 's/^/PROFILE-TRACE /' trace.txt
 echo "PROFILE-DONE"

@@ -3,7 +3,7 @@
 # program that does nothing: the system calls of each operation (strace -c)
 # and the CPU time of each, as a ratio to busybox `true` measured in the same
 # boot. Every build given is measured side by side in that one boot.
-# Usage: [ROUNDS=N] [PROFILE_BASELINE=REV] bash bench/vm/profile.sh [BINARY_DIR]
+# Usage: [ROUNDS=N (default 9)] [PROFILE_BASELINE=REV] bash bench/vm/profile.sh [BINARY_DIR]
 #   the builds: static (build-static, as the guest tests run it) and shared
 #   (build/skewadj, the C library shared, as the package ships it); with
 #   PROFILE_BASELINE the same two built from that revision, for a before and
@@ -47,7 +47,7 @@ if [ -n "${PROFILE_BASELINE:-}" ]; then
 fi
 vm_build_initramfs "$src" "$root" "$work/rtcprobe" "$work/initrd.gz"
 console="$bin/profile-console.log"
-vm_boot "$kernel" "$work/initrd.gz" 2026-03-15T08:05:00 profile 900 "$console" "skewadj_rounds=${ROUNDS:-5}" ||
+vm_boot "$kernel" "$work/initrd.gz" 2026-03-15T08:05:00 profile 900 "$console" "skewadj_rounds=${ROUNDS:-9}" ||
   echo "bench/vm: qemu ended with $?" >&2
 tr -d '\r' <"$console" >"$work/console.txt"
 grep -q PROFILE-DONE "$work/console.txt" || { echo "bench/vm: the profile did not finish" >&2; cat "$work/console.txt" >&2; exit 1; }
@@ -60,15 +60,22 @@ echo "--- minor page faults, one run each"
 awk '$1 == "PROFILE-FAULTS" { $1 = ""; print substr($0, 2) }' "$work/console.txt"
 echo "--- an automatic run of the static build, call by call (strace -r -T)"
 awk '$1 == "PROFILE-TRACE" { $1 = ""; print substr($0, 2) }' "$work/console.txt"
-echo "--- CPU (user + system), means of the rounds; ratio to busybox true of the same boot"
+echo "--- CPU (user + system) per run, median and least of the rounds; ratio of the medians to busybox true's of the same boot"
 awk '$1 == "PROFILE-CPU" {
-    key = $2 " " $3; split($4, kv, "="); sum[key] += kv[2]; n[key]++
+    key = $2 " " $3; split($4, kv, "="); n[key]++; value[key, n[key]] = kv[2] + 0
     if (!(key in seen)) { seen[key] = 1; order[++keys] = key }
   }
+  function median(key,   i, j, t, count, sorted) {
+    count = n[key]
+    for (i = 1; i <= count; ++i) sorted[i] = value[key, i]
+    for (i = 2; i <= count; ++i) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; --j) { t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t }
+    least[key] = sorted[1]
+    return count % 2 ? sorted[(count + 1) / 2] : (sorted[count / 2] + sorted[count / 2 + 1]) / 2
+  }
   END {
-    base = sum["busybox true"] / n["busybox true"]
+    base = median("busybox true")
     for (i = 1; i <= keys; ++i) {
-      key = order[i]; mean = sum[key] / n[key]
-      printf "%-28s %7.2f ms  %5.2fx true  (%d runs)\n", key, mean, mean / base, n[key]
+      key = order[i]; middle = median(key)
+      printf "%-28s median %7.2f ms, least %7.2f ms  %5.2fx true  (%d runs)\n", key, middle, least[key], middle / base, n[key]
     }
   }' "$work/console.txt"
