@@ -35,7 +35,7 @@ void warn_if_dates_apart() {
     // A measure that is no number says nothing either.
     if (!(rtc_minus_system > SECONDS_PER_DAY || rtc_minus_system < -SECONDS_PER_DAY)) return;
     time_record rtc = {};
-    if (read_rtc_tm(&rtc) != CLOCK_OK) return;
+    if (read_rtc_at_once(&rtc) != CLOCK_OK) return;
     time_record system = {};
     system_date(&rtc, rtc_minus_system, &system);
     stream_print(std_err, DATES_APART_WARNING, rtc.tm_mon + 1, rtc.tm_mday, rtc.tm_year + 1900, system.tm_mon + 1,

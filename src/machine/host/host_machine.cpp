@@ -52,6 +52,7 @@ struct host_state {
     const char* named_device;  /* null: the first device, else the second */
     const char* device;        /* the device in use or last tried */
     int descriptor;
+    bool open_failed;          /* the device was not to be had: the run does not wait for it again */
     bool poll_forced;
     bool set_at_tick;
     bool no_interrupt;         /* the device refused the update interrupt */
@@ -100,6 +101,7 @@ int open_path(const char* path, int* error_number) {
 
 int open_device() {
     if (state.descriptor >= 0) return MACHINE_OK;
+    if (state.open_failed) return MACHINE_FAILED;
     int error_number = 0;
     state.device = state.named_device != nullptr ? state.named_device : FIRST_DEVICE;
     state.descriptor = open_path(state.device, &error_number);
@@ -113,6 +115,7 @@ int open_device() {
         }
     }
     if (state.descriptor >= 0) return MACHINE_OK;
+    state.open_failed = true;
     if (error_number == EBUSY) {
         char busy[HOST_FAILURE_SIZE];
         static_cast<void>(std::snprintf(busy, sizeof busy, "%s is busy", state.device));
