@@ -29,7 +29,7 @@ total=$(sed -n '3p' "$INF" | tr -d "$CR ")
 outcome="$(property skewadj.service Result) $(property skewadj.service ExecMainStatus)"
 if [ "$outcome" = "success 0" ] && [ "$total" = 100.0000 ] && [ "$moved" -ge 99 ] && [ "$moved" -le 130 ] &&
    [ $((sys - rtc)) -ge -1 ] && [ $((sys - rtc)) -le 1 ]; then
-  result boot-run PASS "moved=$moved"
+  result boot-run PASS "moved=$moved sys-rtc=$((sys - rtc))"
 else
   result boot-run FAIL "outcome=$outcome total=$total moved=$moved sys-rtc=$((sys - rtc))"
   tr -d "$CR" <"$INF"
