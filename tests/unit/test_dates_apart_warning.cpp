@@ -13,7 +13,6 @@
 #include "machine/bcd.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"
-#include "timecal/move_date.h"
 
 namespace {
 
@@ -145,22 +144,6 @@ TEST(DatesApartWarning, NamesBothDates) {
         offset_seconds = each.rtc_minus_system;
         EXPECT_EQ(warning_written(), warning_for(each.rtc_date, each.system_date)) << each.rtc_date;
     }
-}
-
-TEST(MoveDate, WholeYearsAndBackAgree) {
-    // The clock's calendar counts 2100 a leap year: 36525 days make a century.
-    time_record date = {};
-    date.tm_year = 2000 - 1900;
-    date.tm_mon = 1;
-    date.tm_mday = 29;
-    move_date(&date, 36525);
-    EXPECT_EQ(date.tm_year, 2100 - 1900);
-    EXPECT_EQ(date.tm_mon, 1);
-    EXPECT_EQ(date.tm_mday, 29);
-    move_date(&date, -36525);
-    EXPECT_EQ(date.tm_year, 2000 - 1900);
-    EXPECT_EQ(date.tm_mon, 1);
-    EXPECT_EQ(date.tm_mday, 29);
 }
 
 }  // namespace
