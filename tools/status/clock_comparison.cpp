@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::int32_t MS_PER_MINUTE = 60000;
 
-// Halves away from zero, so that the correction agrees with the offset shown.
+// Halves away from zero.
 std::int32_t rounded_quotient(std::int32_t value, std::int32_t divisor) {
     std::int32_t magnitude = (value < 0 ? -value : value) + divisor / 2;
     return value < 0 ? -(magnitude / divisor) : magnitude / divisor;
@@ -19,7 +19,7 @@ void settle(std::int32_t rtc_ms, std::int32_t reference_ms, clock_comparison* re
     result->reference_ms = reference_ms;
     result->offset_ms = offset;
     result->offset_tenths = rounded_quotient(offset, 100);
-    result->correction = -rounded_quotient(result->offset_tenths, 10);
+    result->correction = -rounded_quotient(offset, 1000);
     bool far = offset <= -DRIFT_LIMIT_MS || offset >= DRIFT_LIMIT_MS;
     result->verdict = far ? COMPARISON_NOT_DRIFT : result->correction == 0 ? COMPARISON_RIGHT : COMPARISON_CORRECT;
 }

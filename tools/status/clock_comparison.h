@@ -19,7 +19,7 @@ struct clock_comparison {
     std::int32_t reference_ms;   /* the reference's time of day, ms from midnight */
     std::int32_t offset_ms;      /* the RTC minus the reference, -12 h to under +12 h */
     std::int32_t offset_tenths;  /* the same in tenths of a second, half away from zero */
-    std::int32_t correction;     /* skewadj's argument: whole seconds, -offset_tenths rounded */
+    std::int32_t correction;     /* skewadj's argument: -offset_ms in whole seconds, half away from zero */
     int verdict;
 };
 
