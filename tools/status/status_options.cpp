@@ -35,6 +35,11 @@ int wrong(const char* format, const char* argument, const char** message) {
     return OPTIONS_WRONG;
 }
 
+// The guided comparison reads the clock and answers on the standard output.
+bool compare_with_others(const status_options* options, bool format_chosen) {
+    return options->compare && (format_chosen || options->output_file != nullptr || !options->read_clock);
+}
+
 }  // namespace
 
 const char* status_usage() { return USAGE; }
@@ -68,7 +73,7 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
     }
-    if (options->compare && (format_chosen || options->output_file != nullptr || !options->read_clock)) {
+    if (compare_with_others(options, format_chosen)) {
         return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
     }
     return OPTIONS_RUN;
