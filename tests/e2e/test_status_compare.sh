@@ -51,6 +51,7 @@ rows=(
   # a line that is no time is asked again
   "2026-05-01 08:00:00.000|3.4|eight;8.00;25:00;8:60;8:5;08:00:0;8:00:00:00;8:00|08:00:00, as typed|+3.4 s, the RTC is fast|skewadj -3"
   "2026-05-01 08:00:00.000|-3.4|now;|08:00:00, the nearest whole minute|-3.4 s, the RTC is slow|skewadj 3"
+  "2026-05-01 08:00:00.000|-3.4|8:00$(printf '%0300d' 0);|08:00:00, the nearest whole minute|-3.4 s, the RTC is slow|skewadj 3"
   # too far from a whole minute: the time must be typed, and is asked for;
   # the first comparison's wait for the tick took the PC's true time on by
   # a second
