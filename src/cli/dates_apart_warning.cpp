@@ -31,7 +31,7 @@ void system_date(const time_record* rtc, double rtc_minus_system, time_record* d
 
 void warn_if_dates_apart() {
     double rtc_minus_system = 0.0;
-    if (machine_rtc_offset(&rtc_minus_system) != MACHINE_OK) return;
+    if (machine_rtc_offset(OFFSET_WITHIN_A_SECOND, &rtc_minus_system) != MACHINE_OK) return;
     // A measure that is no number says nothing either.
     if (!(rtc_minus_system > SECONDS_PER_DAY || rtc_minus_system < -SECONDS_PER_DAY)) return;
     time_record rtc = {};

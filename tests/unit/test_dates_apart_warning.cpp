@@ -48,7 +48,7 @@ int unsynchronised(bool* value) {
     *value = false;
     return MACHINE_OK;
 }
-int offset(double* rtc_minus_system) {
+int offset(int /*precision*/, double* rtc_minus_system) {
     *rtc_minus_system = offset_seconds;
     return offset_status;
 }

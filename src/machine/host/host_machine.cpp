@@ -385,12 +385,36 @@ int clock_synchronised(bool* synchronised) {
 
 // The RTC's seconds turn over at its update: the system clock read just then
 // is compared with the whole second the RTC shows from then on.
-int rtc_offset(double* rtc_minus_system) {
+// Seconds since 1970 of an RTC reading, in the RTC's timescale.
+time_t rtc_epoch_seconds(const rtc_time* reading) {
+    tm broken = {};
+    broken.tm_year = reading->tm_year;
+    broken.tm_mon = reading->tm_mon;
+    broken.tm_mday = reading->tm_mday;
+    broken.tm_hour = reading->tm_hour;
+    broken.tm_min = reading->tm_min;
+    broken.tm_sec = reading->tm_sec;
+    broken.tm_isdst = -1;
+    return state.timescale_local ? mktime(&broken) : timegm(&broken);
+}
+
+double seconds_apart(time_t rtc_seconds, const timespec* system) {
+    return static_cast<double>(rtc_seconds - system->tv_sec) -
+           static_cast<double>(system->tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
+}
+
+int rtc_offset(int precision, double* rtc_minus_system) {
     if (read_timescale() != MACHINE_OK || open_device() != MACHINE_OK) return MACHINE_FAILED;
     rtc_time first;
+    timespec at_tick = {};
+    if (precision == OFFSET_WITHIN_A_SECOND) {
+        if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
+        *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&first), &at_tick);
+        return MACHINE_OK;
+    }
     if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
     rtc_time reading = first;
-    timespec at_tick = {};
     std::int64_t give_up = host_monotonic_ns() + std::int64_t{2} * TICK_WAIT_MS * NS_PER_MS;
     while (reading.tm_sec == first.tm_sec) {
         if (host_monotonic_ns() >= give_up) {
@@ -408,17 +432,7 @@ int rtc_offset(double* rtc_minus_system) {
         if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
     }
-    tm broken = {};
-    broken.tm_year = reading.tm_year;
-    broken.tm_mon = reading.tm_mon;
-    broken.tm_mday = reading.tm_mday;
-    broken.tm_hour = reading.tm_hour;
-    broken.tm_min = reading.tm_min;
-    broken.tm_sec = reading.tm_sec;
-    broken.tm_isdst = -1;
-    time_t rtc_seconds = state.timescale_local ? mktime(&broken) : timegm(&broken);
-    *rtc_minus_system = static_cast<double>(rtc_seconds - at_tick.tv_sec) -
-                        static_cast<double>(at_tick.tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
+    *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&reading), &at_tick);
     return MACHINE_OK;
 }
 

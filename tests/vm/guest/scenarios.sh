@@ -129,7 +129,6 @@ done
 
 # --- the system clock a month and a day off the RTC: the run says so, and
 # the step leaves the system clock on the RTC's date ---------------------------
-# The run waits one tick more, to measure how far apart the clocks are.
 # start of both (UTC) | days the system clock is ahead | operation | seconds
 for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-03-15 08:05:00|-32|-h|-3600"; do
   start=${row%%|*}; rest=${row#*|}; days=${rest%%|*}; rest=${rest#*|}; operation=${rest%%|*}; seconds=${rest#*|}
@@ -149,7 +148,7 @@ for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-0
   gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
-     within 0 $moved 5 && [ "$close" = yes ]; then
+     within 0 $moved 4 && [ "$close" = yes ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
     result "$name" FAIL "rc=$rc_install/$rc moved=$moved sys-rtc=${gap:-?} ms sys $(date -u) stderr=$(cat err_install err)"
