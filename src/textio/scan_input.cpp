@@ -1,18 +1,14 @@
 #include "textio/scan_input.h"
 
-#include "textio/collect_number_text.h"
 #include "textio/scan_integer.h"
+#include "textio/scan_number.h"
 #include "textio/scan_state.h"
 #include "textio/skip_white.h"
-#include "textio/text_to_double.h"
 
 namespace {
 
 /* width of a field whose directive gives none */
 constexpr std::int16_t DEFAULT_FIELD_WIDTH = 127;
-
-/* number text of an e or f field and its NUL */
-constexpr std::int16_t WORK_AREA = NUMBER_TEXT_MAX + 1;
 
 // What one directive asks for; set afresh at every "%".
 struct directive {
@@ -91,13 +87,13 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination*
 // Number field of e or f; false when the scan ends.
 bool scan_number_field(const destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
-    char work[WORK_AREA];
-    if (collect_number_text(work) != 0) return false;
+    double value = 0.0;
+    if (scan_number(&value) != 0) return false;
     if (target->long_real != nullptr) {
-        *target->long_real = text_to_double(work);
+        *target->long_real = value;
         ++*stored;
     } else if (target->short_real != nullptr) {
-        *target->short_real = static_cast<float>(text_to_double(work));
+        *target->short_real = static_cast<float>(value);
         ++*stored;
     }
     return true;

@@ -46,5 +46,5 @@ inline constexpr std::int8_t in_digit_values[] = {10, 11, 12, 13, 14, 15, 10, 11
 constexpr std::int16_t DECIMAL_TAIL = 12;
 constexpr std::int16_t OCTAL_TAIL = 14;
 
-/* characters of number text a work area of scan_input holds, its NUL aside */
+/* characters of number text an e or f field takes at most */
 constexpr std::int16_t NUMBER_TEXT_MAX = 129;

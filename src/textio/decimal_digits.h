@@ -1,0 +1,91 @@
+// The arithmetic of number text taken a character at a time: digits times
+// ten plus the digit, then one rounded division by ten for every power of
+// ten the point and the exponent take away (a multiplication for every one
+// they add). Shared by text_to_double, which walks a text, and by the
+// number fields of scan_input, which convert while they collect.
+#pragma once
+
+#include <cstdint>
+
+/* below this, whole * 10 + 9 stays under 2^53, so integer digits equal the
+   double arithmetic's exactly */
+constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099U;
+
+/* powers of ten that an exact whole can hold as trailing zeros: whole stays
+   below 10^16 */
+constexpr std::uint64_t exact_powers_of_ten[] = {1U,
+                                                 10U,
+                                                 100U,
+                                                 1000U,
+                                                 10000U,
+                                                 100000U,
+                                                 1000000U,
+                                                 10000000U,
+                                                 100000000U,
+                                                 1000000000U,
+                                                 10000000000U,
+                                                 100000000000U,
+                                                 1000000000000U,
+                                                 10000000000000U,
+                                                 100000000000000U,
+                                                 1000000000000000U};
+
+struct decimal_digits {
+    /* the digits so far, held as an integer while that is exact */
+    std::uint64_t whole;
+    /* whole without its trailing zero digits, and the count of them */
+    std::uint64_t whole_before_zeros;
+    std::int16_t trailing_zeros;
+    bool in_whole;
+    /* the digits once whole could no longer hold them exactly */
+    double number;
+    /* powers of ten still to apply; wraps at 16 bits like the exponent */
+    std::int16_t scale;
+};
+
+inline void decimal_digits_start(decimal_digits* digits) {
+    *digits = decimal_digits{0U, 0U, 0, true, 0.0, 0};
+}
+
+// One digit (0 to 9); after_point counts it as a tenth of what came before.
+inline void decimal_digits_add(decimal_digits* digits, int digit, bool after_point) {
+    if (digits->in_whole && digits->whole < EXACT_WHOLE_LIMIT) {
+        digits->whole = digits->whole * 10U + static_cast<std::uint64_t>(digit);
+        if (digit == 0) {
+            ++digits->trailing_zeros;
+        } else {
+            digits->whole_before_zeros = digits->whole;
+            digits->trailing_zeros = 0;
+        }
+    } else {
+        if (digits->in_whole) digits->number = static_cast<double>(digits->whole);
+        digits->in_whole = false;
+        digits->number = digits->number * 10.0;
+        digits->number = digits->number + digit;
+    }
+    if (after_point) digits->scale = static_cast<std::int16_t>(digits->scale - 1);
+}
+
+// The value with the exponent applied (already wrapped to 16 bits, signed),
+// not yet negated.
+inline double decimal_digits_value(const decimal_digits* digits, std::int16_t exponent) {
+    std::int16_t scale = static_cast<std::int16_t>(digits->scale + exponent);
+    double number = digits->number;
+    if (digits->in_whole) {
+        /* Steps that lose nothing are taken in integers: tens of zero are
+           zero, and a division of a whole number that ten divides is exact,
+           so dividing away a trailing zero gives the same double as the
+           rounded division would. */
+        std::uint64_t whole = digits->whole;
+        if (whole == 0U) scale = 0;
+        if (scale < 0 && digits->trailing_zeros > 0) {
+            std::int16_t zeros = digits->trailing_zeros < -scale ? digits->trailing_zeros : static_cast<std::int16_t>(-scale);
+            whole = digits->whole_before_zeros * exact_powers_of_ten[digits->trailing_zeros - zeros];
+            scale = static_cast<std::int16_t>(scale + zeros);
+        }
+        number = static_cast<double>(whole);
+    }
+    for (; scale < 0; ++scale) number = number / 10.0;
+    for (; scale > 0; --scale) number = number * 10.0;
+    return number;
+}
