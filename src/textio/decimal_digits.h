@@ -11,25 +11,6 @@
    double arithmetic's exactly */
 constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099U;
 
-/* powers of ten that an exact whole can hold as trailing zeros: whole stays
-   below 10^16 */
-constexpr std::uint64_t exact_powers_of_ten[] = {1U,
-                                                 10U,
-                                                 100U,
-                                                 1000U,
-                                                 10000U,
-                                                 100000U,
-                                                 1000000U,
-                                                 10000000U,
-                                                 100000000U,
-                                                 1000000000U,
-                                                 10000000000U,
-                                                 100000000000U,
-                                                 1000000000000U,
-                                                 10000000000000U,
-                                                 100000000000000U,
-                                                 1000000000000000U};
-
 struct decimal_digits {
     /* the digits so far, held as an integer while that is exact */
     std::uint64_t whole;
@@ -79,9 +60,12 @@ inline double decimal_digits_value(const decimal_digits* digits, std::int16_t ex
         std::uint64_t whole = digits->whole;
         if (whole == 0U) scale = 0;
         if (scale < 0 && digits->trailing_zeros > 0) {
-            std::int16_t zeros = digits->trailing_zeros < -scale ? digits->trailing_zeros : static_cast<std::int16_t>(-scale);
-            whole = digits->whole_before_zeros * exact_powers_of_ten[digits->trailing_zeros - zeros];
-            scale = static_cast<std::int16_t>(scale + zeros);
+            /* the zeros the scale leaves go back on, rarely more than a few */
+            whole = digits->whole_before_zeros;
+            for (std::int16_t kept = static_cast<std::int16_t>(digits->trailing_zeros + scale); kept > 0; --kept) {
+                whole = whole * 10U;
+            }
+            scale = digits->trailing_zeros < -scale ? static_cast<std::int16_t>(scale + digits->trailing_zeros) : 0;
         }
         number = static_cast<double>(whole);
     }
