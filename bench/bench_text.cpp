@@ -3,8 +3,10 @@
 // written, a whole record scanned and one number field read (against strtod
 // and against sscanf). At the end the ratio of each pair is printed: C
 // library time / skewadj time, so 1.0 or more means the system's engine is
-// at least as fast. Then the record's scan against its floor, the rounded
-// divisions by ten of its three numbers timed alone: skewadj time / floor.
+// at least as fast. Then the record's scan against its floors, the rounded
+// divisions by ten of its three numbers timed alone and the getting of its
+// characters through the source timed alone: skewadj time / floor; the
+// engine as it was (bench/reference_scan.cpp) against the last.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +21,9 @@
 #include "textio/scan_input.h"
 
 #include "support/memory_source.h"
+
+// tests/support/reference_scan_input.h built in reference_scan.cpp
+std::int16_t reference_scan_input(char_source source, const char* format, ...);
 
 namespace {
 
@@ -113,6 +118,22 @@ void scan_record_skewadj(benchmark::State& state) {
     }
 }
 
+void scan_record_reference(benchmark::State& state) {
+    double numbers[3];
+    std::int16_t times[2][6];
+    const std::size_t record_size = std::strlen(record_text);
+    for (auto _ : state) {
+        memory_source_start(record_text, record_size);
+        for (double& number : numbers) reference_scan_input(memory_source, "%20lf", &number);
+        for (std::int16_t* time : times) {
+            reference_scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2],
+                                 &time[3], &time[4], &time[5]);
+        }
+        benchmark::DoNotOptimize(numbers);
+        benchmark::DoNotOptimize(times);
+    }
+}
+
 void scan_record_libc(benchmark::State& state) {
     double numbers[3];
     int times[2][6];
@@ -150,6 +171,21 @@ void scan_field_sscanf(benchmark::State& state) {
     for (auto _ : state) {
         std::sscanf(field_text, "%20lf", &number);
         benchmark::DoNotOptimize(number);
+    }
+}
+
+// The record's 107 characters got through the memory source one call at a
+// time, as the engine gets them, and nothing done with them: what reading
+// one character per call costs before any scanning.
+void record_chars(benchmark::State& state) {
+    const std::size_t record_size = std::strlen(record_text);
+    char_source source = memory_source;
+    for (auto _ : state) {
+        memory_source_start(record_text, record_size);
+        benchmark::DoNotOptimize(source);
+        int sum = 0;
+        for (int ch = source(0); ch != -1; ch = source(0)) sum += ch;
+        benchmark::DoNotOptimize(sum);
     }
 }
 
@@ -198,11 +234,13 @@ BENCHMARK(write_field_skewadj);
 BENCHMARK(write_field_libc);
 BENCHMARK(scan_record_skewadj);
 BENCHMARK(scan_record_libc);
+BENCHMARK(scan_record_reference);
 BENCHMARK(scan_field_skewadj);
 BENCHMARK(scan_field_libc);
 BENCHMARK(scan_field_sscanf);
 BENCHMARK(division_chain_recipe);
 BENCHMARK(division_chain_rounded);
+BENCHMARK(record_chars);
 
 // The console report, then one line per pair with its ratio.
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -247,6 +285,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
         constexpr pair floors[] = {
             {"scan_record recipe", "scan_record_skewadj", "division_chain_recipe"},
             {"scan_record rounded", "scan_record_skewadj", "division_chain_rounded"},
+            {"scan_record chars", "scan_record_skewadj", "record_chars"},
+            {"reference chars", "scan_record_reference", "record_chars"},
         };
         for (const pair& row : floors) {
             auto ours = nanoseconds_.find(row.ours);

@@ -11,13 +11,17 @@
    double arithmetic's exactly */
 constexpr std::uint64_t EXACT_WHOLE_LIMIT = 900719925474099U;
 
+/* whole once it can no longer hold the digits exactly: above every exact
+   whole, so one comparison tells both */
+constexpr std::uint64_t WHOLE_NOT_EXACT = ~std::uint64_t{0};
+
 struct decimal_digits {
-    /* the digits so far, held as an integer while that is exact */
+    /* the digits so far, held as an integer while that is exact, else
+       WHOLE_NOT_EXACT */
     std::uint64_t whole;
     /* whole without its trailing zero digits, and the count of them */
     std::uint64_t whole_before_zeros;
     std::int16_t trailing_zeros;
-    bool in_whole;
     /* the digits once whole could no longer hold them exactly */
     double number;
     /* powers of ten still to apply; wraps at 16 bits like the exponent */
@@ -25,12 +29,12 @@ struct decimal_digits {
 };
 
 inline void decimal_digits_start(decimal_digits* digits) {
-    *digits = decimal_digits{0U, 0U, 0, true, 0.0, 0};
+    *digits = decimal_digits{0U, 0U, 0, 0.0, 0};
 }
 
 // One digit (0 to 9); after_point counts it as a tenth of what came before.
 inline void decimal_digits_add(decimal_digits* digits, int digit, bool after_point) {
-    if (digits->in_whole && digits->whole < EXACT_WHOLE_LIMIT) {
+    if (digits->whole < EXACT_WHOLE_LIMIT) {
         digits->whole = digits->whole * 10U + static_cast<std::uint64_t>(digit);
         if (digit == 0) {
             ++digits->trailing_zeros;
@@ -39,8 +43,8 @@ inline void decimal_digits_add(decimal_digits* digits, int digit, bool after_poi
             digits->trailing_zeros = 0;
         }
     } else {
-        if (digits->in_whole) digits->number = static_cast<double>(digits->whole);
-        digits->in_whole = false;
+        if (digits->whole != WHOLE_NOT_EXACT) digits->number = static_cast<double>(digits->whole);
+        digits->whole = WHOLE_NOT_EXACT;
         digits->number = digits->number * 10.0;
         digits->number = digits->number + digit;
     }
@@ -52,7 +56,7 @@ inline void decimal_digits_add(decimal_digits* digits, int digit, bool after_poi
 inline double decimal_digits_value(const decimal_digits* digits, std::int16_t exponent) {
     std::int16_t scale = static_cast<std::int16_t>(digits->scale + exponent);
     double number = digits->number;
-    if (digits->in_whole) {
+    if (digits->whole != WHOLE_NOT_EXACT) {
         /* Steps that lose nothing are taken in integers: tens of zero are
            zero, and a division of a whole number that ten divides is exact,
            so dividing away a trailing zero gives the same double as the

@@ -18,8 +18,6 @@ struct directive {
     char conversion;   /* in lower case */
 };
 
-bool is_white(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
-
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // One character got must be ch; otherwise it is pushed back.
@@ -188,7 +186,7 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
     std::int16_t stored = 0;
     bool going = true;
     for (const char* at = format; going && *at != '\0'; ++at) {
-        if (is_white(*at)) {
+        if (is_white_char(static_cast<unsigned char>(*at))) {
             going = skip_white() != -1;
             continue;
         }

@@ -2,50 +2,83 @@
 
 #include "textio/decimal_digits.h"
 
+namespace {
+
+// The characters of one number field: how many it may take and has taken,
+// and the one in hand.
+struct number_run {
+    int limit;
+    int taken;
+    int ch;
+    bool got;
+};
+
+// Gets the next character of the field, if the field has room for it.
+bool get_next(number_run* run) {
+    if (run->taken >= run->limit) {
+        run->got = false;
+        return false;
+    }
+    run->ch = run->taken == 0 ? next_in_char() : next_run_char();
+    run->got = true;
+    return true;
+}
+
+// Takes the character in hand into the field and gets the next.
+bool take_and_get(number_run* run) {
+    ++run->taken;
+    return get_next(run);
+}
+
+bool is_digit(int ch) { return static_cast<unsigned int>(ch - '0') <= 9U; }
+
+}  // namespace
+
 std::int16_t scan_number(double* value) {
-    bool point_blocked = false;
-    bool exponent_seen = false;
-    bool sign_blocked = false;
-    bool negative = false;
-    bool exponent_negative = false;
-    std::int16_t exponent = 0;
+    number_run run = {field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX, 0, -1, false};
     decimal_digits digits;
     decimal_digits_start(&digits);
-    /* the width counted in a local: the source is called for every character */
-    std::int16_t width = field_width;
-    std::int16_t taken = 0;
-    for (; width > 0 && taken < NUMBER_TEXT_MAX; --width, ++taken) {
-        int ch = next_in_char();
-        if (ch >= '0' && ch <= '9') {
-            /* no sign may follow a digit */
-            sign_blocked = true;
-            if (exponent_seen) {
-                exponent = static_cast<std::int16_t>(exponent * 10 + (ch - '0'));
-            } else {
-                decimal_digits_add(&digits, ch - '0', point_blocked);
-            }
-        } else if ((ch == '-' || ch == '+') && !sign_blocked) {
-            sign_blocked = true;
-            if (exponent_seen) {
-                exponent_negative = ch == '-';
-            } else {
-                negative = ch == '-';
-            }
-        } else if (ch == '.' && !point_blocked) {
-            point_blocked = true;
-            sign_blocked = true;
-        } else if ((ch == 'e' || ch == 'E') && !exponent_seen && taken > 0) {
-            exponent_seen = true;
-            point_blocked = true;
-            sign_blocked = false;
+    /* A sign may only begin the text; digits and one point follow; an "e"
+       after at least one character starts the exponent, which may have a
+       sign of its own and then has digits only. */
+    bool negative = false;
+    bool more = get_next(&run);
+    if (more && (run.ch == '-' || run.ch == '+')) {
+        negative = run.ch == '-';
+        more = take_and_get(&run);
+    }
+    bool point_seen = false;
+    while (more) {
+        if (is_digit(run.ch)) {
+            decimal_digits_add(&digits, run.ch - '0', point_seen);
+        } else if (run.ch == '.' && !point_seen) {
+            point_seen = true;
         } else {
-            push_back_in_char();
             break;
         }
+        more = take_and_get(&run);
     }
-    field_width = width;
-    if (taken == 0) return 1;
-    double number = decimal_digits_value(&digits, exponent_negative ? static_cast<std::int16_t>(-exponent) : exponent);
+    std::int16_t exponent = 0;
+    if (more && (run.ch == 'e' || run.ch == 'E') && run.taken > 0) {
+        more = take_and_get(&run);
+        bool exponent_negative = false;
+        if (more && (run.ch == '-' || run.ch == '+')) {
+            exponent_negative = run.ch == '-';
+            more = take_and_get(&run);
+        }
+        while (more && is_digit(run.ch)) {
+            exponent = static_cast<std::int16_t>(exponent * 10 + (run.ch - '0'));
+            more = take_and_get(&run);
+        }
+        if (exponent_negative) exponent = static_cast<std::int16_t>(-exponent);
+    }
+    /* the last character got is the one in hand, taken or not; one not
+       taken goes back */
+    if (run.taken > 0 || run.got) last_got_char = run.ch;
+    if (more) push_back_in_char();
+    field_width = static_cast<std::int16_t>(field_width - run.taken);
+    if (run.taken == 0) return 1;
+    double number = decimal_digits_value(&digits, exponent);
     *value = negative ? -number : number;
     return 0;
 }
