@@ -69,7 +69,7 @@ inline double decimal_digits_value(const decimal_digits* digits, std::int16_t ex
             for (std::int16_t kept = static_cast<std::int16_t>(digits->trailing_zeros + scale); kept > 0; --kept) {
                 whole = whole * 10U;
             }
-            scale = digits->trailing_zeros < -scale ? static_cast<std::int16_t>(scale + digits->trailing_zeros) : 0;
+            scale = static_cast<std::int16_t>(digits->trailing_zeros < -scale ? scale + digits->trailing_zeros : 0);
         }
         number = static_cast<double>(whole);
     }

@@ -32,6 +32,23 @@ bool take_and_get(number_run* run) {
 
 bool is_digit(int ch) { return static_cast<unsigned int>(ch - '0') <= 9U; }
 
+// The exponent after the "e" in hand: its sign and digits, wrapped to 16
+// bits; *more tells whether a character not taken is in hand.
+std::int16_t take_exponent(number_run* run, bool* more) {
+    *more = take_and_get(run);
+    bool exponent_negative = false;
+    if (*more && (run->ch == '-' || run->ch == '+')) {
+        exponent_negative = run->ch == '-';
+        *more = take_and_get(run);
+    }
+    std::int16_t exponent = 0;
+    while (*more && is_digit(run->ch)) {
+        exponent = static_cast<std::int16_t>(exponent * 10 + (run->ch - '0'));
+        *more = take_and_get(run);
+    }
+    return exponent_negative ? static_cast<std::int16_t>(-exponent) : exponent;
+}
+
 }  // namespace
 
 std::int16_t scan_number(double* value) {
@@ -59,19 +76,7 @@ std::int16_t scan_number(double* value) {
         more = take_and_get(&run);
     }
     std::int16_t exponent = 0;
-    if (more && (run.ch == 'e' || run.ch == 'E') && run.taken > 0) {
-        more = take_and_get(&run);
-        bool exponent_negative = false;
-        if (more && (run.ch == '-' || run.ch == '+')) {
-            exponent_negative = run.ch == '-';
-            more = take_and_get(&run);
-        }
-        while (more && is_digit(run.ch)) {
-            exponent = static_cast<std::int16_t>(exponent * 10 + (run.ch - '0'));
-            more = take_and_get(&run);
-        }
-        if (exponent_negative) exponent = static_cast<std::int16_t>(-exponent);
-    }
+    if (more && (run.ch == 'e' || run.ch == 'E') && run.taken > 0) exponent = take_exponent(&run, &more);
     /* the last character got is the one in hand, taken or not; one not
        taken goes back */
     if (run.taken > 0 || run.got) last_got_char = run.ch;
