@@ -36,18 +36,19 @@ const char* read_directive(const char* at, directive* state) {
         state->suppressed = true;
         ++at;
     }
-    field_width = DEFAULT_FIELD_WIDTH;
+    std::int16_t width = DEFAULT_FIELD_WIDTH;
     if (is_digit(*at)) {
         state->width_given = true;
-        field_width = 0;
-        for (; is_digit(*at); ++at) field_width = static_cast<std::int16_t>(field_width * 10 + (*at - '0'));
+        width = 0;
+        for (; is_digit(*at); ++at) width = static_cast<std::int16_t>(width * 10 + (*at - '0'));
     }
+    field_width = width;
     if (*at == 'l') {
         state->long_size = true;
         ++at;
     }
     state->conversion = *at;
-    if (*at == 'D' || *at == 'O' || *at == 'X' || *at == 'E' || *at == 'F') {
+    if (*at >= 'A' && *at <= 'Z' && (*at == 'D' || *at == 'O' || *at == 'X' || *at == 'E' || *at == 'F')) {
         state->long_size = true;
         state->conversion = static_cast<char>(*at - 'A' + 'a');
     }

@@ -30,37 +30,36 @@ inline constexpr digit_ranks in_digit_ranks = make_digit_ranks();
 // Inline: every integer field of a time line is one call.
 inline std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
                                  std::int32_t* result) {
-    const std::int16_t width = field_width;
+    const int width = field_width;
     if (width <= 0) return 0;
-    const std::int16_t tail = static_cast<std::int16_t>(digits - in_digits);
-    std::int16_t count = 0;
+    const int tail = static_cast<int>(digits - in_digits);
+    int count = 0;
     std::uint32_t value = 0;
     bool negative = false;
     /* a character that is no sign is the first candidate digit: taken here
-       rather than pushed back and got again */
+       rather than pushed back and got again; `more` tells that a character
+       not yet taken is in hand */
     int ch = next_in_char();
-    bool have_char = true;
+    bool more = true;
     if (ch == '-' || ch == '+') {
         negative = ch == '-';
         count = 1;
-        have_char = false;
+        more = count < width;
+        if (more) ch = next_run_char();
     }
-    bool stopped = false;
-    while (count < width) {
-        if (!have_char) ch = next_run_char();
-        have_char = false;
-        std::int16_t position = -1;
-        if (ch >= 0 && ch < 256) position = static_cast<std::int16_t>(in_digit_ranks.rank[ch] - tail);
+    while (more) {
+        int position = static_cast<unsigned int>(ch) < 256U ? in_digit_ranks.rank[ch] - tail : -1;
         if (position >= 0) {
             value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(values[position]);
         } else if (!(base == HEX_BASE && value == 0 && (ch == 'x' || ch == 'X'))) {
-            stopped = true;
             break;
         }
         ++count;
+        more = count < width;
+        if (more) ch = next_run_char();
     }
     last_got_char = ch;
-    if (stopped) push_back_in_char();
+    if (more) push_back_in_char();
     *result = static_cast<std::int32_t>(negative ? 0U - value : value);
-    return count;
+    return static_cast<std::int16_t>(count);
 }
