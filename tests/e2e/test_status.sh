@@ -71,6 +71,8 @@ if command -v python3 >/dev/null; then
   for json in status.json status_n.json; do
     python3 -m json.tool "$json" >/dev/null || fail "$json is not JSON: $(cat "$json")"
   done
+else
+  missing python3 python3
 fi
 
 # --- the Prometheus form, checked by promtool --------------------------------
@@ -79,25 +81,18 @@ grep -qx "skewadj_info{file=\"skewadj.inf\",timescale=\"utc\"} 1" metrics.prom |
 grep -qx "skewadj_adjustment_factor_ratio $(line skewadj.inf 1)" metrics.prom || fail "factor: $(cat metrics.prom)"
 grep -q '^skewadj_correction_due_seconds -[0-9]*$' metrics.prom || fail "due: $(cat metrics.prom)"
 grep -q 'timex\|sync\|ppm' metrics.prom && fail "metrics the node exporter has, or not in base units: $(cat metrics.prom)"
-# promtool is taken out of Debian's prometheus package rather than installed
-# with it: installing would set up and may start a Prometheus server.
+# promtool comes out of Debian's prometheus package, fetched by make test-deps
+# rather than installed: installing would set up and may start a Prometheus
+# server.
 promtool=$(command -v promtool || true)
-promtool_cache="$(dirname "$SKEWADJ")/test-tools"
-if [ -z "$promtool" ] && [ ! -x "$promtool_cache/promtool" ]; then
-  download=$(mktemp -d)
-  if (cd "$download" && { apt-get download prometheus >/dev/null 2>&1 ||
-        { apt-get update -qq >/dev/null 2>&1 && apt-get download prometheus >/dev/null 2>&1; }; } &&
-      dpkg-deb -x prometheus_*.deb tree); then
-    mkdir -p "$promtool_cache" && cp "$download/tree/usr/bin/promtool" "$promtool_cache/promtool"
-  fi
-  rm -rf "$download"
+if [ -z "$promtool" ] && prometheus=$(fetched prometheus); then
+  promtool=$prometheus/usr/bin/promtool
 fi
-[ -z "$promtool" ] && [ -x "$promtool_cache/promtool" ] && promtool="$promtool_cache/promtool"
 if [ -n "$promtool" ]; then
   "$promtool" check metrics <metrics.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
   "$STATUS" -n --prometheus | "$promtool" check metrics >promtool.out 2>&1 || fail "promtool -n: $(cat promtool.out)"
 else
-  echo "SKIPPED: promtool check metrics (the prometheus package cannot be downloaded)"
+  missing promtool prometheus
 fi
 
 # --- --output: replaced in one step, readable to all, nothing left behind ----
