@@ -125,10 +125,12 @@ record '      0.000000000000' '      0.000000000000' '            0.000000' '01/
 record '      0.000000000000' '      0.000000000000' '            0.000000' '13/04/2027, 08:00:00' '01/04/2027, 08:00:00' >month.inf
 : >empty.inf
 mkdir folder.inf
+mkfifo fifo.inf
 # file | exit code | message
 rows=(
-  "absent.inf|3|Unable to open file 'absent.inf' for reading."
-  "folder.inf|3|Unable to open file 'folder.inf' for reading."
+  "absent.inf|3|Unable to open file 'absent.inf' for reading: No such file or directory (ENOENT)."
+  "folder.inf|3|Unable to open file 'folder.inf' for reading: Is a directory (EISDIR)."
+  "fifo.inf|3|Unable to open file 'fifo.inf' for reading: not a regular file."
   "empty.inf|2|Information file, empty.inf, is not valid."
   "four.inf|2|Information file, four.inf, is not valid."
   "month.inf|2|Information file, month.inf, is not valid."
@@ -158,7 +160,8 @@ as_user() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --cl
 as_user shared/skewadj-status -n -f shared/readonly.inf >out 2>err || fail "read-only file: exit $? $(cat err)"
 rc=0
 as_user shared/skewadj-status -n -f shared/secret.inf >out 2>err || rc=$?
-[ "$rc" -eq 3 ] && grep -qx "Unable to open file 'shared/secret.inf' for reading." err || fail "unreadable file: exit $rc $(cat err)"
+[ "$rc" -eq 3 ] && grep -qx "Unable to open file 'shared/secret.inf' for reading: Permission denied (EACCES)." err ||
+  fail "unreadable file: exit $rc $(cat err)"
 
 # The machine: a stopped RTC, a refused read, an unknown machine. The file stays.
 cp skewadj.inf kept.inf
