@@ -9,11 +9,14 @@ BUILD_PACKAGES += mandoc man-db systemd
 LINT_PACKAGES := clang-tidy cppcheck
 # Everything else a test needs, installed before any test starts (make
 # test-deps): no test installs a package itself, and one whose tool is missing
-# fails. Add a test's package here.
-TEST_PACKAGES := dosbox qemu-system-x86 busybox-static strace tmux python3 dpkg-dev debhelper lintian
+# fails. Add a test's package here, as GROUP:PACKAGE, GROUP being the name
+# SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
+# is not installed either.
+TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
+	python3:python3 package:dpkg-dev package:debhelper package:lintian
 # Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
 # the tests to read: the virtual machines' kernel, promtool.
-TEST_FETCHES := linux-image-cloud-amd64 prometheus
+TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 
 .PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos

@@ -6,9 +6,18 @@
 # current cloud kernel for linux-image-cloud-amd64). Everything missing comes
 # in one step: one apt-get update, one apt-get install, then the downloads. A
 # package already installed or unpacked is not looked at again, so a machine
-# that has everything needs no network.
+# that has everything needs no network. A package named GROUP:PACKAGE is
+# needed only by the tests of GROUP, and is left out when SKEWADJ_TEST_SKIP
+# (names separated by commas) names GROUP.
 # Usage: ensure-packages.sh PACKAGE... [--fetch DIR PACKAGE...]
 set -euo pipefail
+
+# Prints the package's name, or nothing when its group's tests are skipped.
+wanted() {
+  local group=${1%%:*}
+  [ "$group" != "$1" ] || { printf '%s\n' "$1"; return; }
+  [[ ",${SKEWADJ_TEST_SKIP:-}," == *",$group,"* ]] || printf '%s\n' "${1#*:}"
+}
 
 installs=()
 fetches=()
@@ -17,10 +26,14 @@ while [ $# -gt 0 ]; do
   if [ "$1" = --fetch ]; then
     fetch_dir=${2:?--fetch needs a directory}
     shift 2
-    fetches=("$@")
+    for package in "$@"; do
+      package=$(wanted "$package")
+      [ -z "$package" ] || fetches+=("$package")
+    done
     break
   fi
-  installs+=("$1")
+  package=$(wanted "$1")
+  [ -z "$package" ] || installs+=("$package")
   shift
 done
 
