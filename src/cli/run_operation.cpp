@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/dates_apart_warning.h"
 #include "cli/ntp_warning.h"
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
@@ -12,6 +13,7 @@ constexpr std::int16_t HOUR_SECONDS = 3600;
 
 // The hour moves never touch the information file.
 void step_hour(std::int16_t seconds) {
+    warn_if_dates_apart();
     bool rtc_stepped = false;
     std::int16_t outcome = step_clock(seconds, &rtc_stepped);
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);

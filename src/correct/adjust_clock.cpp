@@ -1,5 +1,6 @@
 #include "correct/adjust_clock.h"
 
+#include "cli/dates_apart_warning.h"
 #include "correct/owed_correction.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
@@ -53,6 +54,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     inf_record record = {};
     read_inf_file(inf_file, &file, &record);
     const inf_record as_read = record;
+    warn_if_dates_apart();
 
     time_record before = {};
     std::int16_t outcome = read_rtc_tm(&before);
