@@ -50,7 +50,8 @@ done
 [ ${#missing[@]} -eq 0 ] && [ ${#unfetched[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
-echo "Updating the package lists for ${missing[*]} ${unfetched[*]}" >&2
+wanting=("${missing[@]}" "${unfetched[@]}")
+echo "Updating the package lists for ${wanting[*]}" >&2
 $SUDO apt-get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}" >&2
