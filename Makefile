@@ -7,13 +7,28 @@ BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libc
 # The checks of the manual pages and the systemd units.
 BUILD_PACKAGES += mandoc man-db systemd
 LINT_PACKAGES := clang-tidy cppcheck
+# Everything else a test needs, installed before any test starts (make
+# test-deps): no test installs a package itself, and one whose tool is missing
+# fails. Add a test's package here, as GROUP:PACKAGE, GROUP being the name
+# SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
+# is not installed either.
+TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
+	python3:python3 package:dpkg-dev package:debhelper package:lintian
+# Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
+# the tests to read: the virtual machines' kernel, promtool.
+TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
+export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 
-.PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
+.PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
 
 all: build
 
 deps:
 	@scripts/ensure-packages.sh $(BUILD_PACKAGES)
+
+# Every package of every list above in one step.
+test-deps:
+	@scripts/ensure-packages.sh $(BUILD_PACKAGES) $(LINT_PACKAGES) $(TEST_PACKAGES) --fetch $(SKEWADJ_TEST_DEPS) $(TEST_FETCHES)
 
 build: deps
 	cmake --preset default >/dev/null
@@ -24,7 +39,7 @@ dos: deps
 	$(MAKE) -f dos/build.mk -j$(JOBS)
 
 # The sanitizer suite comes last, so that its summary closes the output.
-test: build dos
+test: test-deps build dos
 	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
@@ -36,7 +51,7 @@ test: build dos
 
 # GCC and clang, plain Release and with the distribution's hardening flags,
 # without -Werror, as a packager builds.
-packager-builds: deps
+packager-builds: test-deps
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/packager_builds.sh
 
 # clang-tidy (checks in .clang-tidy) and cppcheck; any finding fails.
@@ -51,7 +66,7 @@ fuzz: deps
 
 # The Debian package, built from a copy of the tree and checked from a
 # scratch root; never installed here.
-package: deps
+package: test-deps
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
 
 demo: build

@@ -1,14 +1,89 @@
 #!/usr/bin/env bash
-# Installs the Debian packages named on the command line that are missing.
+# Installs the Debian packages named on the command line that are missing and,
+# after --fetch DIR, downloads the packages named after it without installing
+# them, each unpacked into DIR/NAME (the .deb kept in DIR/debs) for the tests
+# to read. A metapackage stands for the package it depends on (Debian's
+# current cloud kernel for linux-image-cloud-amd64). Everything missing comes
+# in one step: one apt-get update, one apt-get install, then the downloads. A
+# package already installed or unpacked is not looked at again, so a machine
+# that has everything needs no network. A package named GROUP:PACKAGE is
+# needed only by the tests of GROUP, and is left out when SKEWADJ_TEST_SKIP
+# (names separated by commas) names GROUP.
+# Usage: ensure-packages.sh PACKAGE... [--fetch DIR PACKAGE...]
 set -euo pipefail
+
+# Prints the package's name, or nothing when its group's tests are skipped.
+wanted() {
+  local group=${1%%:*}
+  [ "$group" != "$1" ] || { printf '%s\n' "$1"; return; }
+  [[ ",${SKEWADJ_TEST_SKIP:-}," == *",$group,"* ]] || printf '%s\n' "${1#*:}"
+}
+
+installs=()
+fetches=()
+fetch_dir=
+while [ $# -gt 0 ]; do
+  if [ "$1" = --fetch ]; then
+    fetch_dir=${2:?--fetch needs a directory}
+    shift 2
+    for package in "$@"; do
+      package=$(wanted "$package")
+      [ -z "$package" ] || fetches+=("$package")
+    done
+    break
+  fi
+  package=$(wanted "$1")
+  [ -z "$package" ] || installs+=("$package")
+  shift
+done
+
 missing=()
-for package in "$@"; do
+for package in "${installs[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing ${missing[*]}" >&2
+unfetched=()
+for package in "${fetches[@]}"; do
+  [ -d "$fetch_dir/$package" ] || unfetched+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#unfetched[@]} -eq 0 ] && exit 0
+
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+wanting=("${missing[@]}" "${unfetched[@]}")
+echo "Updating the package lists for ${wanting[*]}" >&2
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing ${missing[*]}" >&2
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+[ ${#unfetched[@]} -eq 0 ] && exit 0
+
+mkdir -p "$fetch_dir/debs"
+# apt downloads as its own unprivileged user where it can write.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+
+# Prints the file name of the .deb that apt-get download left in the scratch folder.
+download() {
+  rm -f "$scratch"/*.deb
+  (cd "$scratch" && apt-get download -q "$1" >/dev/null 2>&1) || { echo "Cannot download $1" >&2; return 1; }
+  ls "$scratch"/*.deb
+}
+
+for package in "${unfetched[@]}"; do
+  echo "Fetching $package into $fetch_dir" >&2
+  deb=$(download "$package")
+  # Its own files, beyond folders and documentation: none for a metapackage.
+  if [ -z "$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ && $6 !~ /^\.\/usr\/share\/(doc|lintian|bug)\//')" ]; then
+    target=$(apt-cache depends "$package" | awk '/^ *Depends: / { print $2; exit }')
+    [ -n "$target" ] || { echo "$package holds no files and depends on nothing" >&2; exit 1; }
+    echo "Fetching $target for $package" >&2
+    deb=$(download "$target")
+  fi
+  rm -rf "$fetch_dir/$package.part"
+  dpkg-deb -x "$deb" "$fetch_dir/$package.part"
+  mv "$deb" "$fetch_dir/debs/"
+  mv "$fetch_dir/$package.part" "$fetch_dir/$package"
+done

@@ -27,7 +27,8 @@ struct machine_ops {
     // Ends the machine's use at the end of the run, writing back its state.
     // Returns MACHINE_OK or MACHINE_FAILED.
     int (*finish)();
-    // One line (ending in a newline) saying what failed, after MACHINE_FAILED.
+    // One line (ending in a newline) saying what failed, after MACHINE_FAILED;
+    // a second may follow with what to do about it.
     const char* (*failure_text)();
     // Whether the kernel counts the system clock as synchronised by NTP.
     // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no

@@ -1,5 +1,5 @@
 # Shared by the checks of what is installed: a work directory, the failure
-# count, and the skip of a check whose tools this machine lacks.
+# count, and the failure of a check whose tools this machine lacks.
 set -euo pipefail
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -7,20 +7,15 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-SKIP=77
-# CI installs every tool these checks use, so there a missing one is a fault.
-unavailable() {
-  if [ "${CI:-}" = true ]; then
-    echo "$1; it must be installed in CI" >&2
-    exit 1
-  fi
-  echo "SKIPPED: $1" >&2
-  exit $SKIP
-}
+# shellcheck source=../support/needs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/needs.sh"
 
+# need PACKAGE COMMAND...: the check cannot run without the commands of
+# PACKAGE; the group to skip, should it be wanted, is dist.
 need() {
-  local tool
+  local package=$1 tool
+  shift
   for tool in "$@"; do
-    command -v "$tool" >/dev/null || unavailable "$tool is not installed"
+    command -v "$tool" >/dev/null || { missing dist "$package"; exit 77; }
   done
 }

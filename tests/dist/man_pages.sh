@@ -2,7 +2,8 @@
 # Every manual page lints clean under mandoc and man-db and renders with its
 # name. Usage: man_pages.sh SOURCE_DIR
 source "$(dirname "$0")/lib.sh"
-need mandoc man
+need mandoc mandoc
+need man-db man
 pages=("$1"/man/*.[1-8])
 [ -e "${pages[0]}" ] || fail "no manual pages in $1/man"
 for page in "${pages[@]}"; do

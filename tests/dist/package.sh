@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a copy of the tree, lints it, and checks it
 # from a scratch root (dpkg-deb -x): it is never installed on this machine.
-# Skipped, with a line saying so, where the build tools cannot be installed.
 # Usage: package.sh (from anywhere in the tree)
 source "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
-PACKAGE_TOOLS=(dpkg-dev debhelper lintian cmake libgtest-dev man-db)
+PACKAGE_TOOLS=(dpkg-dev debhelper lintian cmake libgtest-dev man-db strace python3)
 # Parallel jobs of the build: the Makefile passes its own.
 JOBS=${JOBS:-$(nproc)}
+# The tests in the package build read what make test-deps fetched into this
+# tree, not into the copy they run in.
+export SKEWADJ_TEST_DEPS
 
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "package: $1; the package must be built in CI" >&2
-    exit 1
-  fi
-  echo "package: SKIPPED: $1"
+for package in "${PACKAGE_TOOLS[@]}"; do
+  installed "$package" && continue
+  missing package "$package"
   exit 0
-}
-"$src/scripts/ensure-packages.sh" "${PACKAGE_TOOLS[@]}" ||
-  skip "the build tools (${PACKAGE_TOOLS[*]}) cannot be installed"
+done
 
 # The tree as it stands, build folders left out; dpkg-buildpackage writes its
 # results beside the tree, so both live in the work folder.

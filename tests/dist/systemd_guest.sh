@@ -12,10 +12,13 @@ bin=$(cd "$2" && pwd)
 # shellcheck source=../vm/host_lib.sh
 source "$src/tests/vm/host_lib.sh"
 
-vm_ensure_tools "$src" || unavailable "QEMU (qemu-system-x86) and busybox-static cannot be installed"
-[ -x /usr/lib/systemd/systemd ] || unavailable "systemd is not installed"
-# The kernel is the one the virtual-machine test fetches, in its cache.
-kernel=$(vm_fetch_kernel "$bin/tests/vm/cache") || unavailable "the cloud kernel (linux-image-cloud-amd64) cannot be fetched"
+missing_package=$(vm_missing_package)
+[ -n "$missing_package" ] || installed systemd || missing_package=systemd
+if [ -n "$missing_package" ]; then
+  missing vm "$missing_package"
+  exit 77
+fi
+kernel=$(vm_kernel)
 
 # A merged-/usr root: busybox for the check, systemd and its journal, the
 # built skewadj, the shipped service, and a calibration owing 100 s.

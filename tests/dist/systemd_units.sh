@@ -3,7 +3,8 @@
 # nothing, and the service's exposure stays within what the job allows.
 # Usage: systemd_units.sh SOURCE_DIR BINARY_DIR
 source "$(dirname "$0")/lib.sh"
-need systemd-analyze man
+need systemd systemd-analyze
+need man-db man
 src=$1
 bin=$(cd "$2" && pwd)
 # The highest exposure (of 10) accepted: root with CAP_SYS_TIME, the RTC

@@ -18,7 +18,10 @@
 source "$(dirname "$0")/../e2e/lib.sh"
 source_dir=$(cd "$TESTS_DIR/.." && pwd)
 
-"$source_dir/scripts/ensure-packages.sh" dosbox
+if ! command -v dosbox >/dev/null; then
+  missing dos dosbox
+  exit 77
+fi
 make -s -C "$source_dir" -f dos/build.mk >/dev/null
 
 # DOSBox runs unprivileged, so that a file without write permission is one

@@ -1,6 +1,8 @@
 # Shared by the end-to-end tests: a work directory of their own, the failure
 # count, and the texts that several tests compare against.
 set -euo pipefail
+# shellcheck source=../support/needs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/needs.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

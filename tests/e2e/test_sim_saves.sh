@@ -6,11 +6,12 @@
 source "$(dirname "$0")/lib.sh"
 
 if ! command -v strace >/dev/null; then
-  bash "$TESTS_DIR/../scripts/ensure-packages.sh" strace >/dev/null 2>&1 || true
+  missing strace strace
+  exit 77
 fi
-if ! command -v strace >/dev/null || ! strace -qq -o /dev/null true 2>/dev/null; then
-  echo "SKIP: strace is missing or cannot trace here"
-  exit 0
+if ! strace -qq -o /dev/null true 2>/dev/null; then
+  cannot_run strace "strace cannot trace here (ptrace is not permitted)"
+  exit 77
 fi
 
 # One day at 0.001 s a second earns 86 s: the step sets the RTC's time and

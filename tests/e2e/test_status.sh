@@ -71,6 +71,8 @@ if command -v python3 >/dev/null; then
   for json in status.json status_n.json; do
     python3 -m json.tool "$json" >/dev/null || fail "$json is not JSON: $(cat "$json")"
   done
+else
+  missing python3 python3
 fi
 
 # --- the Prometheus form, checked by promtool --------------------------------
@@ -79,25 +81,18 @@ grep -qx "skewadj_info{file=\"skewadj.inf\",timescale=\"utc\"} 1" metrics.prom |
 grep -qx "skewadj_adjustment_factor_ratio $(line skewadj.inf 1)" metrics.prom || fail "factor: $(cat metrics.prom)"
 grep -q '^skewadj_correction_due_seconds -[0-9]*$' metrics.prom || fail "due: $(cat metrics.prom)"
 grep -q 'timex\|sync\|ppm' metrics.prom && fail "metrics the node exporter has, or not in base units: $(cat metrics.prom)"
-# promtool is taken out of Debian's prometheus package rather than installed
-# with it: installing would set up and may start a Prometheus server.
+# promtool comes out of Debian's prometheus package, fetched by make test-deps
+# rather than installed: installing would set up and may start a Prometheus
+# server.
 promtool=$(command -v promtool || true)
-promtool_cache="$(dirname "$SKEWADJ")/test-tools"
-if [ -z "$promtool" ] && [ ! -x "$promtool_cache/promtool" ]; then
-  download=$(mktemp -d)
-  if (cd "$download" && { apt-get download prometheus >/dev/null 2>&1 ||
-        { apt-get update -qq >/dev/null 2>&1 && apt-get download prometheus >/dev/null 2>&1; }; } &&
-      dpkg-deb -x prometheus_*.deb tree); then
-    mkdir -p "$promtool_cache" && cp "$download/tree/usr/bin/promtool" "$promtool_cache/promtool"
-  fi
-  rm -rf "$download"
+if [ -z "$promtool" ] && prometheus=$(fetched prometheus); then
+  promtool=$prometheus/usr/bin/promtool
 fi
-[ -z "$promtool" ] && [ -x "$promtool_cache/promtool" ] && promtool="$promtool_cache/promtool"
 if [ -n "$promtool" ]; then
   "$promtool" check metrics <metrics.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
   "$STATUS" -n --prometheus | "$promtool" check metrics >promtool.out 2>&1 || fail "promtool -n: $(cat promtool.out)"
 else
-  echo "SKIPPED: promtool check metrics (the prometheus package cannot be downloaded)"
+  missing promtool prometheus
 fi
 
 # --- --output: replaced in one step, readable to all, nothing left behind ----
@@ -130,10 +125,12 @@ record '      0.000000000000' '      0.000000000000' '            0.000000' '01/
 record '      0.000000000000' '      0.000000000000' '            0.000000' '13/04/2027, 08:00:00' '01/04/2027, 08:00:00' >month.inf
 : >empty.inf
 mkdir folder.inf
+mkfifo fifo.inf
 # file | exit code | message
 rows=(
-  "absent.inf|3|Unable to open file 'absent.inf' for reading."
-  "folder.inf|3|Unable to open file 'folder.inf' for reading."
+  "absent.inf|3|Unable to open file 'absent.inf' for reading: No such file or directory (ENOENT)."
+  "folder.inf|3|Unable to open file 'folder.inf' for reading: Is a directory (EISDIR)."
+  "fifo.inf|3|Unable to open file 'fifo.inf' for reading: not a regular file."
   "empty.inf|2|Information file, empty.inf, is not valid."
   "four.inf|2|Information file, four.inf, is not valid."
   "month.inf|2|Information file, month.inf, is not valid."
@@ -163,7 +160,8 @@ as_user() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --cl
 as_user shared/skewadj-status -n -f shared/readonly.inf >out 2>err || fail "read-only file: exit $? $(cat err)"
 rc=0
 as_user shared/skewadj-status -n -f shared/secret.inf >out 2>err || rc=$?
-[ "$rc" -eq 3 ] && grep -qx "Unable to open file 'shared/secret.inf' for reading." err || fail "unreadable file: exit $rc $(cat err)"
+[ "$rc" -eq 3 ] && grep -qx "Unable to open file 'shared/secret.inf' for reading: Permission denied (EACCES)." err ||
+  fail "unreadable file: exit $rc $(cat err)"
 
 # The machine: a stopped RTC, a refused read, an unknown machine. The file stays.
 cp skewadj.inf kept.inf

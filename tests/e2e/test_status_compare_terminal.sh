@@ -2,9 +2,23 @@
 # skewadj-status --compare in a terminal, as a user holds the dialogue: the
 # prompt shows before anything is typed, a line arrives at Enter, and the
 # result shows on the same screen. tmux plays the terminal and the user.
+
+# tmux needs pseudo-terminals. A chroot whose /dev is bound without the
+# devpts mount below it has none; as root the test then runs in a mount
+# namespace of its own, with a devpts instance of its own that nothing
+# outside it sees. A chroot's root is no mount point, so only /dev is made
+# private, before anything is mounted on it.
+if [ -z "${SKEWADJ_OWN_DEVPTS:-}" ] && [ "$(id -u)" = 0 ] && ! script -qc true /dev/null </dev/null >/dev/null 2>&1; then
+  SKEWADJ_OWN_DEVPTS=1 exec unshare --mount --propagation unchanged -- bash -c \
+    'mount --make-rprivate /dev && mount -t devpts -o newinstance,ptmxmode=0666 devpts /dev/pts &&
+     mount --bind /dev/pts/ptmx /dev/ptmx && exec bash "$@"' bash "$0" "$@"
+fi
 source "$(dirname "$0")/lib.sh"
 STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
-command -v tmux >/dev/null || { echo "FAIL: tmux is missing (Debian package tmux)"; exit 1; }
+if ! command -v tmux >/dev/null; then
+  missing terminal tmux
+  exit 77
+fi
 socket=$work/tmux.socket
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 

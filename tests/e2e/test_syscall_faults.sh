@@ -8,17 +8,13 @@
 # SWEEP_TABLE=FILE keeps every point's outcome; SWEEP_JOBS sets the parallelism.
 source "$(dirname "$0")/lib.sh"
 
-SKIP=77
 if ! command -v strace >/dev/null; then
-  "$TESTS_DIR/../scripts/ensure-packages.sh" strace >/dev/null 2>&1 || true
-fi
-if ! command -v strace >/dev/null; then
-  echo "SKIP: strace is not installed and could not be installed"
-  exit $SKIP
+  missing strace strace
+  exit 77
 fi
 if ! strace -f -o /dev/null true 2>/dev/null; then
-  echo "SKIP: strace cannot trace here (ptrace is not permitted)"
-  exit $SKIP
+  cannot_run strace "strace cannot trace here (ptrace is not permitted)"
+  exit 77
 fi
 
 started=$(date +%s.%N)

@@ -76,10 +76,29 @@ TEST_F(AdjtimeFile, MissingFileMeansUtcButUnreadableFails) {
 
 TEST(HostFailure, NamesObjectReasonAndErrno) {
     char text[HOST_FAILURE_SIZE];
-    host_describe_failure(text, sizeof text, "Cannot open real-time clock", "/dev/rtc0", ENOENT);
-    EXPECT_STREQ(text, "Cannot open real-time clock /dev/rtc0: No such file or directory (ENOENT).\n");
+    host_describe_failure(text, sizeof text, "Cannot open real-time clock", "/dev/rtc0", EACCES);
+    EXPECT_STREQ(text, "Cannot open real-time clock /dev/rtc0: Permission denied (EACCES).\n");
     host_describe_failure(text, sizeof text, "Cannot set", "the system clock (CLOCK_REALTIME)", EPERM);
     EXPECT_STREQ(text, "Cannot set the system clock (CLOCK_REALTIME): Operation not permitted (EPERM).\n");
+}
+
+// No device at all: the failure line as ever, then what an administrator can do.
+TEST(HostFailure, MissingDeviceSaysWhatToDo) {
+    const char* advice =
+        "Load the RTC's kernel driver (modprobe rtc_cmos on a PC) or name the device with "
+        "SKEWADJ_MACHINE=host:/dev/rtcN; a container, or a virtual machine without an RTC, has no clock to "
+        "correct.\n";
+    char text[HOST_FAILURE_SIZE];
+    host_describe_failure(text, sizeof text, "Cannot open real-time clock", "/dev/rtc0", ENOENT);
+    EXPECT_EQ(std::string(text),
+              std::string("Cannot open real-time clock /dev/rtc0: No such file or directory (ENOENT).\n") + advice);
+    /* ENOENT from anything but the device's open is no missing RTC */
+    host_describe_failure(text, sizeof text, "Cannot read", "/etc/adjtime", ENOENT);
+    EXPECT_STREQ(text, "Cannot read /etc/adjtime: No such file or directory (ENOENT).\n");
+    /* too little room for the advice: the failure line alone */
+    char short_text[100];
+    host_describe_failure(short_text, sizeof short_text, "Cannot open real-time clock", "/dev/rtc0", ENOENT);
+    EXPECT_STREQ(short_text, "Cannot open real-time clock /dev/rtc0: No such file or directory (ENOENT).\n");
 }
 
 TEST(HostFailure, LongObjectIsCutButStillEndsTheLine) {

@@ -2,45 +2,26 @@
 # initramfs and the boot itself. Sourced by vm_test.sh and bench/vm/run.sh.
 # Nothing here runs skewadj: it runs only inside the guest.
 
-VM_PACKAGES=(qemu-system-x86 busybox-static)
+# shellcheck source=../support/needs.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/needs.sh"
 
 vm_note() { printf 'vm: %s\n' "$*" >&2; }
 
-# Installs QEMU and a static busybox when missing. Returns 1 when they cannot
-# be had.
-vm_ensure_tools() {
-  local src=$1
-  if command -v qemu-system-x86_64 >/dev/null && [ -x /bin/busybox ] &&
-     file -L /bin/busybox 2>/dev/null | grep -q 'statically linked'; then
-    return 0
-  fi
-  bash "$src/scripts/ensure-packages.sh" "${VM_PACKAGES[@]}" >&2 || return 1
-  command -v qemu-system-x86_64 >/dev/null && [ -x /bin/busybox ]
+# The path of the guests' kernel: Debian's cloud kernel, which make test-deps
+# fetches. Prints nothing when it is not there.
+vm_kernel() {
+  local tree
+  tree=$(fetched linux-image-cloud-amd64) || return 0
+  find "$tree/boot" -maxdepth 1 -name 'vmlinuz-*' 2>/dev/null | sort | tail -n 1
 }
 
-# Prints the path of the cloud kernel of Debian's current
-# linux-image-cloud-amd64, fetching it into the cache directory when needed.
-vm_fetch_kernel() {
-  local cache=$1 package
-  package=$(apt-cache depends linux-image-cloud-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')
-  if [ -z "$package" ]; then
-    apt-get update -qq >&2 || return 1
-    package=$(apt-cache depends linux-image-cloud-amd64 2>/dev/null | awk '/Depends: linux-image-/ {print $2; exit}')
+# Prints the first package a guest's boot lacks (QEMU, a static busybox for
+# the guest's shell, the kernel), or nothing.
+vm_missing_package() {
+  if ! command -v qemu-system-x86_64 >/dev/null; then echo qemu-system-x86
+  elif ! installed busybox-static; then echo busybox-static
+  elif [ -z "$(vm_kernel)" ]; then echo linux-image-cloud-amd64
   fi
-  [ -n "$package" ] || { vm_note "no package linux-image-cloud-amd64 known to apt"; return 1; }
-  mkdir -p "$cache"
-  local kernel="$cache/$package.vmlinuz"
-  if [ ! -s "$kernel" ]; then
-    local fetch
-    fetch=$(mktemp -d)
-    chmod 755 "$fetch"
-    vm_note "fetching $package"
-    (cd "$fetch" && apt-get download -q "$package" >/dev/null 2>&1) || { rm -rf "$fetch"; return 1; }
-    (cd "$fetch" && dpkg-deb --fsys-tarfile ./*.deb | tar -x --wildcards './boot/vmlinuz-*') || { rm -rf "$fetch"; return 1; }
-    mv "$fetch"/boot/vmlinuz-* "$kernel.part" && mv "$kernel.part" "$kernel"
-    rm -rf "$fetch"
-  fi
-  printf '%s\n' "$kernel"
 }
 
 # Builds the static skewadj and skewadj-status (build-static) and the

@@ -7,22 +7,16 @@
 set -euo pipefail
 src=$1
 bin=$2
-SKIP=77
-
-unavailable() {
-  if [ "${CI:-}" = true ]; then
-    echo "vm: $1; the virtual-machine test must run in CI" >&2
-    exit 1
-  fi
-  echo "vm: SKIPPED: $1" >&2
-  exit $SKIP
-}
 
 # shellcheck source=host_lib.sh
 source "$src/tests/vm/host_lib.sh"
 
-vm_ensure_tools "$src" || unavailable "QEMU (qemu-system-x86) and busybox-static cannot be installed"
-kernel=$(vm_fetch_kernel "$bin/cache") || unavailable "the cloud kernel (linux-image-cloud-amd64) cannot be fetched"
+missing_package=$(vm_missing_package)
+if [ -n "$missing_package" ]; then
+  missing vm "$missing_package"
+  exit 77
+fi
+kernel=$(vm_kernel)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -16,6 +16,7 @@
 #include "run/exit_codes.h"
 #include "status_facts.h"
 #include "status_options.h"
+#include "unreadable_file.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
     const char* failure = "";
     int gathered = gather_status_facts(options.inf_file, options.read_clock, &facts, &failure);
     if (gathered == FACTS_NO_FILE) {
-        static_cast<void>(std::fprintf(stderr, "Unable to open file '%s' for reading.\n", options.inf_file));
+        static_cast<void>(std::fputs(describe_unreadable_file(options.inf_file).c_str(), stderr));
         finish(EXIT_NO_FILE);
     }
     if (gathered == FACTS_INVALID_FILE) {

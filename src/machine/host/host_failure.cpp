@@ -1,7 +1,22 @@
 #include "machine/host/host_failure.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+/* the open of the RTC device that found no such file: no device, or a name mistyped */
+bool no_rtc_device(const char* what, int error_number) {
+    return error_number == ENOENT && std::strcmp(what, "Cannot open real-time clock") == 0;
+}
+
+constexpr const char* NO_RTC_ADVICE =
+    "Load the RTC's kernel driver (modprobe rtc_cmos on a PC) or name the device with "
+    "SKEWADJ_MACHINE=host:/dev/rtcN; a container, or a virtual machine without an RTC, has no clock to "
+    "correct.\n";
+
+}  // namespace
 
 void host_describe_failure(char* text, std::size_t size, const char* what, const char* object,
                            int error_number) {
@@ -17,5 +32,11 @@ void host_describe_failure(char* text, std::size_t size, const char* what, const
     if (length < 0 || static_cast<std::size_t>(length) >= size) {
         text[size - 2] = '\n';
         text[size - 1] = '\0';
+        return;
+    }
+    /* the advice follows only whole, so a short buffer keeps just the failure */
+    std::size_t used = static_cast<std::size_t>(length);
+    if (no_rtc_device(what, error_number) && used + std::strlen(NO_RTC_ADVICE) < size) {
+        std::memcpy(text + used, NO_RTC_ADVICE, std::strlen(NO_RTC_ADVICE) + 1);
     }
 }

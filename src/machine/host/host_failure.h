@@ -7,7 +7,10 @@
 constexpr std::size_t HOST_FAILURE_SIZE = 512;
 
 // Writes "<what> <object>: <reason> (<ERRNO NAME>).\n" into text, for
-// example "Cannot open real-time clock /dev/rtc0: No such file or directory
-// (ENOENT).\n". The line is cut short to fit, always ending in a newline.
+// example "Cannot set real-time clock /dev/rtc0: Permission denied
+// (EACCES).\n". The line is cut short to fit, always ending in a newline.
+// When the RTC device is not there (its open gave ENOENT), a second line
+// says what to do: load the driver, name another device, or know that a
+// container or a virtual machine without an RTC cannot be corrected.
 void host_describe_failure(char* text, std::size_t size, const char* what, const char* object,
                            int error_number);

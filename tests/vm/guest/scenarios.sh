@@ -51,7 +51,8 @@ before=$(rtc_epoch)
 SKEWADJ_MACHINE=host:/dev/nonexistent skewadj +h 2>err; rc=$?
 SKEWADJ_MACHINE=host:/dev/nonexistent skewadj -f none.inf -i 2>err_install; rc_install=$?
 after=$(rtc_epoch)
-message="Cannot open real-time clock /dev/nonexistent: No such file or directory (ENOENT)."
+message="Cannot open real-time clock /dev/nonexistent: No such file or directory (ENOENT).
+Load the RTC's kernel driver (modprobe rtc_cmos on a PC) or name the device with SKEWADJ_MACHINE=host:/dev/rtcN; a container, or a virtual machine without an RTC, has no clock to correct."
 if [ $rc = 4 ] && [ $rc_install = 4 ] && expect_stderr err "$message" && expect_stderr err_install "$message" &&
    [ ! -e none.inf ] && within 0 $((after - before)) 2; then
   result missing-device PASS
