@@ -33,7 +33,7 @@ for row in "${rows[@]}"; do
   "$SKEWADJ" $arguments >out 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "$row: exit $rc"
   [ "$(wc -l <err)" -eq 1 ] || fail "$row: message $(cat err)"
-  if [ -n "$message" ]; then printf '%s\r\n' "$message" | cmp -s - err || fail "$row: $(cat err)"; fi
+  if [ -n "$message" ]; then printf '%s\n' "$message" | cmp -s - err || fail "$row: $(cat err)"; fi
   "$after" | cmp -s - skewadj.inf || fail "$row: file is $(tr '\r\n' ' |' <skewadj.inf)"
   measured=$("$SKEWADJ_SIM" show pc | sed -n 's/^rtc-error //p')
   # Whole seconds, give or take the milliseconds of the run's requests (a
@@ -56,7 +56,7 @@ rc=${PIPESTATUS[0]}
 set -e
 [ "$rc" -eq 5 ] || fail "size limit: exit $rc"
 # The journal, begun first, cannot be either: it is told, and changes nothing.
-printf '%s\r\n' "Journal 'short.jnl' cannot be begun: the run goes on without it." \
+printf '%s\n' "Journal 'short.jnl' cannot be begun: the run goes on without it." \
   "Unable to write file 'short.inf'." | cmp -s - <(head -2 err) || fail "size limit: $(cat err)"
 cmp -s short.before short.inf || fail "size limit: file changed"
 "$SKEWADJ_SIM" log pc >log
