@@ -41,4 +41,91 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/clock -i
 SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 [ "$(ls dir.d)" = "$(printf '%s\n' CLOCK.INF CLOCK.JNL clock clock.jnl)" ] || fail "journals beside dir.d/clock and CLOCK.INF: $(ls dir.d)"
 
+# A journal that is damaged, cannot be written, or is no file: one line about
+# it, and the clocks and the record exactly as with no journal at all.
+owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
+first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
+auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3'
+mkdir -p none
+(cd none && "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500" && owed >skewadj.inf &&
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" && "$SKEWADJ_SIM" show pc >show) || fail "no journal: the run failed"
+record 'skewadj journal 1' "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
+damaged="Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."
+unwritable="Journal 'skewadj.jnl' cannot be written: the run goes on without it."
+unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
+# case | what the journal is | message
+cases=(
+  "garbage|record 'skewadj journal 1' 'auto is not a line'|$damaged"
+  "version|record 'skewadj journal 2'|$damaged"
+  "no version|record '$first'|$damaged"
+  "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
+  "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
+  "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
+  "a line too long|record 'skewadj journal 1' \"$first $(printf '%0300d' 0)\"|$damaged"
+  "read-only|record 'skewadj journal 1' '$first'|$unwritable|chmod 444 skewadj.jnl"
+  "a directory||$unbegun|mkdir skewadj.jnl"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name make message then <<<"$row"
+  dir="case.${name// /_}"
+  mkdir -p "$dir"
+  (
+    cd "$dir" || exit 1
+    "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+    owed >skewadj.inf
+    [ -z "$make" ] || eval "$make" >skewadj.jnl
+    eval "${then:-}"
+    if [ -f skewadj.jnl ]; then cp -p skewadj.jnl before.jnl; fi
+    rc=0
+    SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >out 2>err || rc=$?
+    [ "$rc" -eq 0 ] || echo "FAIL: $name: exit $rc"
+    printf '%s\n' "$message" | cmp -s - err || echo "FAIL: $name: said $(cat err)"
+    cmp -s ../none/skewadj.inf skewadj.inf || echo "FAIL: $name: the record differs"
+    "$SKEWADJ_SIM" show pc | cmp -s ../none/show - || echo "FAIL: $name: the clocks differ"
+    if [ "$message" = "$damaged" ]; then
+      cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
+      record 'skewadj journal 1' "$auto_line" | cmp -s - skewadj.jnl || echo "FAIL: $name: new journal $(cat skewadj.jnl)"
+    fi
+  ) | grep . && failures=$((failures + 1))
+done
+
+# Past the bound the automatic lines fold: install, reset, manual and hour
+# lines stay, each stretch of automatic lines becomes one fold line with the
+# sum of its steps, and the totals go on.
+mkdir -p fold
+cd fold
+export SKEWADJ_MACHINE=sim:$work/fold/pc
+"$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+owed >skewadj.inf
+{
+  record 'skewadj journal 1' "$first"
+  for n in $(seq 1 200); do record "auto 1993-04-01 10:00:00.000 +1 0.6250000000000 0.000000000000 $n.000000 $n +$n"; done
+  record 'manual 1993-04-01 11:00:00.000 -25 0.6250000000000 0.000000000000 175.0000 200 +200'
+  record 'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200'
+  record 'a-kind-to-come 1993-04-01 11:30:00.000 and more'
+  for n in $(seq 201 500); do record "auto 1993-04-01 12:00:00.000 -1 0.6250000000000 0.000000000000 $n.000000 $n $(printf '%+d' $((400 - n)))"; done
+} >skewadj.jnl
+[ "$(stat -c %s skewadj.jnl)" -gt 32768 ] || fail "fold: the journal made is within the bound"
+rc=0
+"$SKEWADJ" >out 2>err || rc=$?
+[ "$rc" -eq 0 ] && [ ! -s err ] || fail "fold: exit $rc $(cat err)"
+record 'skewadj journal 1' "$first" \
+  'fold 1993-04-01 10:00:00.000 +200 0.6250000000000 0.000000000000 200.0000 200 +200' \
+  'manual 1993-04-01 11:00:00.000 -25 0.6250000000000 0.000000000000 175.0000 200 +200' \
+  'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200' \
+  'a-kind-to-come 1993-04-01 11:30:00.000 and more' \
+  'fold 1993-04-01 12:00:00.000 -300 0.6250000000000 0.000000000000 500.0000 500 -100' \
+  'auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 501 -97' | cmp -s - skewadj.jnl ||
+  fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
+cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
+[ ! -e skewadj.jnt ] || fail "fold: the fold file was left"
+# A fold cut off on DOS after the old journal was removed: the fold file is
+# taken as the journal.
+mv skewadj.jnl skewadj.jnt
+owed >skewadj.inf
+"$SKEWADJ" -r 2>err || fail "fold file taken: $(cat err)"
+[ ! -e skewadj.jnt ] && [ "$(tail -1 skewadj.jnl | cut -d' ' -f1)" = reset ] && [ "$(wc -l <skewadj.jnl)" -eq 9 ] ||
+  fail "fold file taken: $(ls) $(tail -2 skewadj.jnl)"
+cd "$work"
+
 [ "$failures" -eq 0 ]
