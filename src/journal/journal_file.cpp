@@ -43,6 +43,12 @@ void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return;
     journal->has_last = true;
     journal->last = *line;
+    if (line->kind == JOURNAL_INTENT) {
+        journal->has_pending = true;
+        journal->pending = *line;
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+        journal->has_pending = false;
+    }
     journal->runs = line->runs;
     journal->auto_seconds = line->auto_seconds;
 }
@@ -200,7 +206,10 @@ void journal_append(journal_state* journal, journal_line* line) {
     line->runs = journal->runs;
     line->auto_seconds = journal->auto_seconds;
     long length = stream_seek_end(journal->file);
-    if (length >= 0 && length + JOURNAL_LINE_MAX > JOURNAL_BOUND && !fold_journal(journal)) {
+    // A pending intent is never folded away: the journal waits past its bound
+    // until the intent is settled.
+    if (length >= 0 && length + JOURNAL_LINE_MAX > JOURNAL_BOUND && !journal->has_pending &&
+        !fold_journal(journal)) {
         give_up(journal, "cannot be folded");
         return;
     }

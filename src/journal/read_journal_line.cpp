@@ -9,7 +9,7 @@ namespace {
 
 constexpr int FIELDS_MAX = 12;
 constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
-constexpr int BOOT_FIELDS = 11;   /* and the boot id and uptime */
+constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
 constexpr int NUMBER_TEXT_MAX = 32;
 
 struct field {
@@ -181,5 +181,8 @@ bool read_journal_line(const char* text, journal_line* line) {
     if (!read_count_32(&fields[7], false, &line->runs) || !read_count_32(&fields[8], true, &line->auto_seconds)) {
         return false;
     }
-    return !with_boot || read_boot(&fields[9], &fields[10], line);
+    if (!with_boot) return true;
+    line->operation = kind_of(&fields[11]);
+    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL) return false;
+    return read_boot(&fields[9], &fields[10], line);
 }

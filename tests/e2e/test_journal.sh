@@ -12,7 +12,8 @@ run() {
 }
 
 # Install, a hand correction, an automatic run, an hour, a reset, one more
-# automatic run: a line each, the totals carried along.
+# automatic run: a line each, the totals carried along, and an intent before
+# each step but the hour's.
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
 run -i
 "$SKEWADJ_SIM" advance pc 1d
@@ -25,10 +26,13 @@ run -r
 run
 record 'skewadj journal 1' \
   'install 1993-04-02 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' \
+  'intent 1993-04-03 10:00:02.000 -25 -0.0002894322496990 0.000000000000 -25.00000 0 +0 sim-boot-1 86401502 manual' \
   'manual 1993-04-03 10:00:02.000 -25 -0.0002894255481720 0.000000000000 -25.00000 0 +0' \
+  'intent 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 0 +0 sim-boot-1 172804503 auto' \
   'auto 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 1 -50' \
   'hour 1993-04-04 09:58:53.000 +3600 - - - 1 -50' \
   'reset 1993-04-04 10:58:55.000 +0 -0.0002894255481720 0.000000000000 0.000000 1 -50' \
+  'intent 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 1 -50 sim-boot-1 432010505 auto' \
   'auto 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 2 -125' >want
 cmp -s want skewadj.jnl || fail "journal: $(diff <(tr -d '\r' <want) <(tr -d '\r' <skewadj.jnl))"
 
@@ -45,11 +49,12 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 # it, and the clocks and the record exactly as with no journal at all.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
+intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
 auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3'
 mkdir -p none
 (cd none && "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500" && owed >skewadj.inf &&
   SKEWADJ_MACHINE=sim:pc "$SKEWADJ" && "$SKEWADJ_SIM" show pc >show) || fail "no journal: the run failed"
-record 'skewadj journal 1' "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
+record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
 damaged="Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."
 unwritable="Journal 'skewadj.jnl' cannot be written: the run goes on without it."
 unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
@@ -84,7 +89,7 @@ for row in "${cases[@]}"; do
     "$SKEWADJ_SIM" show pc | cmp -s ../none/show - || echo "FAIL: $name: the clocks differ"
     if [ "$message" = "$damaged" ]; then
       cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
-      record 'skewadj journal 1' "$auto_line" | cmp -s - skewadj.jnl || echo "FAIL: $name: new journal $(cat skewadj.jnl)"
+      record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - skewadj.jnl || echo "FAIL: $name: new journal $(cat skewadj.jnl)"
     fi
   ) | grep . && failures=$((failures + 1))
 done
@@ -115,6 +120,7 @@ record 'skewadj journal 1' "$first" \
   'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200' \
   'a-kind-to-come 1993-04-01 11:30:00.000 and more' \
   'fold 1993-04-01 12:00:00.000 -300 0.6250000000000 0.000000000000 500.0000 500 -100' \
+  "${intent_line/ 0 +0 / 500 -100 }" \
   'auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 501 -97' | cmp -s - skewadj.jnl ||
   fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
 cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
@@ -124,7 +130,7 @@ cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
 mv skewadj.jnl skewadj.jnt
 owed >skewadj.inf
 "$SKEWADJ" -r 2>err || fail "fold file taken: $(cat err)"
-[ ! -e skewadj.jnt ] && [ "$(tail -1 skewadj.jnl | cut -d' ' -f1)" = reset ] && [ "$(wc -l <skewadj.jnl)" -eq 9 ] ||
+[ ! -e skewadj.jnt ] && [ "$(tail -1 skewadj.jnl | cut -d' ' -f1)" = reset ] && [ "$(wc -l <skewadj.jnl)" -eq 10 ] ||
   fail "fold file taken: $(ls) $(tail -2 skewadj.jnl)"
 cd "$work"
 

@@ -7,7 +7,8 @@
 namespace {
 
 constexpr std::int64_t NS_PER_MS = 1000000;
-constexpr const char* VERSION_LINE = "skewadj-sim state 1";
+constexpr const char* VERSION_LINE = "skewadj-sim state 2";
+constexpr const char* FIRST_VERSION_LINE = "skewadj-sim state 1";
 constexpr const char* VERSION_PREFIX = "skewadj-sim state ";
 
 // Splits a line at single blanks into its words.
@@ -115,6 +116,7 @@ std::string sim_state_text(const sim_state* state) {
     text += clock_line("rtc", &state->rtc, true);
     text += clock_line("dos", &state->dos, false);
     text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
+    text += "boot " + std::to_string(state->boot_number) + " " + std::to_string(state->boot_true_ms) + "\n";
     text += "log\n";
     for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
     text += "end\n";
@@ -137,7 +139,8 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
         *reason = "not a simulated PC's state file";
         return false;
     }
-    if (lines[0] != VERSION_LINE) {
+    bool first_version = lines[0] == FIRST_VERSION_LINE;
+    if (lines[0] != VERSION_LINE && !first_version) {
         *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
         return false;
     }
@@ -167,6 +170,17 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
     words = words_of(lines[line_number]);
     if (words.size() != 2 || words[0] != "fail" || !sim_fault_from_name(words[1].c_str(), &parsed.fail)) {
         return damaged();
+    }
+    parsed.boot_number = 1;
+    parsed.boot_true_ms = 0;
+    if (!first_version) {
+        if (++line_number >= lines.size()) return damaged();
+        words = words_of(lines[line_number]);
+        if (words.size() != 3 || words[0] != "boot" || !parse_integer(words[1], &parsed.boot_number) ||
+            !parse_integer(words[2], &parsed.boot_true_ms) || parsed.boot_number < 1 || parsed.boot_true_ms < 0 ||
+            parsed.boot_true_ms > parsed.true_ms) {
+            return damaged();
+        }
     }
     if (++line_number >= lines.size() || lines[line_number] != "log") return damaged();
     for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
