@@ -134,4 +134,94 @@ owed >skewadj.inf
   fail "fold file taken: $(ls) $(tail -2 skewadj.jnl)"
 cd "$work"
 
+# Runs cut off with an intent pending, made by taking the last line from the
+# journal of a whole run and the file back to its bytes before it: the next
+# run settles the intent, or, where it cannot tell, changes nothing.
+# A day at 0.001 s a second: a step of +86 s.
+daily() { record '   0.001000000000000' '      0.000000000000' '            0.000000' '04/01/1993, 10:00:01' '04/01/1993, 10:00:01'; }
+errors() { "$SKEWADJ_SIM" show pc | sed -n 's/^\(rtc\|dos\)-error //p' | paste -sd' '; }
+settled="The step of +86 s by a run cut off is now recorded."
+unknown="A run cut off may or may not have moved the clocks by +86 s: run skewadj -r, then correct the clock by hand if it is off."
+cut_off() { # DIR ARGS: a whole run in DIR, then its record and last line taken back
+  mkdir -p "$1"
+  cd "$1" || exit 1
+  shift
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  cp pc template
+  daily >skewadj.inf
+  "$SKEWADJ" "$@" || fail "$PWD: the whole run"
+  daily >skewadj.inf
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
+}
+export SKEWADJ_MACHINE=sim:pc
+# After the step: recorded now, the RTC stepped once; the system clock is set
+# from the RTC, as if the run had been cut off before its own setting.
+(
+  cut_off "$work/after_step"
+  "$SKEWADJ_SIM" set pc --dos "1993-04-02 10:00:00"
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$settled" | cmp -s - err || echo "FAIL: after the step: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: after the step: total $(sed -n 3p skewadj.inf)"
+  read -r rtc dos <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$dos" = +86.497 ] || echo "FAIL: after the step: rtc-error $rtc dos-error $dos"
+  tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -3 | paste -sd, |
+    grep -qx 'intent +86 0 +0,auto +86 1 +86,auto +0 1 +86' || echo "FAIL: after the step: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# A hand correction cut off after its step is recorded as one: the total and
+# the clocks end as after the whole correction and an automatic run (the
+# factor differs in its last digits, from the reading before the step).
+(
+  cut_off "$work/manual_whole" -25
+  cp template pc
+  daily >skewadj.inf
+  "$SKEWADJ" -25 && "$SKEWADJ" || echo "FAIL: manual: the whole runs"
+  cut_off "$work/manual_step" -25
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && grep -q '^The step of -25 s by a run cut off is now recorded.$' err || echo "FAIL: manual: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf)" = "$(sed -n 3p ../manual_whole/skewadj.inf)" ] ||
+    echo "FAIL: manual: $(sed -n 1,3p skewadj.inf | tr -d '\r' | paste -sd' ')"
+  read -r rtc _ <<<"$(errors)"
+  read -r whole _ <<<"$(cd ../manual_whole && errors)"
+  [ "$rtc" = "$whole" ] || echo "FAIL: manual: rtc-error $rtc, not $whole"
+  grep -q '^manual 1993-04-02 10:00:01.000 -25 ' skewadj.jnl || echo "FAIL: manual: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# Before the step: undone, and the run makes the step itself.
+(
+  cut_off "$work/before_step"
+  cp template pc
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s err ] || echo "FAIL: before the step: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: before the step: total $(sed -n 3p skewadj.inf)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] || echo "FAIL: before the step: rtc-error $rtc"
+  tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -4 | paste -sd, |
+    grep -qx 'intent +86 0 +0,undone +86 0 +0,intent +86 0 +0,auto +86 1 +86' || echo "FAIL: before the step: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# Another boot, or an intent without one (DOS): exit 6, nothing changed, for
+# a correction of either kind, until a reset settles it.
+for how in reboot no-boot moved; do
+  (
+    cut_off "$work/$how"
+    case $how in
+      reboot) "$SKEWADJ_SIM" reboot pc ;;
+      no-boot) sed -i 's/ sim-boot-1 [0-9]* auto/ - - auto/' skewadj.jnl ;;
+      moved) "$SKEWADJ_SIM" set pc --rtc "1993-04-02 10:00:30" ;;
+    esac
+    cp skewadj.jnl before.jnl
+    before=$(errors)
+    for args in "" "-25"; do
+      rc=0
+      "$SKEWADJ" $args >out 2>err || rc=$?
+      [ "$rc" -eq 6 ] && printf '%s\n' "$unknown" | cmp -s - err || echo "FAIL: $how $args: exit $rc $(cat err)"
+      daily | cmp -s - skewadj.inf && cmp -s before.jnl skewadj.jnl && [ "$(errors)" = "$before" ] ||
+        echo "FAIL: $how $args: something changed"
+    done
+    "$SKEWADJ" -r && "$SKEWADJ" || echo "FAIL: $how: -r and a run after it"
+  ) | grep . && failures=$((failures + 1))
+done
+cd "$work"
+
 [ "$failures" -eq 0 ]

@@ -131,4 +131,25 @@ echo "the next run: the correction applied once $once, twice $doubled, lost $los
 echo "intents the next run settled: step recorded $settled, step never made $undone"
 [ $((before + window + after)) -gt 0 ] || fail "no run was killed"
 
+# SIGTERM, SIGINT and SIGHUP at random instants: held from the trial write to
+# the step's synced record, they never cut the two apart, and leave no intent.
+stopped=0 stopped_stepped=0
+for run in $(seq "$((runs / 3))"); do
+  fresh
+  signal=$(((RANDOM % 3) == 0 ? 1 : ((RANDOM % 2) ? 15 : 2)))
+  delay=$((1 + ((RANDOM << 15) | RANDOM) % length))
+  rc=0
+  timeout --foreground --preserve-status -s "$signal" "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))" "$SKEWADJ" >out 2>err || rc=$?
+  what="signal $signal run $run (at $delay us, exit $rc)"
+  [ "$rc" -eq 0 ] || [ "$rc" -eq $((128 + signal)) ] || fail "$what: $(cat err)"
+  [ "$rc" -eq 0 ] || stopped=$((stopped + 1))
+  stepped=no
+  grep -q '^1A 03 .*[0-9]$' <<<"$("$SKEWADJ_SIM" log pc)" && stepped=yes
+  if cmp -s skewadj.inf old.inf; then file=old; else file=new; fi
+  [ "$stepped/$file" = yes/new ] || [ "$stepped/$file" = no/old ] || fail "$what: the RTC stepped $stepped, the file $file"
+  [ "$stepped" = no ] || [ "$rc" -eq 0 ] || stopped_stepped=$((stopped_stepped + 1))
+  tail -1 skewadj.jnl | grep -q '^intent' && fail "$what: an intent was left"
+done
+echo "stop signals: $stopped of $((runs / 3)) runs stopped, $stopped_stepped of them after a step and its record"
+
 [ "$failures" -eq 0 ]
