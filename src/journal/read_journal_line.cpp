@@ -83,16 +83,16 @@ bool read_reading(const field* date, const field* time, time_record* reading, st
     return true;
 }
 
-// An optional sign (required when signed_form) and up to 18 digits, within
+// A sign when signed_form (and none otherwise), then up to 18 digits, within
 // the limit either way.
 bool read_count(const field* item, bool signed_form, std::int64_t limit, std::int64_t* value) {
     int at = 0;
     bool negative = false;
-    if (item->length > 0 && (item->text[0] == '+' || item->text[0] == '-')) {
+    bool has_sign = item->length > 0 && (item->text[0] == '+' || item->text[0] == '-');
+    if (has_sign != signed_form) return false;
+    if (has_sign) {
         negative = item->text[0] == '-';
         at = 1;
-    } else if (signed_form) {
-        return false;
     }
     if (at == item->length || item->length - at > 18) return false;
     std::int64_t result = 0;

@@ -6,4 +6,4 @@
 
 // Moves the time by seconds (either way, across days, months and years) and
 // sets every field of the record again.
-void move_time(time_record* time, std::int32_t seconds);
+void move_time(time_record* moment, std::int32_t seconds);

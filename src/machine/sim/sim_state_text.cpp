@@ -100,6 +100,29 @@ bool parse_clock(const std::vector<std::string>& words, const char* key, bool wi
     return true;
 }
 
+// Whether the first line names a version this reader knows; version 1 has
+// no boot line.
+bool known_version(const std::vector<std::string>& lines, bool* first_version, std::string* reason) {
+    if (lines.empty() || lines[0].compare(0, std::strlen(VERSION_PREFIX), VERSION_PREFIX) != 0) {
+        *reason = "not a simulated PC's state file";
+        return false;
+    }
+    *first_version = lines[0] == FIRST_VERSION_LINE;
+    if (lines[0] != VERSION_LINE && !*first_version) {
+        *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
+        return false;
+    }
+    return true;
+}
+
+// The boot's number and the true time it began, which is not after the
+// state's true time (parsed before it).
+bool parse_boot(const std::vector<std::string>& words, sim_state* parsed) {
+    return words.size() == 3 && words[0] == "boot" && parse_integer(words[1], &parsed->boot_number) &&
+           parse_integer(words[2], &parsed->boot_true_ms) && parsed->boot_number >= 1 && parsed->boot_true_ms >= 0 &&
+           parsed->boot_true_ms <= parsed->true_ms;
+}
+
 std::string clock_line(const char* key, const sim_clock* clock, bool with_state) {
     std::string line = std::string(key) + " " + std::to_string(clock->anchor_ms) + " " +
                        std::to_string(clock->anchor_ns) + " " + std::to_string(clock->anchor_true_ms) + " " +
@@ -135,15 +158,8 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.empty() || lines[0].compare(0, std::strlen(VERSION_PREFIX), VERSION_PREFIX) != 0) {
-        *reason = "not a simulated PC's state file";
-        return false;
-    }
-    bool first_version = lines[0] == FIRST_VERSION_LINE;
-    if (lines[0] != VERSION_LINE && !first_version) {
-        *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
-        return false;
-    }
+    bool first_version = false;
+    if (!known_version(lines, &first_version, reason)) return false;
     std::size_t line_number = 1;
     auto damaged = [&]() {
         *reason = "state file is damaged (line " + std::to_string(line_number + 1) + ")";
@@ -173,14 +189,8 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
     }
     parsed.boot_number = 1;
     parsed.boot_true_ms = 0;
-    if (!first_version) {
-        if (++line_number >= lines.size()) return damaged();
-        words = words_of(lines[line_number]);
-        if (words.size() != 3 || words[0] != "boot" || !parse_integer(words[1], &parsed.boot_number) ||
-            !parse_integer(words[2], &parsed.boot_true_ms) || parsed.boot_number < 1 || parsed.boot_true_ms < 0 ||
-            parsed.boot_true_ms > parsed.true_ms) {
-            return damaged();
-        }
+    if (!first_version && (++line_number >= lines.size() || !parse_boot(words_of(lines[line_number]), &parsed))) {
+        return damaged();
     }
     if (++line_number >= lines.size() || lines[line_number] != "log") return damaged();
     for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
