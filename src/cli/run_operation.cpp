@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/dates_apart_warning.h"
 #include "cli/ntp_warning.h"
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
@@ -16,6 +17,7 @@ constexpr std::int16_t HOUR_SECONDS = 3600;
 // The hour moves never touch the information file; they are told to a
 // journal that exists, and never begin one.
 void step_hour(const char* inf_file, std::int16_t seconds) {
+    warn_if_dates_apart();
     journal_state journal = {};
     journal_open(inf_file, false, &journal);
     time_record before = {};

@@ -1,5 +1,6 @@
 #include "correct/adjust_clock.h"
 
+#include "cli/dates_apart_warning.h"
 #include "correct/owed_correction.h"
 #include "correct/settle_intent.h"
 #include "correct/step_clock.h"
@@ -63,6 +64,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     // run then owes only what is left.
     if (journal.has_pending) settle_intent(file, &record, &journal);
     const inf_record as_read = record;
+    warn_if_dates_apart();
 
     time_record before = {};
     std::int16_t outcome = read_rtc_tm(&before);

@@ -9,7 +9,7 @@ std::int64_t no_time() { return 0; }
 int nothing_to_finish() { return MACHINE_OK; }
 const char* no_machine_text() { return "No machine is selected.\n"; }
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
@@ -40,9 +40,9 @@ int machine_clock_synchronised(bool* synchronised) {
     return chosen()->clock_synchronised(synchronised);
 }
 
-int machine_rtc_offset(double* rtc_minus_system) {
+int machine_rtc_offset(int precision, double* rtc_minus_system) {
     *rtc_minus_system = 0.0;
-    return chosen()->rtc_offset(rtc_minus_system);
+    return chosen()->rtc_offset(precision, rtc_minus_system);
 }
 
 int machine_rtc_keeps_local(bool* local) {

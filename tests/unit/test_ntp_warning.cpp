@@ -22,7 +22,7 @@ int synchronised(bool* value) {
     *value = answer_synchronised;
     return answer_status;
 }
-int no_offset(double*) { return MACHINE_UNAVAILABLE; }
+int no_offset(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int utc(bool* local) {
     *local = false;
     return MACHINE_OK;

@@ -121,7 +121,7 @@ const char* dos_failure_text() { return "The BIOS or DOS refused a clock request
 // DOS has no kernel that follows a time server, and its own clock is the one
 // skewadj sets, so there is nothing to measure the RTC against.
 int dos_clock_synchronised(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int dos_rtc_offset(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int dos_rtc_offset(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 
 /* a DOS PC's RTC keeps the local time that DOS shows */
 int dos_rtc_keeps_local(bool* local) {

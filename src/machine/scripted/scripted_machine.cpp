@@ -50,7 +50,7 @@ std::int64_t monotonic() { return elapsed_ms; }
 int finish() { return MACHINE_OK; }
 const char* failure() { return "Scripted machine: request refused.\n"; }
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;

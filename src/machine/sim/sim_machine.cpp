@@ -229,7 +229,7 @@ const char* failure_text() { return failure.c_str(); }
 // are those of its own world: taken as UTC, as skewadj-sim's default true
 // time is.
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
