@@ -3,7 +3,7 @@
 # move the clock of the machine they run on.
 NOSETTIME := setpriv --bounding-set -sys_time
 JOBS := $(shell nproc)
-BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux lld
+BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libclang-rt-14-dev util-linux lld strace
 # The checks of the manual pages and the systemd units.
 BUILD_PACKAGES += mandoc man-db systemd
 LINT_PACKAGES := clang-tidy cppcheck

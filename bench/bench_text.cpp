@@ -1,9 +1,12 @@
 // The information file's work done by the system's text engines and by the C
 // library in the same run: a whole record written, one %20.13lg field
 // written, a whole record scanned and one number field read (against strtod
-// and against sscanf). At the end the
-// ratio of each pair is printed: C library time / skewadj time, so 1.0 or
-// more means the system's engine is at least as fast.
+// and against sscanf). At the end the ratio of each pair is printed: C
+// library time / skewadj time, so 1.0 or more means the system's engine is
+// at least as fast. Then the record's scan against its floors, the rounded
+// divisions by ten of its three numbers timed alone and the getting of its
+// characters through the source timed alone: skewadj time / floor; the
+// engine as it was (bench/reference_scan.cpp) against the last.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +21,9 @@
 #include "textio/scan_input.h"
 
 #include "support/memory_source.h"
+
+// tests/support/reference_scan_input.h built in reference_scan.cpp
+std::int16_t reference_scan_input(char_source source, const char* format, ...);
 
 namespace {
 
@@ -112,6 +118,22 @@ void scan_record_skewadj(benchmark::State& state) {
     }
 }
 
+void scan_record_reference(benchmark::State& state) {
+    double numbers[3];
+    std::int16_t times[2][6];
+    const std::size_t record_size = std::strlen(record_text);
+    for (auto _ : state) {
+        memory_source_start(record_text, record_size);
+        for (double& number : numbers) reference_scan_input(memory_source, "%20lf", &number);
+        for (std::int16_t* time : times) {
+            reference_scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2],
+                                 &time[3], &time[4], &time[5]);
+        }
+        benchmark::DoNotOptimize(numbers);
+        benchmark::DoNotOptimize(times);
+    }
+}
+
 void scan_record_libc(benchmark::State& state) {
     double numbers[3];
     int times[2][6];
@@ -152,15 +174,73 @@ void scan_field_sscanf(benchmark::State& state) {
     }
 }
 
+// The record's 107 characters got through the memory source one call at a
+// time, as the engine gets them, and nothing done with them: what reading
+// one character per call costs before any scanning.
+void record_chars(benchmark::State& state) {
+    const std::size_t record_size = std::strlen(record_text);
+    char_source source = memory_source;
+    for (auto _ : state) {
+        memory_source_start(record_text, record_size);
+        benchmark::DoNotOptimize(source);
+        int sum = 0;
+        for (int ch = source(0); ch != -1; ch = source(0)) sum += ch;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// The record's three numbers as the conversion has them once their digits
+// are in: 1157407407407 with 17 powers of ten to take away, 2500000000000
+// with 13 and 1200000 with 5. The recipe divides each that many times, each
+// division rounded in turn; the chains depend on nothing else, so they run
+// side by side as they would in a scan.
+void division_chain_recipe(benchmark::State& state) {
+    for (auto _ : state) {
+        double factor = 1157407407407.0;
+        double residue = 2500000000000.0;
+        double total = 1200000.0;
+        benchmark::DoNotOptimize(factor);
+        benchmark::DoNotOptimize(residue);
+        benchmark::DoNotOptimize(total);
+        for (int step = 0; step < 17; ++step) factor = factor / 10.0;
+        for (int step = 0; step < 13; ++step) residue = residue / 10.0;
+        for (int step = 0; step < 5; ++step) total = total / 10.0;
+        benchmark::DoNotOptimize(factor);
+        benchmark::DoNotOptimize(residue);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+// The same with only the divisions that round: a division of a whole number
+// that ten divides is exact, so the trailing zeros go first and leave 25
+// with 2 powers of ten and 12 with none. The factor's 17 stay: its chain is
+// the floor.
+void division_chain_rounded(benchmark::State& state) {
+    for (auto _ : state) {
+        double factor = 1157407407407.0;
+        double residue = 25.0;
+        benchmark::DoNotOptimize(factor);
+        benchmark::DoNotOptimize(residue);
+        for (int step = 0; step < 17; ++step) factor = factor / 10.0;
+        for (int step = 0; step < 2; ++step) residue = residue / 10.0;
+        benchmark::DoNotOptimize(factor);
+        benchmark::DoNotOptimize(residue);
+    }
+}
+
 BENCHMARK(write_record_skewadj);
 BENCHMARK(write_record_libc);
 BENCHMARK(write_field_skewadj);
 BENCHMARK(write_field_libc);
 BENCHMARK(scan_record_skewadj);
 BENCHMARK(scan_record_libc);
+BENCHMARK(scan_record_reference);
 BENCHMARK(scan_field_skewadj);
 BENCHMARK(scan_field_libc);
 BENCHMARK(scan_field_sscanf);
+BENCHMARK(division_chain_recipe);
+BENCHMARK(division_chain_rounded);
+BENCHMARK(record_chars);
 
 // The console report, then one line per pair with its ratio.
 class ratio_reporter : public benchmark::ConsoleReporter {
@@ -200,6 +280,20 @@ class ratio_reporter : public benchmark::ConsoleReporter {
             if (ours == nanoseconds_.end() || theirs == nanoseconds_.end()) continue;
             std::printf("%-22s %12.1f %14.1f %18.2f\n", row.work, ours->second, theirs->second,
                         theirs->second / ours->second);
+        }
+        std::printf("\n%-22s %12s %14s %18s\n", "work", "skewadj ns", "floor ns", "skewadj/floor");
+        constexpr pair floors[] = {
+            {"scan_record recipe", "scan_record_skewadj", "division_chain_recipe"},
+            {"scan_record rounded", "scan_record_skewadj", "division_chain_rounded"},
+            {"scan_record chars", "scan_record_skewadj", "record_chars"},
+            {"reference chars", "scan_record_reference", "record_chars"},
+        };
+        for (const pair& row : floors) {
+            auto ours = nanoseconds_.find(row.ours);
+            auto floor = nanoseconds_.find(row.theirs);
+            if (ours == nanoseconds_.end() || floor == nanoseconds_.end()) continue;
+            std::printf("%-22s %12.1f %14.1f %18.2f\n", row.work, ours->second, floor->second,
+                        ours->second / floor->second);
         }
     }
 

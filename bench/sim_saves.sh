@@ -3,7 +3,10 @@
 # the run's time, and the window in which a kill or a power cut leaves the
 # RTC stepped while the information file does not yet hold the step.
 #   bash bench/sim_saves.sh [BUILD_DIR] [RUNS]
-# Times the runs on their own, then times each one's system calls with strace.
+# Times the runs on their own, each against a bare `skewadj-sim show`, then
+# times each one's system calls with strace. The state lives in a scratch
+# directory under TMPDIR (or /tmp): a memory file system there makes the
+# syncs free and leaves the program's own work.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -23,13 +26,22 @@ fresh() { cp template pc; cp template.inf skewadj.inf; }
 # median and mean of the numbers on stdin, in microseconds
 summary() { sort -n | awk '{ v[NR] = $1; t += $1 } END { printf "median %.0f us, mean %.0f us (%d runs)\n", v[int((NR + 1) / 2)], t / NR, NR }'; }
 
+# Each run is followed by a bare show of the state it left, the reading of a
+# state with no request made of it: the ratio of their medians is the cost
+# of the run's requests and saves against a process that only reads.
 for _ in $(seq "$runs"); do
   fresh
   start=$EPOCHREALTIME
   "$build/skewadj"
   end=$EPOCHREALTIME
-  echo "$start $end" | awk '{ printf "%.0f\n", ($2 - $1) * 1e6 }'
-done | summary | sed 's/^/run time: /'
+  "$build/skewadj-sim" show pc >/dev/null
+  shown=$EPOCHREALTIME
+  echo "$start $end $shown" | awk '{ printf "%.0f %.0f\n", ($2 - $1) * 1e6, ($3 - $2) * 1e6 }'
+done >times
+cut -d' ' -f1 times | summary | sed 's/^/run time: /'
+cut -d' ' -f2 times | summary | sed 's/^/bare show: /'
+paste <(cut -d' ' -f1 times | sort -n) <(cut -d' ' -f2 times | sort -n) |
+  awk '{ run[NR] = $1; show[NR] = $2 } END { m = int((NR + 1) / 2); printf "run / show, medians: %.2f\n", run[m] / show[m] }'
 
 command -v strace >/dev/null || { echo "window: strace is missing"; exit 0; }
 # The step is made when the first rename puts the state holding 03h in

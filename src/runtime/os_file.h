@@ -57,6 +57,11 @@ int os_file_rename(const char* from, const char* to);
 // True when the handle is a device (a terminal, a pipe) rather than a file.
 bool os_file_is_device(int handle);
 
+// Whether output to a device goes out a whole line per write (Linux, where
+// each write is a system call) or unbuffered, a byte per write (DOS, as its
+// runtime does). The bytes and their order are the same either way.
+bool os_device_whole_lines();
+
 // Whether the standard streams end their lines in CR LF, as the platform's
 // text mode does (DOS), or in LF alone (Linux). Files always take CR LF: they
 // move between machines.

@@ -147,6 +147,8 @@ bool os_file_is_device(int handle) {
     return (request.dx & IS_DEVICE) != 0;
 }
 
+bool os_device_whole_lines() { return false; }
+
 bool os_standard_crlf() { return true; }
 
 void os_start() {}

@@ -30,7 +30,8 @@ int os_file_open(const char* path, os_open_mode mode) {
             break;
     }
     // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is
-    // cleared again once the file is known to be regular.
+    // cleared again once the file is known to be regular, by a status of no
+    // flags at all, since the open set none that F_SETFL can change.
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
@@ -46,7 +47,7 @@ int os_file_open(const char* path, os_open_mode mode) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0);
     return fd;
 }
 
@@ -136,9 +137,10 @@ bool os_file_is_device(int handle) {
     return !(::fstat(handle, &info) == 0 && S_ISREG(info.st_mode));
 }
 
+bool os_device_whole_lines() { return true; }
+
 bool os_standard_crlf() { return false; }
 
-// A write past the file-size limit fails instead of ending the process.
 /* Past the file size limit a write fails with EFBIG instead of ending the
    process; where the signal cannot be ignored, it ends it as before. */
 void os_start() { static_cast<void>(std::signal(SIGXFSZ, SIG_IGN)); }

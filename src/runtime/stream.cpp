@@ -9,18 +9,23 @@ constexpr int CTRL_Z = 26;
 // Output and read-ahead share one buffer: pending output is written out
 // before a read, and read-ahead is given back before a write. A closed slot
 // is all zeros, so the table needs no start-up code nor space in the program.
+// Whether a standard stream is a device is asked at its first use, so a run
+// that prints nothing asks nothing.
 struct stream_slot {
     bool in_use = false;
     int handle = 0;
     bool readable = false;
     bool writable = false;
     bool failed = false;         /* a write, flush, sync or close went wrong */
+    bool unsynced = false;       /* written to (or created) since its last sync that succeeded */
     bool adrift = false;         /* the position is not known: nothing is written until a seek succeeds */
     bool read_failed = false;
     bool at_end = false;
     bool has_pushed = false;
     unsigned char pushed = 0;    /* the one character pushed back */
-    int capacity = 0;            /* 1 for a device, STREAM_FILE_BUFFER for a file */
+    int capacity = 0;            /* 1 for a device written a byte at a time, else STREAM_FILE_BUFFER;
+                                    0 for a standard stream not yet used */
+    bool whole_lines = false;    /* a device written a line at a time: out at each LF */
     bool lf_only = false;        /* a standard stream of a platform whose text mode ends lines in LF */
     char buffer[STREAM_FILE_BUFFER] = {};
     int out_used = 0;
@@ -50,9 +55,17 @@ void prepare_standard() {
         slot.handle = handles[index];
         slot.readable = index == 0;
         slot.writable = index != 0;
-        slot.capacity = os_file_is_device(handles[index]) ? 1 : STREAM_FILE_BUFFER;
         slot.lf_only = !os_standard_crlf();
     }
+}
+
+bool is_standard(const stream* file) { return file - streams < 3; }
+
+void settle_kind(stream_slot& slot) {
+    if (slot.capacity != 0) return;
+    bool device = os_file_is_device(slot.handle);
+    slot.whole_lines = device && slot.writable && os_device_whole_lines();
+    slot.capacity = device && !slot.whole_lines ? 1 : STREAM_FILE_BUFFER;
 }
 
 bool same_text(const char* left, const char* right) {
@@ -72,14 +85,26 @@ int flush_slot(stream_slot& slot) {
     }
     int status = os_file_write(slot.handle, slot.buffer, slot.out_used);
     slot.out_used = 0;
+    slot.unsynced = true;
     if (status != 0) slot.failed = true;
     return status;
 }
 
 int put_byte(stream_slot& slot, char byte) {
     slot.buffer[slot.out_used++] = byte;
-    if (slot.out_used >= slot.capacity) return flush_slot(slot);
+    if (slot.out_used >= slot.capacity || (slot.whole_lines && byte == '\n')) return flush_slot(slot);
     return 0;
+}
+
+// A line held for a device goes out before anything is written to, or read
+// from, another standard stream: the bytes on a terminal come in the order a
+// byte at a time would give them, and a prompt is seen before its answer is
+// read.
+void release_held_lines(const stream_slot& except) {
+    for (int index = 1; index < 3; ++index) {
+        stream_slot& slot = streams[index].slot;
+        if (&slot != &except && slot.whole_lines && slot.out_used != 0) flush_slot(slot);
+    }
 }
 
 int get_byte(stream_slot& slot) {
@@ -148,6 +173,7 @@ stream* stream_open(const char* path, const char* mode) {
     slot.handle = handle;
     slot.readable = readable;
     slot.writable = writable;
+    slot.unsynced = writable;
     slot.capacity = STREAM_FILE_BUFFER;
     slot.path = path;
     return free_stream;
@@ -161,6 +187,8 @@ int stream_put(stream* file, int ch) {
     prepare_standard();
     stream_slot& slot = file->slot;
     if (!slot.writable) return -1;
+    settle_kind(slot);
+    if (is_standard(file)) release_held_lines(slot);
     if (slot.in_used != 0) drop_read_ahead(slot);
     slot.has_pushed = false;
     unsigned char byte = static_cast<unsigned char>(ch);
@@ -178,6 +206,8 @@ int stream_get(stream* file) {
         return slot.pushed;
     }
     if (slot.at_end) return -1;
+    settle_kind(slot);
+    if (is_standard(file)) release_held_lines(slot);
     if (slot.out_used != 0 && flush_slot(slot) != 0) return -1;
     for (;;) {
         int byte = get_byte(slot);
@@ -253,9 +283,13 @@ int stream_flush(stream* file) {
 int stream_sync(stream* file) {
     stream_slot& slot = file->slot;
     int status = flush_slot(slot);
-    if (slot.writable && os_file_sync(slot.handle) != 0) {
-        slot.failed = true;
-        status = -1;
+    if (slot.writable) {
+        if (os_file_sync(slot.handle) == 0) {
+            slot.unsynced = false;
+        } else {
+            slot.failed = true;
+            status = -1;
+        }
     }
     return slot.failed ? -1 : status;
 }
@@ -269,7 +303,7 @@ void stream_discard(stream* file) {
 int stream_close(stream* file) {
     stream_slot& slot = file->slot;
     bool ok = flush_slot(slot) == 0 && !slot.failed;
-    if (slot.writable && os_file_sync(slot.handle) != 0) ok = false;
+    if (slot.unsynced && os_file_sync(slot.handle) != 0) ok = false;
     if (os_file_close(slot.handle) != 0) ok = false;
     slot = stream_slot{};
     return ok ? 0 : -1;
@@ -283,7 +317,8 @@ int close_file_streams(const char** failed_path) {
         stream_slot& slot = streams[index].slot;
         if (!slot.in_use) continue;
         bool ok = flush_slot(slot) == 0 && !slot.failed;
-        if (slot.writable && os_file_sync(slot.handle) != 0) ok = false;
+        // A file synced since its last write has nothing more to make durable.
+        if (slot.unsynced && os_file_sync(slot.handle) != 0) ok = false;
         if (os_file_close(slot.handle) != 0) ok = false;
         if (!ok && status == 0) {
             status = -1;

@@ -1,7 +1,9 @@
 // Buffered text-mode streams over file descriptors, in the manner of the DOS
 // runtime the program was written for: CR LF line ends on output (on Linux the
 // standard streams end lines in LF, as its text mode does), 7-bit input with
-// CR and NUL dropped, Ctrl-Z as the end of a file.
+// CR and NUL dropped, Ctrl-Z as the end of a file. A regular file is
+// buffered; a device (a terminal, a pipe) is written a byte at a time on DOS
+// and a line at a time on Linux.
 #pragma once
 
 struct stream;
@@ -31,8 +33,8 @@ int stream_lock(stream* file);
 int stream_lock_shared(stream* file);
 
 // Writes one character; '\n' goes out as CR LF (LF alone on a standard
-// stream of Linux). Returns the byte written
-// (0 to 255) or -1.
+// stream of Linux). Returns the byte written (0 to 255) or -1; on a device
+// written a line at a time, a failed write shows at the line's end.
 int stream_put(stream* file, int ch);
 
 // Reads one character, or -1 at the end of the file or on a read error.
@@ -72,18 +74,20 @@ int stream_sync(stream* file);
 // until the file is gone.
 void stream_discard(stream* file);
 
-// Writes out, syncs to the disk and closes one stream: for a file whose
-// failures are the caller's to judge, not the run's. Returns 0, or -1 when
-// any write, flush, sync or close of it failed.
+// Writes out, syncs to the disk (when written to since its last sync) and
+// closes one stream: for a file whose failures are the caller's to judge,
+// not the run's. Returns 0, or -1 when any write, flush, sync or close of it
+// failed.
 int stream_close(stream* file);
 
 // Gives the file at from the name to, replacing any file of that name.
 // Returns 0 or -1.
 int stream_rename(const char* from, const char* to);
 
-// Writes out, syncs to the disk and closes every stream opened with
-// stream_open. Returns 0, or -1 when any write, flush, sync or close failed
-// since the stream was opened; then *failed_path names the first such file.
+// Writes out, syncs to the disk (each written to since its last sync) and
+// closes every stream opened with stream_open. Returns 0, or -1 when any
+// write, flush, sync or close failed since the stream was opened; then
+// *failed_path names the first such file.
 int close_file_streams(const char** failed_path);
 
 // Prepares the process: the standard streams, and a file-size limit that

@@ -1,18 +1,14 @@
 #include "textio/scan_input.h"
 
-#include "textio/collect_number_text.h"
 #include "textio/scan_integer.h"
+#include "textio/scan_number.h"
 #include "textio/scan_state.h"
 #include "textio/skip_white.h"
-#include "textio/text_to_double.h"
 
 namespace {
 
 /* width of a field whose directive gives none */
 constexpr std::int16_t DEFAULT_FIELD_WIDTH = 127;
-
-/* number text of an e or f field and its NUL */
-constexpr std::int16_t WORK_AREA = NUMBER_TEXT_MAX + 1;
 
 // What one directive asks for; set afresh at every "%".
 struct directive {
@@ -21,8 +17,6 @@ struct directive {
     bool long_size;    /* size letter l, or an upper-case conversion letter */
     char conversion;   /* in lower case */
 };
-
-bool is_white(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r'; }
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
@@ -42,18 +36,19 @@ const char* read_directive(const char* at, directive* state) {
         state->suppressed = true;
         ++at;
     }
-    field_width = DEFAULT_FIELD_WIDTH;
+    std::int16_t width = DEFAULT_FIELD_WIDTH;
     if (is_digit(*at)) {
         state->width_given = true;
-        field_width = 0;
-        for (; is_digit(*at); ++at) field_width = static_cast<std::int16_t>(field_width * 10 + (*at - '0'));
+        width = 0;
+        for (; is_digit(*at); ++at) width = static_cast<std::int16_t>(width * 10 + (*at - '0'));
     }
+    field_width = width;
     if (*at == 'l') {
         state->long_size = true;
         ++at;
     }
     state->conversion = *at;
-    if (*at == 'D' || *at == 'O' || *at == 'X' || *at == 'E' || *at == 'F') {
+    if (*at >= 'A' && *at <= 'Z' && (*at == 'D' || *at == 'O' || *at == 'X' || *at == 'E' || *at == 'F')) {
         state->long_size = true;
         state->conversion = static_cast<char>(*at - 'A' + 'a');
     }
@@ -91,13 +86,13 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination*
 // Number field of e or f; false when the scan ends.
 bool scan_number_field(const destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
-    char work[WORK_AREA];
-    if (collect_number_text(work) != 0) return false;
+    double value = 0.0;
+    if (scan_number(&value) != 0) return false;
     if (target->long_real != nullptr) {
-        *target->long_real = text_to_double(work);
+        *target->long_real = value;
         ++*stored;
     } else if (target->short_real != nullptr) {
-        *target->short_real = static_cast<float>(text_to_double(work));
+        *target->short_real = static_cast<float>(value);
         ++*stored;
     }
     return true;
@@ -192,7 +187,7 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
     std::int16_t stored = 0;
     bool going = true;
     for (const char* at = format; going && *at != '\0'; ++at) {
-        if (is_white(*at)) {
+        if (is_white_char(static_cast<unsigned char>(*at))) {
             going = skip_white() != -1;
             continue;
         }

@@ -4,8 +4,62 @@
 
 #include "textio/scan_state.h"
 
+/* the base whose digits may follow a prefix of 0x */
+constexpr std::int16_t HEX_BASE = 16;
+
+/* each character's position in in_digits, or -1: a tail's position is this
+   less the tail's start */
+struct digit_ranks {
+    std::int8_t rank[256];
+};
+
+constexpr digit_ranks make_digit_ranks() {
+    digit_ranks ranks{};
+    for (std::int8_t& rank : ranks.rank) rank = -1;
+    for (std::int8_t position = 0; in_digits[position] != '\0'; ++position) {
+        ranks.rank[static_cast<unsigned char>(in_digits[position])] = position;
+    }
+    return ranks;
+}
+
+inline constexpr digit_ranks in_digit_ranks = make_digit_ranks();
+
 // An optional sign and digits of the base, within field_width; digits and
 // values are the same tail of in_digits and in_digit_values (pointers into
 // those tables). Returns the count of characters consumed, 0 meaning failure.
-std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
-                          std::int32_t* result);
+// Inline: every integer field of a time line is one call.
+inline std::int16_t scan_integer(const char* digits, const std::int8_t* values, std::int16_t base,
+                                 std::int32_t* result) {
+    const int width = field_width;
+    if (width <= 0) return 0;
+    const int tail = static_cast<int>(digits - in_digits);
+    int count = 0;
+    std::uint32_t value = 0;
+    bool negative = false;
+    /* a character that is no sign is the first candidate digit: taken here
+       rather than pushed back and got again; `more` tells that a character
+       not yet taken is in hand */
+    int ch = next_in_char();
+    bool more = true;
+    if (ch == '-' || ch == '+') {
+        negative = ch == '-';
+        count = 1;
+        more = count < width;
+        if (more) ch = next_run_char();
+    }
+    while (more) {
+        int position = static_cast<unsigned int>(ch) < 256U ? in_digit_ranks.rank[ch] - tail : -1;
+        if (position >= 0) {
+            value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(values[position]);
+        } else if (!(base == HEX_BASE && value == 0 && (ch == 'x' || ch == 'X'))) {
+            break;
+        }
+        ++count;
+        more = count < width;
+        if (more) ch = next_run_char();
+    }
+    last_got_char = ch;
+    if (more) push_back_in_char();
+    *result = static_cast<std::int32_t>(negative ? 0U - value : value);
+    return static_cast<std::int16_t>(count);
+}

@@ -19,6 +19,10 @@ extern std::int16_t field_width;
 extern int last_got_char;
 extern bool got_char_held;
 
+// White space: blank, and tab to carriage return (tab, newline, vertical
+// tab, form feed and carriage return are codes 9 to 13).
+inline bool is_white_char(int ch) { return ch == ' ' || static_cast<unsigned int>(ch - '\t') <= '\r' - '\t'; }
+
 // The next input character (0 to 255), or -1 at the end of the input.
 inline int next_in_char() {
     if (got_char_held) {
@@ -28,6 +32,12 @@ inline int next_in_char() {
     last_got_char = current_source(0);
     return last_got_char;
 }
+
+// The next character of a run of gets that began with next_in_char: nothing
+// is held until the run pushes a character back, so it comes straight from
+// the source. The run keeps the character in hand and hands it to
+// last_got_char once, at its end, before any push back.
+inline int next_run_char() { return current_source(0); }
 
 // Pushes the last character got back; returns it, or -1 when the last get
 // returned -1 or the character is already pushed back.
@@ -46,5 +56,5 @@ inline constexpr std::int8_t in_digit_values[] = {10, 11, 12, 13, 14, 15, 10, 11
 constexpr std::int16_t DECIMAL_TAIL = 12;
 constexpr std::int16_t OCTAL_TAIL = 14;
 
-/* characters of number text a work area of scan_input holds, its NUL aside */
+/* characters of number text an e or f field takes at most */
 constexpr std::int16_t NUMBER_TEXT_MAX = 129;

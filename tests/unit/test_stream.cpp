@@ -8,7 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/stream.h"
@@ -99,6 +101,98 @@ TEST_F(StreamTest, AtMostTwentyStreamsCountingTheStandardOnes) {
     int opened = 0;
     while (stream_open(path.c_str(), "r") != nullptr && opened < 100) ++opened;
     EXPECT_EQ(opened, STREAM_MAX - 3);
+}
+
+// The standard streams settle their kind once in a process, so each case runs
+// in a child whose standard output and error are the write end of one pipe.
+// The child reports a wrong count of bytes waiting by its exit code; the
+// parent returns everything that came down the pipe.
+struct pipe_run {
+    int exit_code;
+    std::string bytes;
+};
+
+template <typename Body>
+pipe_run run_on_pipe(Body body) {
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, ""};
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        dup2(ends[1], 2);
+        close(ends[1]);
+        body(ends[0]);
+    }
+    close(ends[1]);
+    // Read only once the child has ended, so that its count of bytes waiting
+    // is not cut by this reader (the pipe holds all it writes).
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string bytes;
+    char chunk[256];
+    for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<size_t>(got));
+    close(ends[0]);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, bytes};
+}
+
+int waiting(int read_end) {
+    int count = -1;
+    ioctl(read_end, FIONREAD, &count);
+    return count;
+}
+
+void put_text(stream* file, const char* text) {
+    for (; *text != '\0'; ++text) stream_put(file, *text);
+}
+
+TEST(StandardStreamTest, ADeviceGetsEachLineWholeAtItsEnd) {
+    pipe_run run = run_on_pipe([](int read_end) {
+        put_text(std_err, "partial");
+        if (waiting(read_end) != 0) _exit(10);
+        put_text(std_err, " line\nnext");
+        if (waiting(read_end) != 13) _exit(11);
+        process_exit(0);  // the line not ended goes out at the end of the run
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.bytes, "partial line\nnext");
+}
+
+TEST(StandardStreamTest, LinesHeldForOneStreamKeepTheirOrderAgainstTheOther) {
+    pipe_run run = run_on_pipe([](int) {
+        put_text(std_err, "a");
+        put_text(std_out, "b\n");
+        put_text(std_err, "c");
+        put_text(std_out, "d");
+        put_text(std_err, "e\n");
+        process_exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.bytes, "ab\ncde\n");
+}
+
+TEST(StandardStreamTest, AHeldLineGoesOutBeforeTheStandardInputIsRead) {
+    pipe_run run = run_on_pipe([](int read_end) {
+        int input[2];
+        if (pipe(input) != 0 || write(input[1], "7", 1) != 1) _exit(12);
+        close(input[1]);
+        dup2(input[0], 0);
+        put_text(std_out, "Year?:");
+        if (stream_get(std_in) != '7') _exit(13);
+        if (waiting(read_end) != 6) _exit(14);
+        process_exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.bytes, "Year?:");
+}
+
+TEST(StandardStreamTest, ALineLongerThanTheBufferArrivesWhole) {
+    std::string line(STREAM_FILE_BUFFER * 2 + 5, 'x');
+    pipe_run run = run_on_pipe([&line](int) {
+        put_text(std_err, (line + "\n").c_str());
+        process_exit(0);
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.bytes, line + "\n");
 }
 
 }  // namespace

@@ -79,4 +79,24 @@ TEST(TextToDouble, SameBitsAsTheStepwiseRecipe) {
     }
 }
 
+// An exact whole's trailing zeros are taken away in integers, as many as
+// there are powers of ten to take away and no more; the bits stay the
+// recipe's on both sides of that count and of the whole's exact limit.
+TEST(TextToDouble, TrailingZerosOfAnExactWhole) {
+    constexpr const char* texts[] = {
+        "1.00e-3",          "100e-1",
+        "1000e-2",          "1200.000e-5",
+        "0.000e-9",         "7000000000000000e-20",
+        "9.10e+2",          "250000000e-1",
+        "-0.2500000000000", "1.0000000000000000000",
+        "900719925474099000.0e-3", "9007199254740990000e-2",
+        "123456789012345678900000e-30",
+    };
+    for (const char* text : texts) {
+        double expected = stepwise_text_to_double(text);
+        double got = text_to_double(text);
+        EXPECT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,63 @@
+// Any format against any input, scanned by the engine and by the reference
+// engine of tests/support/reference_scan_input.h: the same count, the same
+// bytes in every destination and the same characters left unread, so the
+// number fields read in one pass give every bit the two-pass engine gave.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "textio/scan_input.h"
+
+#include "support/memory_source.h"
+#include "support/reference_scan_input.h"
+
+namespace {
+
+constexpr std::size_t MOST_POINTERS = 8;
+
+struct scan_outcome {
+    std::int16_t stored;
+    std::vector<unsigned char> destinations;
+    std::size_t unread;
+};
+
+template <typename scanner>
+scan_outcome scan_with(scanner scan, const std::string& format, const std::uint8_t* input, std::size_t input_size) {
+    memory_source_start(input, input_size);
+    /* whole doubles, so that every slot is aligned for any destination */
+    std::size_t slot_bytes = (input_size / sizeof(double) + 2) * sizeof(double);
+    /* a pattern, not zeros, so that a store of zero shows */
+    std::vector<unsigned char> destinations(slot_bytes * MOST_POINTERS, 0xA5);
+    void* slot[MOST_POINTERS];
+    for (std::size_t index = 0; index < MOST_POINTERS; ++index) slot[index] = &destinations[index * slot_bytes];
+    std::int16_t stored = scan(memory_source, format.c_str(), slot[0], slot[1], slot[2], slot[3], slot[4], slot[5],
+                               slot[6], slot[7]);
+    return scan_outcome{stored, destinations, memory_source_rest_size()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* format_end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    if (format_end == nullptr) format_end = data + size;
+    std::string format(data, format_end);
+    std::size_t percents = 0;
+    for (std::size_t at = 0; at < format.size(); ++at) {
+        if (format[at] == '%' && ++percents > MOST_POINTERS) {
+            format.resize(at);
+            break;
+        }
+    }
+    const std::uint8_t* input = format_end == data + size ? format_end : format_end + 1;
+    std::size_t input_size = static_cast<std::size_t>(data + size - input);
+
+    scan_outcome engine = scan_with(scan_input, format, input, input_size);
+    scan_outcome reference = scan_with(reference_scan::scan_input, format, input, input_size);
+    if (engine.stored != reference.stored || engine.unread != reference.unread ||
+        engine.destinations != reference.destinations) {
+        std::abort();
+    }
+    return 0;
+}
