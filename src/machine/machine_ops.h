@@ -43,6 +43,11 @@ struct machine_ops {
     // Whether the real-time clock keeps local time rather than UTC. Returns
     // MACHINE_OK or MACHINE_FAILED.
     int (*rtc_keeps_local)(bool* local);
+    // The id of the machine's current boot (NUL-terminated, within size) and
+    // the milliseconds since that boot, on a clock that runs with the RTC.
+    // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the
+    // machine keeps no notion of its boot (DOS).
+    int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms);
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -76,3 +81,4 @@ int machine_finish();
 int machine_clock_synchronised(bool* synchronised);
 int machine_rtc_offset(int precision, double* rtc_minus_system);
 int machine_rtc_keeps_local(bool* local);
+int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);

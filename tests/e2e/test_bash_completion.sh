@@ -25,7 +25,7 @@ cases=(
   'skewadj -f inf.txt -|-h -i -r'
   'skewadj -f inf.txt -i |'
   'skewadj -i |'
-  'skewadj-sim |--help advance log new set show'
+  'skewadj-sim |--help advance log new reboot set show'
   'skewadj-sim s|set show'
   'skewadj-sim new o|other'
   'skewadj-sim new pc --|--at --dos-drift --drift --offset'

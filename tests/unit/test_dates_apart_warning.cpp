@@ -57,7 +57,9 @@ int utc(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc};
+int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, no_boot};
 
 std::string warning_written() {
     std::FILE* capture = std::tmpfile();

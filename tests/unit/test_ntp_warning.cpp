@@ -28,7 +28,9 @@ int utc(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc};
+int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc, no_boot};
 
 // What warn_if_synchronised writes to the standard error stream.
 std::string warning_written() {

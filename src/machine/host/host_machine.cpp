@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "machine/bcd.h"
+#include "machine/host/host_boot_time.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
@@ -442,8 +443,8 @@ int rtc_keeps_local(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request,      monotonic_ms, finish,         failure_text,
-                             clock_synchronised, rtc_offset, rtc_keeps_local};
+constexpr machine_ops ops = {request,            monotonic_ms, finish,          failure_text,
+                             clock_synchronised, rtc_offset,   rtc_keeps_local, host_boot_time};
 
 }  // namespace
 

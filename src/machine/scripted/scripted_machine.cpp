@@ -56,7 +56,9 @@ int keeps_utc(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc};
+int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc, no_boot};
 
 }  // namespace
 
