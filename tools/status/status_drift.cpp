@@ -1,0 +1,272 @@
+#include "status_drift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "report_text.h"
+
+namespace {
+
+const char* verdict_name(int verdict) {
+    return verdict == POINT_BLUNDER ? "blunder" : verdict == POINT_UNCONFIRMED ? "unconfirmed" : "used";
+}
+
+/* in the factor's sense: seconds of correction per second, negative when the RTC gains */
+double correction_ratio(double rate) { return -rate; }
+
+std::string ppm_text(double rate, double sigma) {
+    return formatted("%+.3f +/- %.3f ppm (%+.3f +/- %.3f s a day)", correction_ratio(rate) * 1e6, sigma * 1e6,
+                     correction_ratio(rate) * SECONDS_PER_DAY, sigma * SECONDS_PER_DAY);
+}
+
+std::string point_text(const fit_point* point) {
+    return formatted("%s (%+ld s): off by %+.1f s, %.0f sigma", point->entry->when.c_str(), point->entry->step,
+                     point->residual, std::fabs(point->sigmas));
+}
+
+std::string json_quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string fit_state_name(const status_drift* drift) {
+    if (drift->journal == HISTORY_NO_JOURNAL) return "no_journal";
+    if (drift->journal == HISTORY_UNKNOWN) return "unknown_journal";
+    return drift->fit.status == FIT_DONE ? "fitted" : "too_few_corrections";
+}
+
+double days_of(const drift_fit* fit, double seconds) { return (seconds - fit->origin) / SECONDS_PER_DAY; }
+
+}  // namespace
+
+void gather_status_drift(const status_facts* facts, status_drift* drift) {
+    *drift = {};
+    drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
+    fit_drift(&drift->history, &drift->fit);
+    if (drift->fit.status == FIT_DONE) {
+        status_figures figures = {};
+        derive_status_figures(facts, &figures);
+        drift->agrees = fit_agrees_with_factor(&drift->fit, facts->record.adj_factor, figures.calibration_seconds);
+    }
+}
+
+std::string reading_text(double seconds, bool local) {
+    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+    tm broken = {};
+    if (local) {
+        localtime_r(&whole, &broken);
+    } else {
+        gmtime_r(&whole, &broken);
+    }
+    return formatted("%04d-%02d-%02d %02d:%02d:%02d", broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
+                     broken.tm_hour, broken.tm_min, broken.tm_sec);
+}
+
+std::vector<key_value> drift_lines_for_people(const status_facts* facts, const status_drift* drift) {
+    std::vector<key_value> lines;
+    const drift_fit& fit = drift->fit;
+    if (drift->journal == HISTORY_NO_JOURNAL) {
+        lines.emplace_back("drift fit", "no journal, " + drift->history.path + ": nothing to fit");
+        return lines;
+    }
+    if (drift->journal == HISTORY_UNKNOWN) {
+        lines.emplace_back("drift fit", "the journal " + drift->history.path + " is not one this version reads");
+        return lines;
+    }
+    if (fit.status == FIT_TOO_FEW) {
+        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %zu since the install, two "
+                                                  "are needed",
+                                                  fit.points.size()));
+        return lines;
+    }
+    lines.emplace_back("drift fit", formatted("%s, over %d of %zu corrections by hand; %s the factor",
+                                              ppm_text(fit.rate, fit.rate_sigma).c_str(), fit.used, fit.points.size(),
+                                              drift->agrees ? "agrees with" : "disagrees with"));
+    std::string noise = formatted("%.2f s a correction assumed (a reading to %.1f s, whole-second rounding %.2f s)",
+                                  fit.noise_sigma, READING_SIGMA, ROUNDING_SIGMA);
+    if (fit.birge_ratio > 1.0) {
+        noise += formatted("; the corrections scatter %.1f times that, and the uncertainty with them", fit.birge_ratio);
+    }
+    lines.emplace_back("fit noise", noise);
+    if (fit.rate_change) {
+        lines.emplace_back("rate change", formatted("from about %s: %s before, %s since",
+                                                    reading_text(fit.change_at, facts->rtc_local).substr(0, 10).c_str(),
+                                                    ppm_text(fit.earlier_rate, fit.earlier_rate_sigma).c_str(),
+                                                    ppm_text(fit.rate, fit.rate_sigma).c_str()));
+    }
+    for (const fit_point& point : fit.points) {
+        if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");
+        if (point.verdict == POINT_UNCONFIRMED) {
+            lines.emplace_back("unconfirmed", point_text(&point) +
+                                                  ": left out; a blunder, or a change of rate if the next "
+                                                  "correction agrees with it");
+        }
+    }
+    return lines;
+}
+
+std::string drift_plot(const status_facts* facts, const status_drift* drift, int columns, int rows) {
+    const drift_fit& fit = drift->fit;
+    if (fit.status != FIT_DONE || columns < 2 || rows < 2) return "";
+    const std::vector<history_entry>& entries = drift->history.entries;
+    double first = entries.front().at;
+    double last = entries.back().at;
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    for (const history_entry& entry : entries) {
+        low = std::min(low, entry.uncorrected);
+        high = std::max(high, entry.uncorrected);
+    }
+    if (high - low < 1.0) high = low + 1.0;
+    double span = std::max(last - first, 1.0);
+    std::vector<std::string> grid(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), ' '));
+    auto column_of = [&](double at) {
+        return std::clamp(static_cast<int>(std::lround((at - first) / span * (columns - 1))), 0, columns - 1);
+    };
+    auto row_of = [&](double seconds) {
+        return std::clamp(static_cast<int>(std::lround((high - seconds) / (high - low) * (rows - 1))), 0, rows - 1);
+    };
+    auto put = [&](double at, double seconds, char mark) {
+        grid[static_cast<std::size_t>(row_of(seconds))][static_cast<std::size_t>(column_of(at))] = mark;
+    };
+    for (int column = 0; column < columns; ++column) {
+        double at = first + span * column / (columns - 1);
+        put(at, fit_value(&fit, days_of(&fit, at)), '-');
+    }
+    if (fit.rate_change) {
+        for (auto& row : grid) row[static_cast<std::size_t>(column_of(fit.change_at))] = '|';
+    }
+    for (const history_entry& entry : entries) {
+        if (entry.kind == ENTRY_AUTO) put(entry.at, entry.uncorrected, '.');
+    }
+    for (const fit_point& point : fit.points) {
+        char mark = point.verdict == POINT_BLUNDER ? 'X' : point.verdict == POINT_UNCONFIRMED ? '?' : 'o';
+        put(point.entry->at, point.entry->uncorrected, mark);
+    }
+    std::string top = formatted("%+.0f s", high);
+    std::string bottom = formatted("%+.0f s", low);
+    std::size_t margin = std::max(top.size(), bottom.size());
+    std::string text = formatted("The RTC's uncorrected error: o by hand, X blunder, ? unconfirmed, . automatic, - "
+                                 "fit%s\n",
+                                 fit.rate_change ? ", | rate change" : "");
+    for (int row = 0; row < rows; ++row) {
+        std::string label = row == 0 ? top : row == rows - 1 ? bottom : "";
+        text += std::string(margin - label.size(), ' ') + label + " |" + grid[static_cast<std::size_t>(row)] + "\n";
+    }
+    std::string start = reading_text(first, facts->rtc_local).substr(0, 10);
+    std::string end = reading_text(last, facts->rtc_local).substr(0, 10);
+    std::size_t gap = static_cast<std::size_t>(std::max(1, columns - static_cast<int>(start.size() + end.size())));
+    text += std::string(margin + 2, ' ') + start + std::string(gap, ' ') + end + "\n";
+    return text;
+}
+
+std::vector<key_value> drift_members_json(const status_facts* facts, const status_drift* drift) {
+    const drift_fit& fit = drift->fit;
+    const std::string none = "null";
+    bool done = drift->journal == HISTORY_READ && fit.status == FIT_DONE;
+    bool read = drift->journal == HISTORY_READ;
+    auto number = [](double value) { return formatted("%.10g", value); };
+    std::string blunders = "[";
+    std::string unconfirmed = none;
+    for (const fit_point& point : fit.points) {
+        if (point.verdict == POINT_USED) continue;
+        std::string item = formatted("{\"date\": \"%s\", \"step_seconds\": %ld, \"off_seconds\": %.3f, \"sigmas\": %.1f}",
+                                     point.entry->when.c_str(), point.entry->step, point.residual, point.sigmas);
+        if (point.verdict == POINT_UNCONFIRMED) {
+            unconfirmed = item;
+        } else {
+            blunders += (blunders.size() > 1 ? ", " : "") + item;
+        }
+    }
+    blunders += "]";
+    return {
+        {"journal", json_quoted(drift->history.path)},
+        {"drift_fit", json_quoted(fit_state_name(drift))},
+        {"corrections_manual", read ? formatted("%ld", drift->history.manual_count) : none},
+        {"corrections_auto", read ? formatted("%ld", drift->history.auto_count) : none},
+        {"drift_fit_corrections", read ? formatted("%zu", fit.points.size()) : none},
+        {"drift_fit_corrections_used", done ? formatted("%d", fit.used) : none},
+        {"drift_fit_ratio", done ? number(correction_ratio(fit.rate)) : none},
+        {"drift_fit_uncertainty_ratio", done ? number(fit.rate_sigma) : none},
+        {"drift_fit_ppm", done ? number(correction_ratio(fit.rate) * 1e6) : none},
+        {"drift_fit_uncertainty_ppm", done ? number(fit.rate_sigma * 1e6) : none},
+        {"drift_fit_seconds_per_day", done ? number(correction_ratio(fit.rate) * SECONDS_PER_DAY) : none},
+        {"drift_fit_uncertainty_seconds_per_day", done ? number(fit.rate_sigma * SECONDS_PER_DAY) : none},
+        {"drift_fit_agrees_with_factor", done ? (drift->agrees ? "true" : "false") : none},
+        {"drift_fit_noise_seconds", number(fit.noise_sigma)},
+        {"drift_fit_scatter_ratio", done ? number(fit.birge_ratio) : none},
+        {"rate_change", done ? (fit.rate_change ? "true" : "false") : none},
+        {"rate_change_start", done && fit.rate_change ? json_quoted(reading_text(fit.change_at, facts->rtc_local)) : none},
+        {"rate_before_ppm", done && fit.rate_change ? number(correction_ratio(fit.earlier_rate) * 1e6) : none},
+        {"rate_before_uncertainty_ppm", done && fit.rate_change ? number(fit.earlier_rate_sigma * 1e6) : none},
+        {"blunders", done ? blunders : none},
+        {"unconfirmed", done ? unconfirmed : none},
+    };
+}
+
+std::string drift_metrics(const status_drift* drift) {
+    if (drift->journal != HISTORY_READ) return "";
+    const drift_fit& fit = drift->fit;
+    std::string text = formatted("# HELP skewadj_corrections_total Corrections recorded in the journal, by kind.\n"
+                                 "# TYPE skewadj_corrections_total counter\n"
+                                 "skewadj_corrections_total{kind=\"manual\"} %ld\n"
+                                 "skewadj_corrections_total{kind=\"auto\"} %ld\n",
+                                 drift->history.manual_count, drift->history.auto_count);
+    if (fit.status != FIT_DONE) return text;
+    auto gauge = [&text](const char* name, const char* help, const std::string& value) {
+        text += formatted("# HELP %s %s\n# TYPE %s gauge\n%s %s\n", name, help, name, name, value.c_str());
+    };
+    gauge("skewadj_drift_fit_ratio",
+          "The recent drift fitted over the corrections by hand, as the factor: negative, the real-time clock gains.",
+          formatted("%.10g", correction_ratio(fit.rate)));
+    gauge("skewadj_drift_fit_uncertainty_ratio", "The 1-sigma uncertainty of the fitted drift.",
+          formatted("%.10g", fit.rate_sigma));
+    gauge("skewadj_drift_fit_blunder", "1 when a correction by hand disagrees with the others and is left out.",
+          fit.blunders > 0 ? "1" : "0");
+    gauge("skewadj_drift_fit_unconfirmed", "1 when the newest correction by hand disagrees with the fit.",
+          fit.unconfirmed ? "1" : "0");
+    gauge("skewadj_drift_fit_rate_change", "1 when the drift changed rate during the history.",
+          fit.rate_change ? "1" : "0");
+    gauge("skewadj_drift_fit_disagrees", "1 when the fitted drift and the adjustment factor disagree.",
+          drift->agrees ? "0" : "1");
+    return text;
+}
+
+std::string drift_table(const status_facts* facts, const status_drift* drift) {
+    std::vector<key_value> lines = drift_lines_for_people(facts, drift);
+    std::string text;
+    for (const key_value& line : lines) text += std::string(line.first) + ": " + line.second + "\n";
+    if (drift->journal != HISTORY_READ) return text;
+    const drift_fit& fit = drift->fit;
+    bool done = fit.status == FIT_DONE;
+    text += formatted("%-19s  %-6s  %6s  %10s  %9s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
+                      "clock s", "note");
+    std::size_t next_point = 0;
+    bool change_told = false;
+    for (const history_entry& entry : drift->history.entries) {
+        if (done && fit.rate_change && !change_told && entry.at >= fit.change_at) {
+            text += formatted("%-19s  %s\n", reading_text(fit.change_at, facts->rtc_local).c_str(),
+                              "rate change (fitted)");
+            change_told = true;
+        }
+        if (entry.kind == ENTRY_MANUAL) {
+            std::string residual = "-";
+            std::string note;
+            if (done) {
+                const fit_point& point = fit.points[next_point];
+                residual = formatted("%+.2f", point.residual);
+                if (point.verdict != POINT_USED) {
+                    note = formatted("%s, %.0f sigma", verdict_name(point.verdict), std::fabs(point.sigmas));
+                }
+            }
+            ++next_point;
+            text += formatted("%-19s  %-6s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry.when.c_str(), "hand", entry.step,
+                              entry.uncorrected, residual.c_str(), "", note.c_str());
+        } else {
+            // The clock's error just after the step: the fitted drift less every step made so far.
+            std::string clock = done ? formatted("%+.2f", fit_value(&fit, days_of(&fit, entry.at)) - entry.uncorrected)
+                                     : "-";
+            text += formatted("%-19s  %-6s  %+6ld  %10s  %10s  %9s\n", entry.when.c_str(), "auto", entry.step, "", "",
+                              clock.c_str());
+        }
+    }
+    return text;
+}
