@@ -50,6 +50,11 @@ void os_file_discard(int handle, const char* path);
 // True when the handle is a device (a terminal, a pipe) rather than a file.
 bool os_file_is_device(int handle);
 
+// Whether the standard streams end their lines in CR LF, as the platform's
+// text mode does (DOS), or in LF alone (Linux). Files always take CR LF: they
+// move between machines.
+bool os_standard_crlf();
+
 // Prepares the process before the first stream is used.
 void os_start();
 

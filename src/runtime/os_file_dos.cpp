@@ -130,6 +130,8 @@ bool os_file_is_device(int handle) {
     return (request.dx & IS_DEVICE) != 0;
 }
 
+bool os_standard_crlf() { return true; }
+
 void os_start() {}
 
 void os_exit(int code) {

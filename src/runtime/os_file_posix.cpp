@@ -125,6 +125,8 @@ bool os_file_is_device(int handle) {
     return !(::fstat(handle, &info) == 0 && S_ISREG(info.st_mode));
 }
 
+bool os_standard_crlf() { return false; }
+
 // A write past the file-size limit fails instead of ending the process.
 /* Past the file size limit a write fails with EFBIG instead of ending the
    process; where the signal cannot be ignored, it ends it as before. */

@@ -21,6 +21,7 @@ struct stream_slot {
     bool has_pushed = false;
     unsigned char pushed = 0;    /* the one character pushed back */
     int capacity = 0;            /* 1 for a device, STREAM_FILE_BUFFER for a file */
+    bool lf_only = false;        /* a standard stream of a platform whose text mode ends lines in LF */
     char buffer[STREAM_FILE_BUFFER] = {};
     int out_used = 0;
     int in_used = 0;
@@ -50,6 +51,7 @@ void prepare_standard() {
         slot.readable = index == 0;
         slot.writable = index != 0;
         slot.capacity = os_file_is_device(handles[index]) ? 1 : STREAM_FILE_BUFFER;
+        slot.lf_only = !os_standard_crlf();
     }
 }
 
@@ -162,7 +164,7 @@ int stream_put(stream* file, int ch) {
     if (slot.in_used != 0) drop_read_ahead(slot);
     slot.has_pushed = false;
     unsigned char byte = static_cast<unsigned char>(ch);
-    if (byte == '\n' && put_byte(slot, '\r') != 0) return -1;
+    if (byte == '\n' && !slot.lf_only && put_byte(slot, '\r') != 0) return -1;
     if (put_byte(slot, static_cast<char>(byte)) != 0) return -1;
     return byte;
 }

@@ -1,6 +1,7 @@
 // Buffered text-mode streams over file descriptors, in the manner of the DOS
-// runtime the program was written for: CR LF line ends on output, 7-bit input
-// with CR and NUL dropped, Ctrl-Z as the end of a file.
+// runtime the program was written for: CR LF line ends on output (on Linux the
+// standard streams end lines in LF, as its text mode does), 7-bit input with
+// CR and NUL dropped, Ctrl-Z as the end of a file.
 #pragma once
 
 struct stream;
@@ -29,7 +30,8 @@ int stream_lock(stream* file);
 // exclusive one: readers see no record half rewritten. Returns 0 or -1.
 int stream_lock_shared(stream* file);
 
-// Writes one character; '\n' goes out as CR LF. Returns the byte written
+// Writes one character; '\n' goes out as CR LF (LF alone on a standard
+// stream of Linux). Returns the byte written
 // (0 to 255) or -1.
 int stream_put(stream* file, int ch);
 

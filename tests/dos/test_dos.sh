@@ -156,12 +156,16 @@ same_as_linux() {  # index name file args...
   local dos_code sets= results_at= requests_at=
   dos_code=$(tr -d ' \r\n' <"$drive/CODE$index.TXT")
   grep -qE '^(1A 0[35]|21 2[BD]) ' "$drive/LOG$index.TXT" && sets=setting
+  # DOS ends its messages' lines in CR LF, Linux in LF: the same text otherwise.
+  [ "$(tr -cd '\n' <"$drive/ERR$index.TXT" | wc -c)" -eq "$(grep -c $'\r$' "$drive/ERR$index.TXT")" ] ||
+    fail "$name: DOS standard error has a line not ended by CR LF"
+  tr -d '\r' <"$drive/ERR$index.TXT" >"$work/dos_err"
   for ((second = started - 16; second <= finished + 2; second++)); do
     run_linux "$second" "$name" "$@"
     local results=yes
     [ "$(cat "$work/linux/code")" = "$dos_code" ] || results=
     cmp -s "$work/linux/out" "$drive/OUT$index.TXT" || results=
-    cmp -s "$work/linux/err" "$drive/ERR$index.TXT" || results=
+    cmp -s "$work/linux/err" "$work/dos_err" || results=
     if [ -n "$file" ]; then
       if [ -e "$work/linux/$file" ]; then
         cmp -s "$work/linux/$file" "$(dos_file "$file")" || results=
@@ -214,7 +218,7 @@ done
 
 # What the cases must show whatever the Linux build does.
 expect_code usage 1 1
-expected=$(usage | od -c)
+expected=$(usage | sed 's/$/\r/' | od -c)  # DOS's text mode: CR LF
 [ "$(od -c <"$drive/ERR1.TXT")" = "$expected" ] || fail "usage: the text differs"
 expect_code option 1 2
 expect_code count 1 3

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 record() { printf '%s\r\n' "$@"; }
 
 usage() {
-  printf '%s\r\n' \
+  printf '%s\n' \
     'USAGE: Auto adjustment:                        skewadj [ -f inf_file ]' \
     '       Adjust clock forward seconds:           skewadj [ -f inf_file ] seconds' \
     '       Adjust clock backwards seconds:         skewadj [ -f inf_file ] -seconds' \

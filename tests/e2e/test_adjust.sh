@@ -78,7 +78,7 @@ for row in '1e300|0|01/01/-999, 00:00:00' '2.5e307|1.7e308|04/02/1993, 09:59:57'
   cp skewadj.inf before.inf
   adjust
   [ "$rc" -eq 2 ] || fail "overflowing $row: exit $rc"
-  printf 'Information file, skewadj.inf, is not valid.\r\n' | cmp -s - err || fail "overflowing $row: $(cat err)"
+  printf 'Information file, skewadj.inf, is not valid.\n' | cmp -s - err || fail "overflowing $row: $(cat err)"
   cmp -s before.inf skewadj.inf || fail "overflowing $row: file is $(tr '\r\n' ' |' <skewadj.inf)"
   if grep -q '^1A 0[35]\|^21' log; then fail "overflowing $row: stepped a clock"; fi
 done

@@ -19,14 +19,14 @@ check() {  # expected-code expected-first-line(s) -- arguments...
 
 check 1 '' -- '-?'
 check 1 '' -- '-?' x y
-check 1 "Unrecognized option, '-?'\r\n" -- -f x '-?'
-check 1 'Improper number of arguments.\r\n' -- -f
-check 1 'Improper number of arguments.\r\n' -- -F
-check 1 'Improper number of arguments.\r\n' -- -f x -i extra
-check 1 'Improper number of arguments.\r\n' -- -i -f x
-check 1 'Improper number of arguments.\r\n' -- a b
+check 1 "Unrecognized option, '-?'\n" -- -f x '-?'
+check 1 'Improper number of arguments.\n' -- -f
+check 1 'Improper number of arguments.\n' -- -F
+check 1 'Improper number of arguments.\n' -- -f x -i extra
+check 1 'Improper number of arguments.\n' -- -i -f x
+check 1 'Improper number of arguments.\n' -- a b
 for argument in - + --5 -+5 +-5 abc -x '-fx' '+'; do
-  check 1 "Unrecognized option, '$argument'\r\n" -- "$argument"
+  check 1 "Unrecognized option, '$argument'\n" -- "$argument"
 done
 
 # The usage text's lines have the lengths the layout promises.
@@ -36,7 +36,7 @@ usage | awk '{ sub(/\r$/, ""); printf "%d ", length($0) }' >lengths
 # An unknown machine is refused before the command line is read.
 rc=0
 SKEWADJ_MACHINE=pdp11 "$SKEWADJ" '-?' >out 2>err || rc=$?
-printf "Unknown machine 'pdp11'.\r\n" | cmp -s - err && [ "$rc" -eq 4 ] || { echo "FAIL: unknown machine: exit $rc"; cat err; failures=$((failures + 1)); }
+printf "Unknown machine 'pdp11'.\n" | cmp -s - err && [ "$rc" -eq 4 ] || { echo "FAIL: unknown machine: exit $rc"; cat err; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ] && echo "command line: all cases passed"
 exit "$failures"

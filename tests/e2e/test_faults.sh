@@ -33,7 +33,7 @@ for row in "${rows[@]}"; do
   "$SKEWADJ" $arguments >out 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "$row: exit $rc"
   [ "$(wc -l <err)" -eq 1 ] || fail "$row: message $(cat err)"
-  if [ -n "$message" ]; then printf '%s\r\n' "$message" | cmp -s - err || fail "$row: $(cat err)"; fi
+  if [ -n "$message" ]; then printf '%s\n' "$message" | cmp -s - err || fail "$row: $(cat err)"; fi
   "$after" | cmp -s - skewadj.inf || fail "$row: file is $(tr '\r\n' ' |' <skewadj.inf)"
   measured=$("$SKEWADJ_SIM" show pc | sed -n 's/^rtc-error //p')
   # Whole seconds, give or take the milliseconds of the run's requests (a
@@ -55,7 +55,7 @@ set +e
 rc=${PIPESTATUS[0]}
 set -e
 [ "$rc" -eq 5 ] || fail "size limit: exit $rc"
-[ "$(head -1 err)" = "Unable to write file 'short.inf'."$'\r' ] || fail "size limit: $(cat err)"
+[ "$(head -1 err)" = "Unable to write file 'short.inf'." ] || fail "size limit: $(cat err)"
 cmp -s short.before short.inf || fail "size limit: file changed"
 "$SKEWADJ_SIM" log pc >log
 if grep -q '^1A 0[35]\|^21' log; then fail "size limit: a clock was set"; fi

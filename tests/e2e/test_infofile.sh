@@ -26,7 +26,7 @@ chmod 444 readonly.inf
 mkdir adir
 mkfifo fifo
 for path in missing.inf readonly.inf adir fifo /dev/zero; do
-  { printf "Unable to open file '%s' for reading.\r\n" "$path"; usage; } >expected
+  { printf "Unable to open file '%s' for reading.\n" "$path"; usage; } >expected
   check 3 expected "$path"
 done
 [ -e missing.inf ] && fail "a missing file was created"
@@ -44,7 +44,7 @@ contents=(
 )
 for content in "${contents[@]}"; do
   printf "$content" >bad.inf
-  printf 'Information file, %s, is not valid.\r\n' bad.inf >expected
+  printf 'Information file, %s, is not valid.\n' bad.inf >expected
   check 2 expected bad.inf
 done
 

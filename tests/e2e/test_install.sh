@@ -27,7 +27,7 @@ installed | cmp -s - skewadj.inf || fail "install: file differs"
 if grep -q ' 03 \| 05 \|^21' log; then fail "install: set a clock"; fi
 
 # A second install, and one on a read-only file, are refused; the file stays.
-refusal() { printf 'Information file, %s, already exists.\r\nPlease delete the old file first.\r\n' "$1"; }
+refusal() { printf 'Information file, %s, already exists.\nPlease delete the old file first.\n' "$1"; }
 cp skewadj.inf before
 for mode in 644 444; do
   chmod "$mode" skewadj.inf
@@ -43,7 +43,7 @@ mkdir adir
 for path in missing/x.inf adir /dev/zero; do
   run -f "$path" -i
   [ "$rc" -eq 1 ] || fail "install $path: exit $rc"
-  { printf "Unable to open file '%s' for creation.\r\n" "$path"; usage; } | cmp -s - err ||
+  { printf "Unable to open file '%s' for creation.\n" "$path"; usage; } | cmp -s - err ||
     fail "install $path: message $(head -1 err)"
 done
 [ -e missing ] && fail "install created a directory"
@@ -64,7 +64,7 @@ for row in "${rows[@]}"; do
   SKEWADJ_MACHINE=sim:$work/pc2 "$SKEWADJ" -f new.inf -i >out 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "install ($setting): exit $rc"
   [ "$(wc -l <err)" -eq 1 ] || fail "install ($setting): message $(cat err)"
-  if [ -n "$message" ]; then printf '%s\r\n' "$message" | cmp -s - err || fail "install ($setting): $(cat err)"; fi
+  if [ -n "$message" ]; then printf '%s\n' "$message" | cmp -s - err || fail "install ($setting): $(cat err)"; fi
   [ -e new.inf ] && fail "install ($setting): left the file behind"
 done
 
@@ -76,7 +76,7 @@ set +e
 rc=${PIPESTATUS[0]}
 set -e
 [ "$rc" -eq 5 ] || fail "install over the size limit: exit $rc"
-[ "$(head -1 err)" = "Unable to write file 'big.inf'."$'\r' ] || fail "install over the size limit: $(cat err)"
+[ "$(head -1 err)" = "Unable to write file 'big.inf'." ] || fail "install over the size limit: $(cat err)"
 [ -e big.inf ] && fail "install over the size limit: left the file behind"
 
 [ "$failures" -eq 0 ]

@@ -10,7 +10,7 @@ expect_refusal() {
   SKEWADJ_MACHINE=sim:$pc "$SKEWADJ" "$op" >out 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "$pc $op: exit $rc"
   [ ! -s out ] || fail "$pc $op: wrote to stdout"
-  printf '%s\r\n' "$message" | cmp -s - err || fail "$pc $op: stderr $(od -c err | head -3)"
+  printf '%s\n' "$message" | cmp -s - err || fail "$pc $op: stderr $(od -c err | head -3)"
 }
 
 show_line() { "$SKEWADJ_SIM" show "$1" | sed -n "$2p"; }
@@ -93,7 +93,7 @@ for op in -r ""; do
   rc=0
   SKEWADJ_MACHINE=sim:past9999 "$SKEWADJ" $op 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "past9999 '$op': exit $rc"
-  printf "Simulated PC 'past9999': state file is damaged (line 3).\r\n" | cmp -s - err || fail "past9999 '$op': $(cat err)"
+  printf "Simulated PC 'past9999': state file is damaged (line 3).\n" | cmp -s - err || fail "past9999 '$op': $(cat err)"
   cmp -s skewadj.inf skewadj.before || fail "past9999 '$op' wrote $(tr '\r\n' ' |' <skewadj.inf)"
 done
 

@@ -42,7 +42,7 @@ for row in "${rows[@]}"; do
   SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace="$call" -e inject="$call":error=EIO:when="$when" \
     "$SKEWADJ" >out 2>err || rc=$?
   [ "$rc" -eq 4 ] || fail "$fault: exit $rc"
-  printf "Simulated PC 'pc': %s\r\n" "$message" | cmp -s - err || fail "$fault: stderr $(cat err)"
+  printf "Simulated PC 'pc': %s\n" "$message" | cmp -s - err || fail "$fault: stderr $(cat err)"
   cmp -s skewadj.inf "$file.inf" || fail "$fault: the file is not its $file bytes"
   show=$("$SKEWADJ_SIM" show pc)
   [ "$(sed -n 4p <<<"$show")" = "rtc-error $rtc_error" ] && [ "$(sed -n 5p <<<"$show")" = "dos-error $dos_error" ] ||

@@ -235,7 +235,7 @@ for row in "${lasting[@]}"; do
     "$SKEWADJ" ${ARGS[$op]} >out 2>err || rc=$?
   [ "$rc" -eq "$code" ] || fail "$case: exit $rc"
   IFS='|' read -ra expected <<<"${row#*|*|*|*|*|}"
-  printf '%s\r\n' "${expected[@]}" | cmp -s - err || fail "$case: $(cat err)"
+  printf '%s\n' "${expected[@]}" | cmp -s - err || fail "$case: $(cat err)"
   if [ "$after" = old ]; then want=$work/pre/$op/skewadj.inf; else want=$work/base/$op/skewadj.inf; fi
   cmp -s "$want" skewadj.inf || fail "$case: the file is not its $after bytes"
   read -r rtc _ <<<"$(clock_errors)"
@@ -261,7 +261,7 @@ rc=0
 SKEWADJ_MACHINE=sim:pc strace -f -o trace -P "$PWD/skewadj.inf" -e inject=write:error=ENOSPC:when=2+ \
   "$SKEWADJ" >out 2>err || rc=$?
 [ "$rc" -eq 5 ] || fail "a refused DOS setting and a lasting write fault: exit $rc"
-printf '%s\r\n' "Simulated PC 'pc': request 21 2D refused (injected fault dos-set)." \
+printf '%s\n' "Simulated PC 'pc': request 21 2D refused (injected fault dos-set)." \
   "Unable to write file 'skewadj.inf'." "$(unheld +3)" | cmp -s - err ||
   fail "a refused DOS setting and a lasting write fault: $(cat err)"
 cmp -s "$work/pre/automatic/skewadj.inf" skewadj.inf || fail "a refused DOS setting: the file is not its old bytes"

@@ -59,9 +59,9 @@ TEST(Diagnostics, DumpTmWritesElevenLinesWeekdayLast) {
     stream_flush(std_err);
     error_output.restore();
     EXPECT_EQ(error_output.contents(),
-              "dump_tm for year end\r\n"
-              "tm_sec = 30\r\ntm_min = 59\r\ntm_hour = 23\r\ntm_mday = 31\r\ntm_mon = 11\r\n"
-              "tm_year = 93\r\ntm_yday = 364\r\ntm_isdst = 0\r\ntm_hsec = 0\r\ntm_wday = 5\r\n");
+              "dump_tm for year end\n"
+              "tm_sec = 30\ntm_min = 59\ntm_hour = 23\ntm_mday = 31\ntm_mon = 11\n"
+              "tm_year = 93\ntm_yday = 364\ntm_isdst = 0\ntm_hsec = 0\ntm_wday = 5\n");
 }
 
 struct prompt_case {

@@ -65,7 +65,7 @@ TEST(NtpWarning, OnlyWhenTheKernelSaysSynchronised) {
     for (const row& each : rows) {
         answer_status = each.status;
         answer_synchronised = each.synchronised;
-        std::string expected = each.warns ? std::string(NTP_WARNING) + "\r\n" : "";
+        std::string expected = each.warns ? std::string(NTP_WARNING) + "\n" : "";
         EXPECT_EQ(warning_written(), expected) << "status " << each.status << " synchronised " << each.synchronised;
     }
     EXPECT_EQ(std::string(NTP_WARNING),

@@ -40,7 +40,7 @@ tick_phase() {
     END { printf "%.3f", first + sum / NR }'
 }
 
-expect_stderr() { printf '%s\r\n' "$2" | cmp -s - "$1"; }
+expect_stderr() { printf '%s\n' "$2" | cmp -s - "$1"; }
 
 work=$(mktemp -d)
 cd "$work" || exit 1
