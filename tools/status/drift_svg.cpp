@@ -19,6 +19,7 @@ constexpr double TOP_H = 300.0;
 constexpr double LOW_Y = 440.0;
 constexpr double LOW_H = 190.0;
 constexpr int BAND_STEPS = 200;
+constexpr double MIN_RESIDUAL_SCALE = 3.0;  /* seconds, each way */
 constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* SMALL = "font-size=\"12\" fill=\"#444444\"";
 constexpr const char* GRID = "stroke=\"#e0e0e0\" stroke-width=\"1\"";
@@ -159,13 +160,11 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     for (const history_entry& entry : entries) {
         upper.low = std::min(upper.low, entry.uncorrected);
         upper.high = std::max(upper.high, entry.uncorrected);
-        if (done) {
-            double off = std::fabs(less_fit(entry)) + (entry.kind == ENTRY_MANUAL ? fit.noise_sigma : 0.0);
-            lower.high = std::max(lower.high, off);
-        }
+        if (done && entry.kind == ENTRY_MANUAL) lower.high = std::max(lower.high, std::fabs(less_fit(entry)) + fit.noise_sigma);
     }
     widen(&upper);
-    lower.high = std::max(lower.high, 1.0) * 1.1;
+    /* the scale of the readings: automatic steps that stray further leave the panel */
+    lower.high = std::max(lower.high * 1.15, MIN_RESIDUAL_SCALE);
     lower.low = -lower.high;
     bool local = facts->rtc_local;
     svg += frame(&upper, &axis, local, "uncorrected error, seconds (ahead +)");
@@ -183,7 +182,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     svg += steps + "\" clip-path=\"url(#upper)\"/>\n";
 
     if (done) {
-        std::string band = "<polygon fill=\"#2ca02c\" fill-opacity=\"0.18\" stroke=\"none\" points=\"";
+        std::string band = "<polygon fill=\"#2ca02c\" fill-opacity=\"0.25\" stroke=\"none\" points=\"";
         std::string line = formatted("<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", FIT);
         std::string upper_line = line;
         for (int step = 0; step <= BAND_STEPS; ++step) {
@@ -252,25 +251,26 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
                        SMALL);
     }
 
-    // The legend, under the title.
-    double y = 52;
+    // The legend, under the title, each entry as wide as its words.
+    double y = 54;
     double x = LEFT;
-    svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 5, y - 4, HAND);
-    svg += text_at(x + 14, y, "start", "correction by hand (bar: reading noise)", SMALL);
-    x += 250;
-    svg += formatted("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#999999\" stroke-width=\"2\"/>\n",
-                     x, y - 4, x + 18, y - 4);
-    svg += text_at(x + 24, y, "start", "automatic steps", SMALL);
-    x += 130;
-    svg += formatted("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"2\"/>\n", x,
-                     y - 4, x + 18, y - 4, FIT);
-    svg += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.18\"/>\n",
-                     x + 120, y - 8);
-    svg += text_at(x + 24, y, "start", "fitted drift", SMALL);
-    svg += text_at(x + 144, y, "start", "its 1-sigma band", SMALL);
-    x += 260;
-    svg += marker(x + 5, y - 4, POINT_BLUNDER);
-    svg += text_at(x + 16, y, "start", "blunder, left out", SMALL);
+    auto words = [&](const char* label) {
+        svg += text_at(x + 24, y, "start", label, SMALL);
+        x += 24 + 6.6 * static_cast<double>(std::string(label).size()) + 18;
+    };
+    svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, HAND);
+    words("by hand (bar: reading noise)");
+    svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#999999\" stroke-width=\"2\"");
+    words("automatic steps");
+    svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+    words("fitted drift");
+    svg += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
+                     x, y - 8);
+    words("its 1-sigma band");
+    svg += marker(x + 9, y - 4, POINT_BLUNDER);
+    words("blunder, left out");
+    svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, UNCONFIRMED);
+    words("unconfirmed");
     if (done) {
         svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
                        formatted("fitted over %d of %zu corrections by hand: %s; reading noise %.2f s", fit.used,

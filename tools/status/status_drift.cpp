@@ -33,6 +33,19 @@ std::string fit_state_name(const status_drift* drift) {
     return drift->fit.status == FIT_DONE ? "fitted" : "too_few_corrections";
 }
 
+std::string without_trailing_blanks(const std::string& text) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t last = text.find_last_not_of(' ', end == start ? start : end - 1);
+        result += text.substr(start, last == std::string::npos || last < start ? 0 : last + 1 - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
 double days_of(const drift_fit* fit, double seconds) { return (seconds - fit->origin) / SECONDS_PER_DAY; }
 
 }  // namespace
@@ -237,7 +250,7 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
     if (drift->journal != HISTORY_READ) return text;
     const drift_fit& fit = drift->fit;
     bool done = fit.status == FIT_DONE;
-    text += formatted("%-19s  %-6s  %6s  %10s  %9s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
+    text += formatted("%-19s  %-6s  %6s  %10s  %10s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
                       "clock s", "note");
     std::size_t next_point = 0;
     bool change_told = false;
@@ -268,5 +281,5 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
                               clock.c_str());
         }
     }
-    return text;
+    return without_trailing_blanks(text);
 }
