@@ -3,6 +3,9 @@
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
 #include "infofile/start_period.h"
+#include "journal/journal_file.h"
+#include "journal/record_line.h"
+#include "machine/machine_ops.h"
 #include "run/end_run.h"
 #include "timecal/read_rtc_tm.h"
 
@@ -10,10 +13,30 @@ namespace {
 
 constexpr std::int16_t HOUR_SECONDS = 3600;
 
-// The hour moves never touch the information file.
-void step_hour(std::int16_t seconds) {
+// The hour moves never touch the information file; they are told to a
+// journal that exists, and never begin one.
+void step_hour(const char* inf_file, std::int16_t seconds) {
+    journal_state journal = {};
+    journal_open(inf_file, false, &journal);
+    time_record before = {};
+    std::int16_t outcome = CLOCK_OK;
+    std::int16_t phase_ms = 0;
+    if (journal.file != nullptr) {
+        outcome = read_rtc_tm(&before);
+        phase_ms = tick_phase_ms(machine_monotonic_ms());
+        if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
+    }
     bool rtc_stepped = false;
-    std::int16_t outcome = step_clock(seconds, &rtc_stepped);
+    outcome = step_clock(seconds, &rtc_stepped);
+    if (rtc_stepped) {
+        journal_line line = {};
+        line.kind = JOURNAL_HOUR;
+        line.reading = before;
+        line.phase_ms = phase_ms;
+        line.step = seconds;
+        journal_append(&journal, &line);
+    }
+    journal_close(&journal);
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
 }
 
@@ -32,10 +55,10 @@ void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char
             reset_inf_file(inf_file);
             break;
         case OP_HOUR_FORWARD:
-            step_hour(HOUR_SECONDS);
+            step_hour(inf_file, HOUR_SECONDS);
             break;
         case OP_HOUR_BACK:
-            step_hour(-HOUR_SECONDS);
+            step_hour(inf_file, -HOUR_SECONDS);
             break;
         default:
             break;

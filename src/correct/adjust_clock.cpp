@@ -4,6 +4,9 @@
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
+#include "journal/journal_file.h"
+#include "journal/record_line.h"
+#include "machine/machine_ops.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"
 #include "textio/is_finite.h"
@@ -53,13 +56,17 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     inf_record record = {};
     read_inf_file(inf_file, &file, &record);
     const inf_record as_read = record;
+    journal_state journal = {};
+    journal_open(inf_file, true, &journal);
 
     time_record before = {};
     std::int16_t outcome = read_rtc_tm(&before);
+    std::int64_t tick_ms = machine_monotonic_ms();
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
 
     std::int16_t seconds = manual_seconds;
     if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
+    std::int16_t phase_ms = tick_phase_ms(tick_ms);
     // Only a damaged record earns a correction beyond every number, and no
     // file could hold what would be left of it.
     if (!is_finite(record.adj_residue)) end_run_invalid_file(inf_file);
@@ -82,8 +89,10 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     time_record after = {};
     std::int16_t after_outcome = read_rtc_tm(&after);
     record_after_step(&record, manual_seconds, seconds, &before, &after, after_outcome == CLOCK_OK);
+    bool recorded = true;
     if (seconds == 0) {
         write_inf_file(&record, file);
+        recorded = stream_sync(file) == 0;
     } else if (!record_step(&record, file)) {
         // A clock that also failed is told first: the user then knows which
         // of the clocks the step reached.
@@ -91,6 +100,14 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
         if (step_outcome == CLOCK_OK && after_outcome != CLOCK_OK) report_clock_failure(after_outcome);
         end_run_unrecorded_step(seconds);
     }
+    // What the file holds now, the journal tells; a record the file may not
+    // hold is reported when the run ends and gets no line.
+    if (recorded) {
+        journal_line line = {};
+        record_line(manual_seconds == 0 ? JOURNAL_AUTO : JOURNAL_MANUAL, &before, phase_ms, seconds, &record, &line);
+        journal_append(&journal, &line);
+    }
+    journal_close(&journal);
     if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);
     if (after_outcome != CLOCK_OK) end_run_clock_failure(after_outcome);
 }

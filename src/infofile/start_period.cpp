@@ -2,6 +2,8 @@
 
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
+#include "journal/record_line.h"
+#include "machine/machine_ops.h"
 #include "run/end_run.h"
 #include "run/print_usage.h"
 #include "runtime/stream.h"
@@ -45,6 +47,7 @@ void install_inf_file(const char* inf_file) {
     // two in this order.
     time_record now = {};
     std::int16_t outcome = read_rtc_tm(&now);
+    std::int64_t tick_ms = machine_monotonic_ms();
     if (outcome != CLOCK_OK) {
         stream_discard(file);
         end_run_clock_failure(outcome);
@@ -58,6 +61,9 @@ void install_inf_file(const char* inf_file) {
         stream_discard(file);
         end_run(EXIT_WRITE);
     }
+    journal_line line = {};
+    record_line(JOURNAL_INSTALL, &now, tick_phase_ms(tick_ms), 0, &record, &line);
+    journal_record(inf_file, &line);
 }
 
 void reset_inf_file(const char* inf_file) {
@@ -66,7 +72,14 @@ void reset_inf_file(const char* inf_file) {
     read_inf_file(inf_file, &file, &record);
     time_record now = {};
     std::int16_t outcome = read_rtc_tm(&now);
+    std::int64_t tick_ms = machine_monotonic_ms();
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
     start_record(&record, &now);
     write_inf_file(&record, file);
+    // The journal tells of a record the file holds: one that did not reach
+    // the disk is reported when the run ends, and leaves no line.
+    if (stream_sync(file) != 0) return;
+    journal_line line = {};
+    record_line(JOURNAL_RESET, &now, tick_phase_ms(tick_ms), 0, &record, &line);
+    journal_record(inf_file, &line);
 }

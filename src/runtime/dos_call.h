@@ -24,6 +24,17 @@ inline bool dos_call(dos_request* request) {
     return refused;
 }
 
+// The same with DI as well, for the requests that name a second buffer.
+inline bool dos_rename_call(dos_request* request, std::uint16_t di) {
+    bool refused;
+    asm volatile("int $0x21\n\tsetc %[refused]"
+                 : "+a"(request->ax), "+b"(request->bx), "+c"(request->cx), "+d"(request->dx), "+D"(di),
+                   [refused] "=qm"(refused)
+                 :
+                 : "memory", "cc");
+    return refused;
+}
+
 inline std::uint16_t offset_of(const void* pointer) {
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }

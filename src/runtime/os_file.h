@@ -31,6 +31,8 @@ int os_file_write(int handle, const char* bytes, int count);
 // current position. Return 0 or -1.
 int os_file_seek(int handle, long offset);
 int os_file_step_back(int handle, int count);
+// Moves to the end; returns the file's length, or -1.
+long os_file_seek_end(int handle);
 
 // Makes what was written durable. Returns 0 or -1.
 int os_file_sync(int handle);
@@ -46,6 +48,11 @@ int os_file_close(int handle);
 // Removes the file and closes its handle, in the order the platform needs
 // for a file that is open.
 void os_file_discard(int handle, const char* path);
+
+// Gives the file at from the name to, replacing a file of that name. Where
+// the platform cannot replace in one step the old file is removed first, and
+// a crash between the two leaves only the file at from. Returns 0 or -1.
+int os_file_rename(const char* from, const char* to);
 
 // True when the handle is a device (a terminal, a pipe) rather than a file.
 bool os_file_is_device(int handle);

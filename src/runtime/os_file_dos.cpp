@@ -15,10 +15,12 @@ constexpr std::uint16_t WRITE = 0x4000;
 constexpr std::uint16_t REMOVE = 0x4100;
 constexpr std::uint16_t SEEK_FROM_START = 0x4200;
 constexpr std::uint16_t SEEK_FROM_HERE = 0x4201;
+constexpr std::uint16_t SEEK_FROM_END = 0x4202;
 constexpr std::uint16_t GET_ATTRIBUTES = 0x4300;
 constexpr std::uint16_t DEVICE_INFORMATION = 0x4400;
 constexpr std::uint16_t EXIT = 0x4C00;
 constexpr std::uint16_t CREATE_NEW = 0x5B00;
+constexpr std::uint16_t RENAME = 0x5600;
 constexpr std::uint16_t COMMIT = 0x6800;
 
 /* file attributes */
@@ -103,6 +105,12 @@ int os_file_step_back(int handle, int count) {
     return dos_call(&request) ? -1 : 0;
 }
 
+long os_file_seek_end(int handle) {
+    dos_request request = {SEEK_FROM_END, static_cast<std::uint16_t>(handle), 0, 0};
+    if (dos_call(&request)) return -1;
+    return static_cast<long>((static_cast<std::uint32_t>(request.dx) << 16) | request.ax);
+}
+
 int os_file_sync(int handle) {
     dos_request request = {COMMIT, static_cast<std::uint16_t>(handle), 0, 0};
     return dos_call(&request) ? -1 : 0;
@@ -122,6 +130,15 @@ void os_file_discard(int handle, const char* path) {
     close_handle(handle);
     dos_request request = {REMOVE, 0, 0, offset_of(path)};
     dos_call(&request);
+}
+
+// DOS renames only onto a name that is free; ES is DS, so DI alone names the
+// new name.
+int os_file_rename(const char* from, const char* to) {
+    dos_request removal = {REMOVE, 0, 0, offset_of(to)};
+    dos_call(&removal);
+    dos_request request = {RENAME, 0, 0, offset_of(from)};
+    return dos_rename_call(&request, offset_of(to)) ? -1 : 0;
 }
 
 bool os_file_is_device(int handle) {

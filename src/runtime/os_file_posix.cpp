@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,6 +87,14 @@ int os_file_seek(int handle, long offset) { return move_to(handle, offset, SEEK_
 
 int os_file_step_back(int handle, int count) { return move_to(handle, -count, SEEK_CUR); }
 
+long os_file_seek_end(int handle) {
+    off_t moved;
+    do {
+        moved = ::lseek(handle, 0, SEEK_END);
+    } while (moved < 0 && errno == EINTR);
+    return moved < 0 ? -1 : static_cast<long>(moved);
+}
+
 int os_file_sync(int handle) {
     int status;
     do {
@@ -119,6 +128,8 @@ void os_file_discard(int handle, const char* path) {
     ::unlink(path);
     ::close(handle);
 }
+
+int os_file_rename(const char* from, const char* to) { return ::rename(from, to) == 0 ? 0 : -1; }
 
 bool os_file_is_device(int handle) {
     struct stat info {};

@@ -226,6 +226,22 @@ int stream_seek(stream* file, long offset) {
     return status;
 }
 
+long stream_seek_end(stream* file) {
+    stream_slot& slot = file->slot;
+    int status = flush_slot(slot);
+    slot.in_used = 0;
+    slot.in_next = 0;
+    slot.has_pushed = false;
+    slot.at_end = false;
+    long length = os_file_seek_end(slot.handle);
+    if (length < 0) {
+        if (slot.writable) slot.failed = slot.adrift = true;
+        return -1;
+    }
+    slot.adrift = false;
+    return status == 0 ? length : -1;
+}
+
 int stream_read_failed(stream* file) { return file->slot.read_failed ? 1 : 0; }
 
 void stream_forget_failure(stream* file) { file->slot.failed = false; }
@@ -249,6 +265,17 @@ void stream_discard(stream* file) {
     os_file_discard(slot.handle, slot.path);
     slot = stream_slot{};
 }
+
+int stream_close(stream* file) {
+    stream_slot& slot = file->slot;
+    bool ok = flush_slot(slot) == 0 && !slot.failed;
+    if (slot.writable && os_file_sync(slot.handle) != 0) ok = false;
+    if (os_file_close(slot.handle) != 0) ok = false;
+    slot = stream_slot{};
+    return ok ? 0 : -1;
+}
+
+int stream_rename(const char* from, const char* to) { return os_file_rename(from, to); }
 
 int close_file_streams(const char** failed_path) {
     int status = 0;

@@ -48,6 +48,10 @@ int stream_eof(stream* file);
 // Returns 0 or -1.
 int stream_seek(stream* file, long offset);
 
+// Moves to the end, writing out pending output first. Returns the file's
+// length in bytes, or -1.
+long stream_seek_end(stream* file);
+
 // Nonzero once a read of the file has failed (stream_get then reports the end
 // of the file).
 int stream_read_failed(stream* file);
@@ -67,6 +71,15 @@ int stream_sync(stream* file);
 // more: for a file that a failed operation created. The lock, if any, is held
 // until the file is gone.
 void stream_discard(stream* file);
+
+// Writes out, syncs to the disk and closes one stream: for a file whose
+// failures are the caller's to judge, not the run's. Returns 0, or -1 when
+// any write, flush, sync or close of it failed.
+int stream_close(stream* file);
+
+// Gives the file at from the name to, replacing any file of that name.
+// Returns 0 or -1.
+int stream_rename(const char* from, const char* to);
 
 // Writes out, syncs to the disk and closes every stream opened with
 // stream_open. Returns 0, or -1 when any write, flush, sync or close failed

@@ -55,7 +55,9 @@ set +e
 rc=${PIPESTATUS[0]}
 set -e
 [ "$rc" -eq 5 ] || fail "size limit: exit $rc"
-[ "$(head -1 err)" = "Unable to write file 'short.inf'." ] || fail "size limit: $(cat err)"
+# The journal, begun first, cannot be either: it is told, and changes nothing.
+printf '%s\n' "Journal 'short.jnl' cannot be begun: the run goes on without it." \
+  "Unable to write file 'short.inf'." | cmp -s - <(head -2 err) || fail "size limit: $(cat err)"
 cmp -s short.before short.inf || fail "size limit: file changed"
 "$SKEWADJ_SIM" log pc >log
 if grep -q '^1A 0[35]\|^21' log; then fail "size limit: a clock was set"; fi

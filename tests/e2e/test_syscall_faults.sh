@@ -4,7 +4,9 @@
 # code of the documented set, one line naming what failed, the information
 # file its old bytes or its new bytes, success only when every write reached
 # the disk, and the RTC where the file says it is. An interrupted call is made
-# again: the run ends as if nothing had happened.
+# again: the run ends as if nothing had happened. A fault in the journal's
+# files changes nothing but the journal: the run succeeds as without the
+# fault, saying at most one line about the journal.
 # SWEEP_TABLE=FILE keeps every point's outcome; SWEEP_JOBS sets the parallelism.
 source "$(dirname "$0")/lib.sh"
 
@@ -41,6 +43,11 @@ for op in automatic manual reset install; do
   case $op in
     automatic | reset) owed >"pre/$op/skewadj.inf" ;;
     manual) manual_before >"pre/$op/skewadj.inf" ;;
+  esac
+  # A journal with a line in it, to be read through and appended to.
+  case $op in
+    install) ;;
+    *) record 'skewadj journal 1' 'install 1993-03-25 01:59:38.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' >"pre/$op/skewadj.jnl" ;;
   esac
 done
 
@@ -164,6 +171,15 @@ while read -r op call errno n; do
       fail "$label ($fault): an interrupted call was not made again: exit $rc, file $file, $message"
   fi
   class=
+  case $fault in
+    *" skewadj.jnl #"* | *" skewadj.jnt #"* | *" skewadj.bad #"*)
+      [ "$rc" -eq 0 ] && [ "$file" = new ] && [ "$lines" -le 1 ] ||
+        fail "$label ($fault): a journal's fault changed the run: exit $rc, file $file, $lines lines"
+      case $message in "" | "Journal 'skewadj.jnl' "*) ;; *) fail "$label ($fault): said $message" ;; esac
+      near "$rtc" "$base_rtc" || fail "$label ($fault): rtc-error $rtc"
+      printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$op" "$fault" "$errno" "exit $rc, file $file, journal" "$message" "" >>table
+      continue ;;
+  esac
   if [ "$rc" -eq 0 ]; then
     [ "$lines" -eq 0 ] || fail "$label ($fault): success with a message: $message"
     [ "$file" = new ] || fail "$label ($fault): success with the file $file"

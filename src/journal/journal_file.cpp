@@ -1,0 +1,222 @@
+#include "journal/journal_file.h"
+
+#include "journal/journal_path.h"
+#include "journal/read_journal_line.h"
+#include "journal/write_journal_line.h"
+#include "runtime/stream.h"
+#include "textio/format_output.h"
+
+namespace {
+
+// The stream keeps the path it was opened with for the run.
+char journal_name[JOURNAL_PATH_SIZE];
+char aside_name[JOURNAL_PATH_SIZE];
+char fold_name[JOURNAL_PATH_SIZE];
+
+enum read_outcome { READ_WHOLE, READ_DAMAGED };
+
+// One line without its line end; false at the end of the file, and for a
+// line too long (*too_long set).
+bool next_text(stream* file, char* text, bool* too_long) {
+    int length = 0;
+    int ch = stream_get(file);
+    if (ch < 0) return false;
+    *too_long = false;
+    while (ch >= 0 && ch != '\n') {
+        if (length == JOURNAL_LINE_MAX) *too_long = true;
+        if (!*too_long) text[length++] = static_cast<char>(ch);
+        ch = stream_get(file);
+    }
+    text[length] = '\0';
+    return true;
+}
+
+bool same_text(const char* left, const char* right) {
+    while (*left != '\0' && *left == *right) {
+        ++left;
+        ++right;
+    }
+    return *left == *right;
+}
+
+void take_line(journal_state* journal, const journal_line* line) {
+    if (line->kind == JOURNAL_UNKNOWN) return;
+    journal->has_last = true;
+    journal->last = *line;
+    journal->runs = line->runs;
+    journal->auto_seconds = line->auto_seconds;
+}
+
+// Reads the journal from its start; an empty file is a journal just begun.
+read_outcome read_through(stream* file, journal_state* journal) {
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    if (!next_text(file, text, &too_long)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+    if (too_long || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+    while (next_text(file, text, &too_long)) {
+        journal_line line = {};
+        if (too_long || !read_journal_line(text, &line)) return READ_DAMAGED;
+        take_line(journal, &line);
+    }
+    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+}
+
+void forget(journal_state* journal) {
+    *journal = journal_state{};
+}
+
+void give_up(journal_state* journal, const char* why) {
+    stream_print(std_err, "Journal '%s' %s: the run goes on without it.\n", journal_name, why);
+    if (journal->file != nullptr) stream_close(journal->file);
+    forget(journal);
+}
+
+// A new journal: its version line, synced.
+stream* begin_journal() {
+    stream* file = stream_open(journal_name, "wx");
+    if (file == nullptr) return nullptr;
+    if (stream_lock(file) != 0) {
+        stream_close(file);
+        return nullptr;
+    }
+    stream_print(file, "%s\n", JOURNAL_VERSION_LINE);
+    if (stream_sync(file) != 0) {
+        stream_close(file);
+        return nullptr;
+    }
+    return file;
+}
+
+bool exists(const char* path) {
+    stream* probe = stream_open(path, "r");
+    if (probe == nullptr) return false;
+    stream_close(probe);
+    return true;
+}
+
+bool is_folded_away(journal_kind kind) {
+    return kind == JOURNAL_AUTO || kind == JOURNAL_FOLD || kind == JOURNAL_INTENT || kind == JOURNAL_UNDONE;
+}
+
+// Writes the journal again into the fold file: each stretch of automatic
+// lines becomes one fold line holding the last one's reading and record and
+// the sum of their steps; completed intents go; every other line stays as
+// it was. Returns false when the new file was not made whole.
+bool write_folded(stream* file, stream* folded) {
+    if (stream_seek(file, 0) != 0) return false;
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    if (!next_text(file, text, &too_long)) return false;
+    stream_print(folded, "%s\n", JOURNAL_VERSION_LINE);
+    journal_line fold = {};
+    bool folding = false;
+    while (next_text(file, text, &too_long)) {
+        journal_line line = {};
+        if (too_long || !read_journal_line(text, &line)) return false;
+        if (is_folded_away(line.kind)) {
+            if (line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) {
+                std::int32_t steps = folding ? fold.step : 0;
+                fold = line;
+                fold.kind = JOURNAL_FOLD;
+                fold.step = steps + line.step;
+                folding = true;
+            }
+            continue;
+        }
+        if (folding) write_journal_line(&fold, folded);
+        folding = false;
+        stream_print(folded, "%s\n", text);
+    }
+    if (folding) write_journal_line(&fold, folded);
+    return stream_read_failed(file) == 0;
+}
+
+// Folds the journal through a new file renamed over it. On false the journal
+// is as it was, or, where the rename failed after the old file was removed,
+// the fold file holds it whole and the next run takes it from there.
+bool fold_journal(journal_state* journal) {
+    stream* folded = stream_open(fold_name, "w");
+    if (folded == nullptr) return false;
+    if (!write_folded(journal->file, folded)) {
+        stream_discard(folded);
+        return false;
+    }
+    if (stream_close(folded) != 0) return false;
+    stream_close(journal->file);
+    journal->file = nullptr;
+    if (stream_rename(fold_name, journal_name) != 0 && !exists(journal_name)) return false;
+    journal->file = stream_open(journal_name, "r+");
+    return journal->file != nullptr && stream_lock(journal->file) == 0;
+}
+
+}  // namespace
+
+void journal_open(const char* inf_file, bool begin, journal_state* journal) {
+    forget(journal);
+    if (!journal_path(inf_file, ".jnl", journal_name) || !journal_path(inf_file, ".bad", aside_name) ||
+        !journal_path(inf_file, ".jnt", fold_name)) {
+        // No journal name can be made: the path is too long for one.
+        if (begin) stream_print(std_err, "No journal beside '%s': the run goes on without it.\n", inf_file);
+        return;
+    }
+    // A fold that removed the old journal and did not get to the rename left
+    // the new one whole.
+    if (!exists(journal_name) && exists(fold_name)) stream_rename(fold_name, journal_name);
+    stream* file = stream_open(journal_name, "r+");
+    if (file == nullptr) {
+        if (exists(journal_name)) {
+            give_up(journal, "cannot be written");
+            return;
+        }
+        if (!begin) return;
+        journal->file = begin_journal();
+        if (journal->file == nullptr) give_up(journal, "cannot be begun");
+        return;
+    }
+    journal->file = file;
+    if (stream_lock(file) != 0) {
+        give_up(journal, "cannot be locked");
+        return;
+    }
+    if (read_through(file, journal) == READ_WHOLE) return;
+    // Kept for whoever wants to look at it; the history starts again.
+    stream_close(file);
+    forget(journal);
+    if (stream_rename(journal_name, aside_name) != 0) {
+        give_up(journal, "is damaged and cannot be kept aside");
+        return;
+    }
+    stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
+    journal->file = begin_journal();
+    if (journal->file == nullptr) give_up(journal, "cannot be begun");
+}
+
+void journal_append(journal_state* journal, journal_line* line) {
+    if (journal->file == nullptr) return;
+    if (line->kind == JOURNAL_AUTO && line->step != 0) {
+        ++journal->runs;
+        journal->auto_seconds += line->step;
+    }
+    line->runs = journal->runs;
+    line->auto_seconds = journal->auto_seconds;
+    long length = stream_seek_end(journal->file);
+    if (length >= 0 && length + JOURNAL_LINE_MAX > JOURNAL_BOUND && !fold_journal(journal)) {
+        give_up(journal, "cannot be folded");
+        return;
+    }
+    if (length < 0 || stream_seek_end(journal->file) < 0) {
+        give_up(journal, "cannot be written");
+        return;
+    }
+    write_journal_line(line, journal->file);
+    if (stream_sync(journal->file) != 0) {
+        give_up(journal, "cannot be written");
+        return;
+    }
+    take_line(journal, line);
+}
+
+void journal_close(journal_state* journal) {
+    if (journal->file != nullptr) stream_close(journal->file);
+    forget(journal);
+}

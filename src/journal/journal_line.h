@@ -1,0 +1,71 @@
+// One line of the calibration journal, the history kept beside the
+// information file (the same path with the extension .jnl). Text, CR LF line
+// ends on every platform, fields separated by one blank:
+//
+//   skewadj journal 1
+//   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME]
+//
+//   KIND         install, reset, manual, auto, hour, intent, undone, fold;
+//                a reader passes over a kind it does not know
+//   DATE TIME    the RTC's reading the operation worked from,
+//                YYYY-MM-DD HH:MM:SS.mmm; for a step the reading at the tick
+//                edge before the clocks moved, .mmm the milliseconds from that
+//                tick to the moment the run decided (.000 where not known)
+//   STEP         signed whole seconds the clocks moved: +0 for install and
+//                reset, +3600 or -3600 for an hour
+//   FACTOR RESIDUE TOTAL
+//                the record after the operation, as the information file
+//                writes its numbers (%.13lg, %.13lg, %.7lg, no padding); "-"
+//                each for an hour step, which never reads the file
+//   RUNS AUTOSECONDS
+//                totals since the journal began, folded lines included: the
+//                automatic runs that stepped, and the sum of their steps
+//   BOOT UPTIME  intent and undone only: the boot's id ("-" where the machine
+//                has none) and the milliseconds since that boot ("-" likewise)
+//
+// An intent is appended and synced before the clocks move; the auto or manual
+// line after it, once the record is synced, completes it. An undone line
+// completes an intent whose step is known never to have reached the clock; a
+// reset settles one whose fate could not be known. A fold line stands for the
+// automatic lines folded away when the journal reached its bound: its totals
+// are theirs, its reading the last of them.
+#pragma once
+
+#include <cstdint>
+
+#include "timecal/time_record.h"
+
+enum journal_kind : std::int16_t {
+    JOURNAL_INSTALL,
+    JOURNAL_RESET,
+    JOURNAL_MANUAL,
+    JOURNAL_AUTO,
+    JOURNAL_HOUR,
+    JOURNAL_INTENT,
+    JOURNAL_UNDONE,
+    JOURNAL_FOLD,
+    JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
+};
+
+constexpr const char* JOURNAL_VERSION_LINE = "skewadj journal 1";
+
+/* a boot id is a UUID on Linux: 36 characters */
+constexpr int JOURNAL_BOOT_ID_SIZE = 40;
+/* the longest line a reader takes, its line end excluded */
+constexpr int JOURNAL_LINE_MAX = 200;
+
+struct journal_line {
+    journal_kind kind;
+    time_record reading;
+    std::int16_t phase_ms;   /* 0-999 */
+    std::int32_t step;       /* seconds */
+    bool has_record;         /* false for an hour step: "-" in the record's fields */
+    double factor;
+    double residue;
+    double total;
+    std::int32_t runs;
+    std::int32_t auto_seconds;
+    bool has_boot;           /* intent and undone: a boot id and uptime known */
+    char boot_id[JOURNAL_BOOT_ID_SIZE];
+    std::int64_t uptime_ms;
+};

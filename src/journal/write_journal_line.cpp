@@ -1,0 +1,57 @@
+#include "journal/write_journal_line.h"
+
+#include "runtime/stream.h"
+#include "textio/format_output.h"
+
+namespace {
+
+constexpr const char* KIND_NAMES[] = {"install", "reset", "manual", "auto", "hour", "intent", "undone", "fold", "?"};
+constexpr const char* READING = "%s %04d-%02d-%02d %02d:%02d:%02d.%03d ";
+constexpr const char* RECORD = " %.13lg %.13lg %.7lg";
+/* 19 digits and a sign hold every 64-bit value */
+constexpr int DIGITS_64 = 21;
+
+const char* sign_of(std::int32_t value) { return value >= 0 ? "+" : ""; }
+
+// A 64-bit count of milliseconds as decimal digits: the output engine's
+// widest integer is 32 bits.
+void put_count_64(stream* file, std::int64_t value) {
+    char digits[DIGITS_64];
+    int at = DIGITS_64;
+    digits[--at] = '\0';
+    bool negative = value < 0;
+    do {
+        std::int64_t digit = value % 10;
+        if (digit < 0) digit = -digit;
+        digits[--at] = static_cast<char>('0' + digit);
+        value /= 10;
+    } while (value != 0);
+    if (negative) digits[--at] = '-';
+    stream_print(file, "%s", digits + at);
+}
+
+}  // namespace
+
+const char* journal_kind_name(journal_kind kind) { return KIND_NAMES[kind]; }
+
+void write_journal_line(const journal_line* line, stream* file) {
+    const time_record* reading = &line->reading;
+    stream_print(file, READING, journal_kind_name(line->kind), reading->tm_year + 1900, reading->tm_mon + 1,
+                 reading->tm_mday, reading->tm_hour, reading->tm_min, reading->tm_sec, line->phase_ms);
+    stream_print(file, "%s%ld", sign_of(line->step), line->step);
+    if (line->has_record) {
+        stream_print(file, RECORD, line->factor, line->residue, line->total);
+    } else {
+        stream_print(file, " - - -");
+    }
+    stream_print(file, " %ld %s%ld", line->runs, sign_of(line->auto_seconds), line->auto_seconds);
+    if (line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE) {
+        if (line->has_boot) {
+            stream_print(file, " %s ", line->boot_id);
+            put_count_64(file, line->uptime_ms);
+        } else {
+            stream_print(file, " - -");
+        }
+    }
+    stream_print(file, "\n");
+}

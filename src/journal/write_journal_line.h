@@ -1,0 +1,12 @@
+#pragma once
+
+#include "journal/journal_line.h"
+
+struct stream;
+
+// Writes the line at the stream's position, its line end included. Nothing is
+// flushed: a failure is kept by the stream and reported by stream_sync.
+void write_journal_line(const journal_line* line, stream* file);
+
+// The name of a kind as the journal writes it.
+const char* journal_kind_name(journal_kind kind);
