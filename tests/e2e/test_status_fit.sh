@@ -49,15 +49,15 @@ json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p"
 # --- the year, told at each correction from the blunder on ------------------
 # last day | lines expected in the report
 rows=(
-  "60|^drift fit: *-2[23]\.[0-9]* +/- 0\.[0-9]* ppm .*over 3 of 3 corrections by hand; agrees with the factor$"
+  "60|^drift fit: *-2[23]\.[0-9]* +/- 0\.[0-9]* ppm .*over 4 of 4 readings (the install, 3 corrections by hand); agrees with the factor$"
   "120|^unconfirmed: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out; a blunder, or a change"
   "200|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out$"
   "200|^unconfirmed: *2027-07-23 08:00:00 .* off by -1[0-9]\.[0-9] s,"
-  "200|^drift fit: *-2[23]\.[0-9]* .*over 3 of 5 corrections by hand"
+  "200|^drift fit: *-2[23]\.[0-9]* .*over 4 of 6 readings (the install, 5 corrections by hand)"
   "260|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s"
   "260|^rate change: *from about 2027-0[67]-[0-9]*: -2[23]\.[0-9]* +/- .* before, -1[45]\.[0-9]* +/- 0\.[0-9]* ppm .* since$"
-  "260|^drift fit: *-1[45]\.[0-9]* +/- 0\.[0-9]* ppm .*over 5 of 6 corrections by hand; disagrees with the factor$"
-  "365|^drift fit: *-1[45]\.[0-9]* +/- 0\.0[0-9]* ppm .*over 6 of 7 corrections"
+  "260|^drift fit: *-1[45]\.[0-9]* +/- 0\.[0-9]* ppm .*over 6 of 7 readings (the install, 6 corrections by hand); disagrees with the factor$"
+  "365|^drift fit: *-1[45]\.[0-9]* +/- 0\.0[0-9]* ppm .*over 7 of 8 readings"
   "365|^fit noise: *0\.42 s a correction assumed (a reading to 0\.3 s, whole-second rounding 0\.29 s)$"
 )
 for row in "${rows[@]}"; do
@@ -115,8 +115,8 @@ done
 
 # --- the history table and the picture ---------------------------------------
 status --history >history.txt || fail "--history: exit $?"
-[ "$(grep -c '  hand  ' history.txt)" -eq 7 ] || fail "history hand rows: $(grep hand history.txt)"
-[ "$(grep -c '  auto  ' history.txt)" -eq "$(grep -c '^auto ' skewadj.jnl)" ] || fail "history auto rows"
+[ "$(grep -c '  hand ' history.txt)" -eq 7 ] && [ "$(grep -c '  install ' history.txt)" -eq 1 ] || fail "history hand rows: $(grep hand history.txt)"
+[ "$(grep -c '  auto ' history.txt)" -eq "$(grep -c '^auto ' skewadj.jnl)" ] || fail "history auto rows"
 grep -q '^2027-05-04 08:00:00  hand *-[0-9]* *+[0-9.]* *+[56]\.[0-9]* *blunder, [0-9]* sigma$' history.txt ||
   fail "history blunder row: $(grep 2027-05-04 history.txt)"
 grep -q '^2027-0[67]-[0-9 :]*  rate change (fitted)$' history.txt || fail "history change row"

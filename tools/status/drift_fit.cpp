@@ -7,11 +7,12 @@
 namespace {
 
 constexpr double SECONDS_PER_DAY = 86400.0;
-/* a correction left out must be worse than four sigmas, a change of rate
-   must lower the chi-square by 16 (about 3.6 sigmas for its two parameters):
-   a year of noise should never raise either */
+/* a correction left out must lower the chi-square by 16 (four sigmas), a
+   change of rate by 25: it takes two parameters, a rate and where it
+   begins, and with two corrections after it fits them whatever they are,
+   as leaving one out does; a year of noise should never raise either */
 constexpr double BLUNDER_PENALTY = 16.0;
-constexpr double CHANGE_PENALTY = 16.0;
+constexpr double CHANGE_PENALTY = 25.0;
 /* the newest correction leaving the line may as well begin a change of
    rate, which cannot be fitted before the next: it is left out more readily */
 constexpr double NEWEST_PENALTY = 9.0;
@@ -198,11 +199,12 @@ void fit_drift(const drift_history* history, drift_fit* fit) {
     fit->noise_sigma = std::sqrt(READING_SIGMA * READING_SIGMA + ROUNDING_SIGMA * ROUNDING_SIGMA);
     fit->birge_ratio = 1.0;
     for (const history_entry& entry : history->entries) {
-        if (entry.kind != ENTRY_MANUAL) continue;
+        if (entry.kind != ENTRY_MANUAL && entry.kind != ENTRY_INSTALL) continue;
         if (fit->points.empty()) fit->origin = entry.at;
         fit->points.push_back({&entry, (entry.at - fit->origin) / SECONDS_PER_DAY, POINT_USED, 0.0, 0.0});
     }
-    fit->status = fit->points.size() < 2 ? FIT_TOO_FEW : FIT_DONE;
+    for (const fit_point& point : fit->points) fit->by_hand += point.entry->kind == ENTRY_MANUAL ? 1 : 0;
+    fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
     if (fit->status != FIT_DONE) return;
 
     // Every choice of up to two corrections left out, each leaving at least

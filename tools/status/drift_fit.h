@@ -5,6 +5,7 @@
 // by many sigmas are left out and named.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "drift_history.h"
@@ -16,6 +17,8 @@ constexpr double ROUNDING_SIGMA = 0.288675134595;
 
 constexpr int FIT_NO_JOURNAL = 0;
 constexpr int FIT_TOO_FEW = 1;  /* fewer than two corrections by hand since the install */
+/* readings a fit needs: the install and two corrections by hand */
+constexpr std::size_t FIT_LEAST_READINGS = 3;
 constexpr int FIT_DONE = 2;
 
 constexpr int POINT_USED = 0;
@@ -46,12 +49,13 @@ struct fit_point {
 
 struct drift_fit {
     int status;
-    double origin;        /* seconds since 1970: the first correction by hand */
+    double origin;        /* seconds since 1970: the first reading, the install where the journal has it */
     double noise_sigma;   /* the reading noise assumed, seconds */
     double birge_ratio;   /* the uncertainties are scaled by it when above 1 */
     fit_model model;
     std::vector<fit_point> points;
     int used;
+    int by_hand;          /* readings that are corrections by hand */
     double rate;          /* the recent rate of the uncorrected error, seconds per second: positive, the RTC gains */
     double rate_sigma;
     bool rate_change;
@@ -62,7 +66,7 @@ struct drift_fit {
     bool unconfirmed;
 };
 
-// Fits the history's corrections by hand.
+// Fits the history's readings: the install and the corrections by hand.
 void fit_drift(const drift_history* history, drift_fit* fit);
 
 // The fitted uncorrected error at days since the origin, and its 1-sigma

@@ -1,70 +1,34 @@
 #include "drift_history.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
+
+#include "journal/journal_line.h"
+#include "journal/journal_path.h"
+#include "journal/read_journal_line.h"
+#include "report_text.h"
+#include "status_facts.h"
 
 namespace {
 
-constexpr const char* VERSION_LINE = "skewadj journal 1";
-constexpr int FIELDS = 9;  /* KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS */
-
-bool whole_number(const char* text, long* value) {
-    char* end = nullptr;
-    *value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0';
-}
-
-// YYYY-MM-DD and HH:MM:SS.mmm, in seconds since 1970 on the RTC's timescale.
-bool reading_seconds(const char* date, const char* time, bool local, double* seconds) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
-    char tail = '\0';
-    if (std::sscanf(date, "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3) return false;
-    if (std::sscanf(time, "%2d:%2d:%2d.%3d%c", &hour, &minute, &second, &millis, &tail) != 4) return false;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) return false;
-    tm broken = {};
-    broken.tm_year = year - 1900;
-    broken.tm_mon = month - 1;
-    broken.tm_mday = day;
-    broken.tm_hour = hour;
-    broken.tm_min = minute;
-    broken.tm_sec = second;
-    broken.tm_isdst = -1;
-    *seconds = static_cast<double>(local ? mktime(&broken) : timegm(&broken)) + millis / 1000.0;
-    return true;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-        std::size_t blank = line.find(' ', start);
-        if (blank == std::string::npos) blank = line.size();
-        fields.push_back(line.substr(start, blank - start));
-        start = blank + 1;
-    }
-    return fields;
+std::string reading_text(const journal_line* line) {
+    const time_record& time = line->reading;
+    return formatted("%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour,
+                     time.tm_min, time.tm_sec);
 }
 
 }  // namespace
 
 std::string journal_path(const char* inf_file) {
-    std::string path(inf_file);
-    std::size_t name = path.find_last_of("/\\");
-    name = name == std::string::npos ? 0 : name + 1;
-    std::size_t dot = path.find_last_of('.');
-    bool upper = path.find_first_of("abcdefghijklmnopqrstuvwxyz", name) == std::string::npos &&
-                 path.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", name) != std::string::npos;
-    const char* extension = upper ? ".JNL" : ".jnl";
-    if (dot == std::string::npos || dot < name) return path + extension;
-    return path.substr(0, dot) + extension;
+    char path[JOURNAL_PATH_SIZE];
+    /* a path too long for the journal has none beside it */
+    if (!::journal_path(inf_file, ".jnl", path)) return "";
+    return path;
 }
 
 int read_drift_history(const std::string& path, bool local, drift_history* history) {
     *history = {};
     history->path = path;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) return HISTORY_NO_JOURNAL;
     std::string text;
     char block[4096];
@@ -86,7 +50,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         lines.push_back(line);
         start = end + 1;
     }
-    if (lines.empty() || lines.front() != VERSION_LINE) return HISTORY_UNKNOWN;
+    if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
     /* drift steps since the last install: automatic ones from the running
        total, those by hand summed here */
@@ -94,38 +58,33 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     long auto_at_install = 0;
     long manual_steps = 0;
     for (std::size_t index = 1; index < lines.size(); ++index) {
-        std::vector<std::string> fields = fields_of(lines[index]);
-        const std::string& kind = fields.front();
-        bool known = kind == "install" || kind == "reset" || kind == "manual" || kind == "auto" ||
-                     kind == "hour" || kind == "fold";
-        if (kind == "intent") continue;
-        if (!known) continue;
-        long step = 0;
-        long runs = 0;
-        long auto_seconds = 0;
-        double at = 0.0;
-        if (fields.size() < FIELDS || !whole_number(fields[3].c_str(), &step) ||
-            !whole_number(fields[7].c_str(), &runs) || !whole_number(fields[8].c_str(), &auto_seconds) ||
-            !reading_seconds(fields[1].c_str(), fields[2].c_str(), local, &at)) {
+        journal_line line = {};
+        if (lines[index].size() > JOURNAL_LINE_MAX || !read_journal_line(lines[index].c_str(), &line)) {
             ++history->lines_skipped;
             continue;
         }
-        history->auto_count = runs;
-        std::string when = fields[1] + " " + fields[2].substr(0, 8);
-        if (kind == "install") {
+        /* an intent or an undone step moved nothing the totals do not tell */
+        if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
+        history->auto_count = line.runs;
+        double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
+        long step = line.step;
+        if (line.kind == JOURNAL_INSTALL) {
             history->entries.clear();
-            auto_at_install = auto_seconds;
+            auto_at_install = line.auto_seconds;
             manual_steps = 0;
-        } else if (kind == "manual") {
+            history->entries.push_back({ENTRY_INSTALL, reading_text(&line), at, 0, 0.0});
+        } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);
-            history->entries.push_back({ENTRY_MANUAL, when, at, step, static_cast<double>(-step) - drift_steps});
+            history->entries.push_back(
+                {ENTRY_MANUAL, reading_text(&line), at, step, static_cast<double>(-step) - drift_steps});
             manual_steps += step;
-        } else if (kind == "auto" && step != 0) {
-            double drift_steps = static_cast<double>(auto_seconds - auto_at_install + manual_steps);
-            history->entries.push_back({ENTRY_AUTO, when, at, step, -drift_steps});
+        } else if ((line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) && step != 0) {
+            double drift_steps = static_cast<double>(line.auto_seconds - auto_at_install + manual_steps);
+            history->entries.push_back({line.kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(&line), at, step,
+                                        -drift_steps});
         }
-        auto_before = auto_seconds;
+        auto_before = line.auto_seconds;
     }
     return HISTORY_READ;
 }

@@ -8,6 +8,10 @@
 
 constexpr int ENTRY_MANUAL = 0;  /* a correction by hand: a reading of the clock's error */
 constexpr int ENTRY_AUTO = 1;    /* an automatic step by the drift learned */
+constexpr int ENTRY_FOLD = 2;    /* automatic steps folded into one line by the journal's bound */
+// The install: the clock set right when the history began, to the whole
+// second and a person's reading, as each correction by hand is.
+constexpr int ENTRY_INSTALL = 3;
 
 struct history_entry {
     int kind;
@@ -16,8 +20,9 @@ struct history_entry {
     long step;          /* seconds the clocks were moved */
     // The RTC's error had it never been stepped, in seconds (ahead positive):
     // for a correction by hand the user's reading less every drift step
-    // before it; for an automatic step, minus all drift steps up to and
-    // including it, which is what skewadj believed the error to be.
+    // before it, 0 at the install; for an automatic step (or a folded
+    // stretch of them), minus all drift steps up to and including it, which
+    // is what skewadj believed the error to be.
     double uncorrected;
 };
 

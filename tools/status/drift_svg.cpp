@@ -160,7 +160,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     for (const history_entry& entry : entries) {
         upper.low = std::min(upper.low, entry.uncorrected);
         upper.high = std::max(upper.high, entry.uncorrected);
-        if (done && entry.kind == ENTRY_MANUAL) lower.high = std::max(lower.high, std::fabs(less_fit(entry)) + fit.noise_sigma);
+        if (done && (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL)) lower.high = std::max(lower.high, std::fabs(less_fit(entry)) + fit.noise_sigma);
     }
     widen(&upper);
     /* the scale of the readings: automatic steps that stray further leave the panel */
@@ -176,7 +176,9 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     double believed = 0.0;
     for (const history_entry& entry : entries) {
         double x = x_of(&axis, entry.at);
-        steps += formatted("%.1f,%.1f %.1f,%.1f ", x, y_of(&upper, believed), x, y_of(&upper, entry.uncorrected));
+        /* a folded stretch of steps is known only as its sum: a ramp */
+        if (entry.kind != ENTRY_FOLD) steps += formatted("%.1f,%.1f ", x, y_of(&upper, believed));
+        steps += formatted("%.1f,%.1f ", x, y_of(&upper, entry.uncorrected));
         believed = entry.uncorrected;
     }
     svg += steps + "\" clip-path=\"url(#upper)\"/>\n";
@@ -204,11 +206,12 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
         svg += band + "\" clip-path=\"url(#lower)\"/>\n";
         std::string lower_steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1\" points=\"";
         for (const history_entry& entry : entries) {
-            if (entry.kind != ENTRY_AUTO) continue;
             double x = x_of(&axis, entry.at);
             double after = less_fit(entry);
-            lower_steps += formatted("%.1f,%.1f %.1f,%.1f ", x, y_of(&lower, after + static_cast<double>(entry.step)), x,
-                                     y_of(&lower, after));
+            if (entry.kind == ENTRY_AUTO) {
+                lower_steps += formatted("%.1f,%.1f ", x, y_of(&lower, after + static_cast<double>(entry.step)));
+            }
+            lower_steps += formatted("%.1f,%.1f ", x, y_of(&lower, after));
         }
         svg += lower_steps + "\" clip-path=\"url(#lower)\"/>\n";
         if (fit.rate_change) {
@@ -243,7 +246,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
         }
     } else {
         for (const history_entry& entry : entries) {
-            if (entry.kind == ENTRY_MANUAL) {
+            if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
                 svg += marker(x_of(&axis, entry.at), y_of(&upper, entry.uncorrected), POINT_USED);
             }
         }
@@ -259,7 +262,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
         x += 24 + 6.6 * static_cast<double>(std::string(label).size()) + 18;
     };
     svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, HAND);
-    words("by hand (bar: reading noise)");
+    words("install and by hand (bar: reading noise)");
     svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#999999\" stroke-width=\"2\"");
     words("automatic steps");
     svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#2ca02c\" stroke-width=\"2\"");
@@ -273,7 +276,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     words("unconfirmed");
     if (done) {
         svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
-                       formatted("fitted over %d of %zu corrections by hand: %s; reading noise %.2f s", fit.used,
+                       formatted("fitted over %d of %zu readings (the install and by hand): %s; reading noise %.2f s", fit.used,
                                  fit.points.size(),
                                  formatted("%+.3f +/- %.3f ppm", -fit.rate * 1e6, fit.rate_sigma * 1e6).c_str(),
                                  fit.noise_sigma),

@@ -85,13 +85,16 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         return lines;
     }
     if (fit.status == FIT_TOO_FEW) {
-        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %zu since the install, two "
+        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %d since the install, two "
                                                   "are needed",
-                                                  fit.points.size()));
+                                                  fit.by_hand));
         return lines;
     }
-    lines.emplace_back("drift fit", formatted("%s, over %d of %zu corrections by hand; %s the factor",
+    lines.emplace_back("drift fit", formatted("%s, over %d of %zu readings (%s%d corrections by hand); %s the factor",
                                               ppm_text(fit.rate, fit.rate_sigma).c_str(), fit.used, fit.points.size(),
+                                              fit.points.size() > static_cast<std::size_t>(fit.by_hand) ? "the install, "
+                                                                                                         : "",
+                                              fit.by_hand,
                                               drift->agrees ? "agrees with" : "disagrees with"));
     std::string noise = formatted("%.2f s a correction assumed (a reading to %.1f s, whole-second rounding %.2f s)",
                                   fit.noise_sigma, READING_SIGMA, ROUNDING_SIGMA);
@@ -148,7 +151,7 @@ std::string drift_plot(const status_facts* facts, const status_drift* drift, int
         for (auto& row : grid) row[static_cast<std::size_t>(column_of(fit.change_at))] = '|';
     }
     for (const history_entry& entry : entries) {
-        if (entry.kind == ENTRY_AUTO) put(entry.at, entry.uncorrected, '.');
+        if (entry.kind == ENTRY_AUTO || entry.kind == ENTRY_FOLD) put(entry.at, entry.uncorrected, '.');
     }
     for (const fit_point& point : fit.points) {
         char mark = point.verdict == POINT_BLUNDER ? 'X' : point.verdict == POINT_UNCONFIRMED ? '?' : 'o';
@@ -195,8 +198,8 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit", json_quoted(fit_state_name(drift))},
         {"corrections_manual", read ? formatted("%ld", drift->history.manual_count) : none},
         {"corrections_auto", read ? formatted("%ld", drift->history.auto_count) : none},
-        {"drift_fit_corrections", read ? formatted("%zu", fit.points.size()) : none},
-        {"drift_fit_corrections_used", done ? formatted("%d", fit.used) : none},
+        {"drift_fit_readings", read ? formatted("%zu", fit.points.size()) : none},
+        {"drift_fit_readings_used", done ? formatted("%d", fit.used) : none},
         {"drift_fit_ratio", done ? number(correction_ratio(fit.rate)) : none},
         {"drift_fit_uncertainty_ratio", done ? number(fit.rate_sigma) : none},
         {"drift_fit_ppm", done ? number(correction_ratio(fit.rate) * 1e6) : none},
@@ -250,7 +253,7 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
     if (drift->journal != HISTORY_READ) return text;
     const drift_fit& fit = drift->fit;
     bool done = fit.status == FIT_DONE;
-    text += formatted("%-19s  %-6s  %6s  %10s  %10s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
+    text += formatted("%-19s  %-7s  %6s  %10s  %10s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
                       "clock s", "note");
     std::size_t next_point = 0;
     bool change_told = false;
@@ -260,7 +263,7 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
                               "rate change (fitted)");
             change_told = true;
         }
-        if (entry.kind == ENTRY_MANUAL) {
+        if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
             std::string residual = "-";
             std::string note;
             if (done) {
@@ -271,14 +274,15 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
                 }
             }
             ++next_point;
-            text += formatted("%-19s  %-6s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry.when.c_str(), "hand", entry.step,
+            text += formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry.when.c_str(),
+                              entry.kind == ENTRY_MANUAL ? "hand" : "install", entry.step,
                               entry.uncorrected, residual.c_str(), "", note.c_str());
         } else {
             // The clock's error just after the step: the fitted drift less every step made so far.
             std::string clock = done ? formatted("%+.2f", fit_value(&fit, days_of(&fit, entry.at)) - entry.uncorrected)
                                      : "-";
-            text += formatted("%-19s  %-6s  %+6ld  %10s  %10s  %9s\n", entry.when.c_str(), "auto", entry.step, "", "",
-                              clock.c_str());
+            text += formatted("%-19s  %-7s  %+6ld  %10s  %10s  %9s\n", entry.when.c_str(),
+                              entry.kind == ENTRY_AUTO ? "auto" : "folded", entry.step, "", "", clock.c_str());
         }
     }
     return without_trailing_blanks(text);
