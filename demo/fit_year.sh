@@ -10,8 +10,9 @@
 #
 # Leaves in DIR the PC, skewadj.inf and skewadj.jnl, status-DAY.txt and
 # status-DAY.json from skewadj-status just after each correction by hand and
-# at the year's end (day 365), and true-error.txt: "day seconds" of the RTC's
-# true error after every run of the timer, from skewadj-sim show.
+# at the year's end (day 365), and true-error.txt: "days before after", the
+# RTC's true error (from skewadj-sim show) just before and just after every
+# run of the timer and every correction by hand, days since the install.
 set -euo pipefail
 build=$1
 dir=$2
@@ -55,14 +56,18 @@ for ((day = 1; day <= DAYS; day++)); do
   [ "$day" -eq $((CHANGE_DAY + 1)) ] && "$SIM" set pc --drift 15
   for ((run = 1; run <= runs_a_day; run++)); do
     if [ "$runs_a_day" -eq 1 ]; then "$SIM" advance pc 1d; else "$SIM" advance pc 1h; fi
+    before=$(rtc_error)
     "$SKEWADJ" >/dev/null
-    printf '%s %s\n' "$day" "$(rtc_error)" >>true-error.txt
+    when=$(awk -v d="$day" -v r="$run" -v n="$runs_a_day" 'BEGIN { printf "%.4f", d - 1 + r / n }')
+    printf '%s %s %s\n' "$when" "$before" "$(rtc_error)" >>true-error.txt
   done
   if [[ " $HAND_DAYS " == *" $day "* ]]; then
     off=${noise[$day]}
     [ "$day" -eq "$BLUNDER_DAY" ] && off=$(awk -v o="$off" -v b="$BLUNDER_SECONDS" 'BEGIN { print o + b }')
     seconds=$(awk -v e="$(rtc_error)" -v o="$off" 'BEGIN { r = e + o; r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
+    before=$(rtc_error)
     "$SKEWADJ" "$seconds" >/dev/null
+    printf '%s %s %s\n' "$when" "$before" "$(rtc_error)" >>true-error.txt
   fi
   if [[ " $HAND_DAYS $DAYS " == *" $day "* ]]; then
     "$STATUS" >"status-$day.txt"

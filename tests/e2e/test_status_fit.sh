@@ -113,6 +113,16 @@ done
 [ -n "$promtool" ] || { echo "FAIL: needs promtool, from the prometheus package, which make test fetches"; exit 1; }
 "$promtool" check metrics <fit.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
 
+# The alerting rules shipped beside the drop-in: valid, right on their
+# recorded series, and on no metric skewadj-status does not write.
+src=$(cd "$(dirname "$0")/../.." && pwd)
+cp "$src/contrib/systemd/skewadj-alerts.yml" "$src/tests/prometheus/skewadj-alerts.test.yml" .
+"$promtool" check rules skewadj-alerts.yml >promtool.out 2>&1 || fail "rules: $(cat promtool.out)"
+"$promtool" test rules skewadj-alerts.test.yml >promtool.out 2>&1 || fail "rules tests: $(cat promtool.out)"
+for metric in $(grep -o 'skewadj_[a-z_]*' skewadj-alerts.yml | sort -u); do
+  grep -q "^$metric[ {]" fit.prom || fail "the rules use $metric, which skewadj-status does not write"
+done
+
 # --- the history table and the picture ---------------------------------------
 status --history >history.txt || fail "--history: exit $?"
 [ "$(grep -c '  hand ' history.txt)" -eq 7 ] && [ "$(grep -c '  install ' history.txt)" -eq 1 ] || fail "history hand rows: $(grep hand history.txt)"
