@@ -17,15 +17,21 @@ for schedule in daily hourly; do
   for ((seed = 1; seed <= seeds; seed++)); do echo "$schedule $seed"; done
 done | xargs -P 8 -n 2 sh -c 'bash "$0/demo/fit_year.sh" "$1" "$2/$3-$4" "$4" "$3"' "$root" "$build" "$work"
 
-printf '%-7s  %4s  %10s  %10s  %s\n' schedule seed "RMS s" "worst s" "worst on day"
+# The whole year, the steady drift before day 180, and after it, when the
+# factor (the average over the period) lags the new rate until a reset.
+printf '%-7s  %4s  %-9s  %8s  %8s  %s\n' schedule seed days "RMS s" "worst s" "worst on day"
 for schedule in daily hourly; do
   for ((seed = 1; seed <= seeds; seed++)); do
-    awk -v schedule="$schedule" -v seed="$seed" '
-      function absolute(x) { return x < 0 ? -x : x }
-      NR > 1 { span = $1 - last_time; sum += span * (last_after ^ 2 + last_after * $2 + $2 ^ 2) / 3; total += span }
-      { for (i = 2; i <= 3; i++) if (absolute($i) > worst) { worst = absolute($i); worst_day = $1 }
-        last_time = $1; last_after = $3 }
-      END { printf "%-7s  %4d  %10.3f  %10.3f  %.0f\n", schedule, seed, sqrt(sum / total), worst, worst_day }' \
-      "$work/$schedule-$seed/true-error.txt"
+    for window in "1 365" "1 180" "181 365"; do
+      read -r first last <<<"$window"
+      awk -v schedule="$schedule" -v seed="$seed" -v first="$first" -v last="$last" '
+        function absolute(x) { return x < 0 ? -x : x }
+        $1 <= first - 1 || $1 > last { started = 0; next }
+        started { span = $1 - last_time; sum += span * (last_after ^ 2 + last_after * $2 + $2 ^ 2) / 3; total += span }
+        { for (i = 2; i <= 3; i++) if (absolute($i) > worst) { worst = absolute($i); worst_day = $1 }
+          last_time = $1; last_after = $3; started = 1 }
+        END { printf "%-7s  %4d  %-9s  %8.3f  %8.3f  %.0f\n", schedule, seed, first "-" last, sqrt(sum / total), worst, worst_day }' \
+        "$work/$schedule-$seed/true-error.txt"
+    done
   done
 done

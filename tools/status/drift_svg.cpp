@@ -237,7 +237,9 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
             svg += marker(x, y, point.verdict);
             svg += marker(x_of(&axis, point.entry->at), y_of(&upper, point.entry->uncorrected), point.verdict);
             if (point.verdict != POINT_USED) {
-                svg += text_at(x + 9, y + 4, "start",
+                /* near the right edge the words go to the left of the mark */
+                bool right_edge = x > LEFT + PLOT_WIDTH - 180;
+                svg += text_at(right_edge ? x - 9 : x + 9, y + 4, right_edge ? "end" : "start",
                                formatted("%s %s, %+.1f s", point.verdict == POINT_BLUNDER ? "blunder" : "unconfirmed",
                                          point.entry->when.substr(0, 10).c_str(), point.residual),
                                point.verdict == POINT_BLUNDER ? "font-size=\"12\" fill=\"#d62728\""
@@ -259,21 +261,27 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     double x = LEFT;
     auto words = [&](const char* label) {
         svg += text_at(x + 24, y, "start", label, SMALL);
-        x += 24 + 6.6 * static_cast<double>(std::string(label).size()) + 18;
+        x += 24 + 6.2 * static_cast<double>(std::string(label).size()) + 14;
     };
     svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, HAND);
-    words("install and by hand (bar: reading noise)");
+    words("install, by hand (bar: noise)");
     svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#999999\" stroke-width=\"2\"");
-    words("automatic steps");
+    bool folded = false;
+    for (const history_entry& entry : entries) folded = folded || entry.kind == ENTRY_FOLD;
+    words(folded ? "automatic steps (folded: a ramp)" : "automatic steps");
     svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#2ca02c\" stroke-width=\"2\"");
     words("fitted drift");
     svg += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
                      x, y - 8);
-    words("its 1-sigma band");
-    svg += marker(x + 9, y - 4, POINT_BLUNDER);
-    words("blunder, left out");
-    svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, UNCONFIRMED);
-    words("unconfirmed");
+    words("1-sigma band");
+    if (fit.blunders > 0) {
+        svg += marker(x + 9, y - 4, POINT_BLUNDER);
+        words("blunder, left out");
+    }
+    if (fit.unconfirmed) {
+        svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, UNCONFIRMED);
+        words("unconfirmed");
+    }
     if (done) {
         svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
                        formatted("fitted over %d of %zu readings (the install and by hand): %s; reading noise %.2f s", fit.used,
