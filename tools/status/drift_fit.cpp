@@ -1,5 +1,6 @@
 #include "drift_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -41,6 +42,30 @@ void basis(int kind, double knot, bool early, double days, double* value, double
 
 int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
 
+// Swaps the row with the largest entry in the pivot's column into place;
+// false when the column is empty: the matrix is singular.
+bool bring_pivot(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    int best = pivot;
+    for (int row = pivot + 1; row < count; ++row) {
+        if (std::fabs(work[row][pivot]) > std::fabs(work[best][pivot])) best = row;
+    }
+    if (std::fabs(work[best][pivot]) < 1e-12) return false;
+    if (best != pivot) {
+        for (int column = 0; column < 2 * count; ++column) std::swap(work[pivot][column], work[best][column]);
+    }
+    return true;
+}
+
+void eliminate(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    double scale = work[pivot][pivot];
+    for (int column = 0; column < 2 * count; ++column) work[pivot][column] /= scale;
+    for (int row = 0; row < count; ++row) {
+        if (row == pivot) continue;
+        double times = work[row][pivot];
+        for (int column = 0; column < 2 * count; ++column) work[row][column] -= times * work[pivot][column];
+    }
+}
+
 // Inverts the count x count matrix in place by Gauss-Jordan; false when singular.
 bool invert(double (*matrix)[MODEL_PARAMETERS], int count) {
     double work[MODEL_PARAMETERS][2 * MODEL_PARAMETERS] = {};
@@ -49,21 +74,8 @@ bool invert(double (*matrix)[MODEL_PARAMETERS], int count) {
         work[row][count + row] = 1.0;
     }
     for (int pivot = 0; pivot < count; ++pivot) {
-        int best = pivot;
-        for (int row = pivot + 1; row < count; ++row) {
-            if (std::fabs(work[row][pivot]) > std::fabs(work[best][pivot])) best = row;
-        }
-        if (std::fabs(work[best][pivot]) < 1e-12) return false;
-        if (best != pivot) {
-            for (int column = 0; column < 2 * count; ++column) std::swap(work[pivot][column], work[best][column]);
-        }
-        double scale = work[pivot][pivot];
-        for (int column = 0; column < 2 * count; ++column) work[pivot][column] /= scale;
-        for (int row = 0; row < count; ++row) {
-            if (row == pivot) continue;
-            double times = work[row][pivot];
-            for (int column = 0; column < 2 * count; ++column) work[row][column] -= times * work[pivot][column];
-        }
+        if (!bring_pivot(work, count, pivot)) return false;
+        eliminate(work, count, pivot);
     }
     for (int row = 0; row < count; ++row) {
         for (int column = 0; column < count; ++column) matrix[row][column] = work[row][count + column];
@@ -192,38 +204,41 @@ double chi_square_95(int freedom) {
     return freedom * root * root * root;
 }
 
-}  // namespace
+bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
+    return std::find(out.begin(), out.end(), index) != out.end();
+}
 
-void fit_drift(const drift_history* history, drift_fit* fit) {
-    *fit = {};
-    fit->noise_sigma = std::sqrt(READING_SIGMA * READING_SIGMA + ROUNDING_SIGMA * ROUNDING_SIGMA);
-    fit->birge_ratio = 1.0;
+void collect_readings(const drift_history* history, drift_fit* fit) {
     for (const history_entry& entry : history->entries) {
         if (entry.kind != ENTRY_MANUAL && entry.kind != ENTRY_INSTALL) continue;
         if (fit->points.empty()) fit->origin = entry.at;
         fit->points.push_back({&entry, (entry.at - fit->origin) / SECONDS_PER_DAY, POINT_USED, 0.0, 0.0});
+        fit->by_hand += entry.kind == ENTRY_MANUAL ? 1 : 0;
     }
-    for (const fit_point& point : fit->points) fit->by_hand += point.entry->kind == ENTRY_MANUAL ? 1 : 0;
-    fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
-    if (fit->status != FIT_DONE) return;
+}
 
-    // Every choice of up to two corrections left out, each leaving at least
-    // three to judge it by.
+// The best model with the readings out left out, and its penalised cost;
+// HUGE_VAL when too few would be left to judge them by.
+double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, fit_model* model) {
+    std::size_t count = fit->points.size();
+    if (count - out.size() < (out.empty() ? 2 : 3)) return HUGE_VAL;
+    std::vector<sample> samples;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].entry->uncorrected});
+    }
+    double cost = best_model(samples, fit->noise_sigma, model);
+    for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
+    return cost;
+}
+
+// Every choice of up to two readings left out; the best model is the fit's.
+std::vector<std::size_t> choose_left_out(drift_fit* fit) {
     std::size_t count = fit->points.size();
     std::vector<std::size_t> best_out;
     double best_cost = HUGE_VAL;
-    std::vector<sample> samples;
     auto consider = [&](const std::vector<std::size_t>& out) {
-        if (count - out.size() < (out.empty() ? 2 : 3)) return;
-        samples.clear();
-        for (std::size_t index = 0; index < count; ++index) {
-            bool left_out = false;
-            for (std::size_t each : out) left_out = left_out || each == index;
-            if (!left_out) samples.push_back({fit->points[index].days, fit->points[index].entry->uncorrected});
-        }
         fit_model model = {};
-        double cost = best_model(samples, fit->noise_sigma, &model);
-        for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
+        double cost = cost_without(fit, out, &model);
         if (cost < best_cost) {
             best_cost = cost;
             best_out = out;
@@ -236,35 +251,53 @@ void fit_drift(const drift_history* history, drift_fit* fit) {
         if (count > PAIRS_LIMIT || MOST_BLUNDERS < 2) continue;
         for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
     }
+    return best_out;
+}
 
-    fit->used = static_cast<int>(count - best_out.size());
+// Scales the uncertainties by the Birge ratio when the readings scatter
+// more than their noise explains one time in twenty.
+void scale_to_scatter(drift_fit* fit) {
     int freedom = fit->used - fit->model.count;
-    if (freedom >= 1 && fit->model.chi_square > chi_square_95(freedom)) {
-        fit->birge_ratio = std::sqrt(fit->model.chi_square / freedom);
-        for (auto& row : fit->model.covariance) {
-            for (double& cell : row) cell *= fit->birge_ratio * fit->birge_ratio;
-        }
+    if (freedom < 1 || fit->model.chi_square <= chi_square_95(freedom)) return;
+    fit->birge_ratio = std::sqrt(fit->model.chi_square / freedom);
+    for (auto& row : fit->model.covariance) {
+        for (double& cell : row) cell *= fit->birge_ratio * fit->birge_ratio;
     }
+}
+
+void judge_readings(drift_fit* fit, const std::vector<std::size_t>& out) {
     double scaled_noise = fit->noise_sigma * fit->birge_ratio;
+    std::size_t count = fit->points.size();
     for (std::size_t index = 0; index < count; ++index) {
         fit_point& point = fit->points[index];
         double variance = 0.0;
         point.residual = point.entry->uncorrected - model_value(&fit->model, point.days, &variance);
-        bool left_out = false;
-        for (std::size_t each : best_out) left_out = left_out || each == index;
-        if (left_out) {
-            point.verdict = index + 1 == count ? POINT_UNCONFIRMED : POINT_BLUNDER;
-            point.sigmas = point.residual / std::sqrt(scaled_noise * scaled_noise + variance);
-            fit->blunders += point.verdict == POINT_BLUNDER ? 1 : 0;
-            fit->unconfirmed = fit->unconfirmed || point.verdict == POINT_UNCONFIRMED;
-        } else {
-            point.sigmas = point.residual / scaled_noise;
-        }
+        point.sigmas = point.residual / scaled_noise;
+        if (!is_left_out(out, index)) continue;
+        point.verdict = index + 1 == count ? POINT_UNCONFIRMED : POINT_BLUNDER;
+        point.sigmas = point.residual / std::sqrt(scaled_noise * scaled_noise + variance);
+        fit->blunders += point.verdict == POINT_BLUNDER ? 1 : 0;
+        fit->unconfirmed = fit->unconfirmed || point.verdict == POINT_UNCONFIRMED;
     }
+}
+
+}  // namespace
+
+void fit_drift(const drift_history* history, drift_fit* fit) {
+    *fit = {};
+    fit->noise_sigma = std::sqrt(READING_SIGMA * READING_SIGMA + ROUNDING_SIGMA * ROUNDING_SIGMA);
+    fit->birge_ratio = 1.0;
+    collect_readings(history, fit);
+    fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
+    if (fit->status != FIT_DONE) return;
+
+    std::vector<std::size_t> out = choose_left_out(fit);
+    fit->used = static_cast<int>(fit->points.size() - out.size());
+    scale_to_scatter(fit);
+    judge_readings(fit, out);
 
     double variance = 0.0;
-    double newest = fit->points.back().days;
-    fit->rate = model_slope(&fit->model, newest, &variance) / SECONDS_PER_DAY;
+    fit->rate = model_slope(&fit->model, fit->points.back().days, &variance) / SECONDS_PER_DAY;
     fit->rate_sigma = std::sqrt(variance) / SECONDS_PER_DAY;
     fit->rate_change = fit->model.kind != MODEL_LINE;
     if (fit->rate_change) {

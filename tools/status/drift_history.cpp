@@ -25,31 +25,40 @@ std::string journal_path(const char* inf_file) {
     return path;
 }
 
-int read_drift_history(const std::string& path, bool local, drift_history* history) {
-    *history = {};
-    history->path = path;
+namespace {
+
+// The file's lines, their CR LF or LF ends removed; a last line without its
+// end was cut short by a crash and is no record.
+bool read_lines(const std::string& path, std::vector<std::string>* lines, long* skipped) {
     std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return HISTORY_NO_JOURNAL;
+    if (file == nullptr) return false;
     std::string text;
     char block[4096];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
     static_cast<void>(std::fclose(file));
-
-    std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        /* a last line without its end was cut short by a crash: not a record */
         if (end == std::string::npos) {
-            ++history->lines_skipped;
+            ++*skipped;
             break;
         }
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        lines->push_back(line);
         start = end + 1;
     }
+    return true;
+}
+
+}  // namespace
+
+int read_drift_history(const std::string& path, bool local, drift_history* history) {
+    *history = {};
+    history->path = path;
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
     if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
     /* drift steps since the last install: automatic ones from the running

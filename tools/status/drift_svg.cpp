@@ -43,6 +43,8 @@ struct axis_x {
 
 double x_of(const axis_x* axis, double at) { return LEFT + (at - axis->first) / (axis->last - axis->first) * PLOT_WIDTH; }
 
+double day_of(const drift_fit* fit, double at) { return (at - fit->origin) / SECONDS_PER_DAY; }
+
 double y_of(const panel* area, double seconds) {
     return area->top + (area->high - seconds) / (area->high - area->low) * area->height;
 }
@@ -68,22 +70,24 @@ void widen(panel* area) {
     area->high += margin;
 }
 
-std::string text_at(double x, double y, const char* anchor, const std::string& words, const char* style) {
-    return formatted("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" %s>%s</text>\n", x, y, anchor, style,
+std::string text_at(double at_x, double at_y, const char* anchor, const std::string& words, const char* style) {
+    return formatted("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" %s>%s</text>\n", at_x, at_y, anchor, style,
                      words.c_str());
 }
 
-std::string line_at(double x1, double y1, double x2, double y2, const char* style) {
-    return formatted("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" %s/>\n", x1, y1, x2, y2, style);
+std::string line_at(double from_x, double from_y, double to_x, double to_y, const char* style) {
+    return formatted("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" %s/>\n", from_x, from_y, to_x, to_y,
+                     style);
 }
 
 std::string frame(const panel* area, const axis_x* axis, bool local, const char* label) {
     std::string text;
     double step = tick_step(area->high - area->low);
-    for (double seconds = std::ceil(area->low / step) * step; seconds <= area->high; seconds += step) {
-        double y = y_of(area, seconds);
-        text += line_at(LEFT, y, LEFT + PLOT_WIDTH, y, std::fabs(seconds) < step / 2 ? AXIS : GRID);
-        text += text_at(LEFT - 8, y + 4, "end", formatted("%+g", std::fabs(seconds) < step / 2 ? 0.0 : seconds), SMALL);
+    for (auto tick = static_cast<long>(std::ceil(area->low / step)); static_cast<double>(tick) * step <= area->high; ++tick) {
+        double seconds = static_cast<double>(tick) * step;
+        double down = y_of(area, seconds);
+        text += line_at(LEFT, down, LEFT + PLOT_WIDTH, down, tick == 0 ? AXIS : GRID);
+        text += text_at(LEFT - 8, down + 4, "end", formatted("%+g", tick == 0 ? 0.0 : seconds), SMALL);
     }
     // A line at the first of each month, named, with the year at January
     // and at the first line.
@@ -98,7 +102,7 @@ std::string frame(const panel* area, const axis_x* axis, bool local, const char*
     month.tm_hour = month.tm_min = month.tm_sec = 0;
     month.tm_isdst = -1;
     bool first_label = true;
-    double span_days = (axis->last - axis->first) / 86400.0;
+    double span_days = (axis->last - axis->first) / SECONDS_PER_DAY;
     int every = span_days > 800 ? 3 : 1;
     for (int count = 0; count < 400; ++count) {
         ++month.tm_mon;
@@ -106,12 +110,12 @@ std::string frame(const panel* area, const axis_x* axis, bool local, const char*
         double at = static_cast<double>(local ? mktime(&probe) : timegm(&probe));
         if (at > axis->last) break;
         if (probe.tm_mon % every != 0) continue;
-        double x = x_of(axis, at);
-        text += line_at(x, area->top, x, area->top + area->height, GRID);
+        double across = x_of(axis, at);
+        text += line_at(across, area->top, across, area->top + area->height, GRID);
         std::string name = MONTHS[probe.tm_mon];
         if (probe.tm_mon == 0 || first_label) name += formatted(" %d", probe.tm_year + 1900);
         first_label = false;
-        text += text_at(x, area->top + area->height + 16, "middle", name, SMALL);
+        text += text_at(across, area->top + area->height + 16, "middle", name, SMALL);
     }
     text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" %s/>\n", LEFT,
                       area->top, PLOT_WIDTH, area->height, AXIS);
@@ -121,14 +125,182 @@ std::string frame(const panel* area, const axis_x* axis, bool local, const char*
     return text;
 }
 
-std::string marker(double x, double y, int verdict) {
+const char* colour_of(int verdict) {
+    return verdict == POINT_BLUNDER ? BLUNDER : verdict == POINT_UNCONFIRMED ? UNCONFIRMED : HAND;
+}
+
+std::string marker(double at_x, double at_y, int verdict) {
     if (verdict == POINT_BLUNDER) {
         std::string style = formatted("stroke=\"%s\" stroke-width=\"2.5\"", BLUNDER);
-        return line_at(x - 6, y - 6, x + 6, y + 6, style.c_str()) + line_at(x - 6, y + 6, x + 6, y - 6, style.c_str());
+        return line_at(at_x - 6, at_y - 6, at_x + 6, at_y + 6, style.c_str()) +
+               line_at(at_x - 6, at_y + 6, at_x + 6, at_y - 6, style.c_str());
     }
-    const char* colour = verdict == POINT_UNCONFIRMED ? UNCONFIRMED : HAND;
-    return formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\" stroke=\"white\" stroke-width=\"1\"/>\n", x, y,
-                     colour);
+    return formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\" stroke=\"white\" stroke-width=\"1\"/>\n",
+                     at_x, at_y, colour_of(verdict));
+}
+
+bool is_reading(const history_entry& entry) { return entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL; }
+
+// What one picture is drawn from.
+struct picture {
+    const drift_fit* fit;
+    const std::vector<history_entry>* entries;
+    bool done;
+    bool local;
+    axis_x axis;
+    panel upper;
+    panel lower;
+};
+
+double less_fit(const picture* view, const history_entry& entry) {
+    return entry.uncorrected - fit_value(view->fit, day_of(view->fit, entry.at));
+}
+
+std::string clip(const char* name, const panel* area) {
+    return formatted("<clipPath id=\"%s\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+                     name, LEFT, area->top, PLOT_WIDTH, area->height);
+}
+
+void set_scales(picture* view) {
+    view->upper = {TOP_Y, TOP_H, HUGE_VAL, -HUGE_VAL};
+    view->lower = {LOW_Y, LOW_H, 0.0, 0.0};
+    for (const history_entry& entry : *view->entries) {
+        view->upper.low = std::min(view->upper.low, entry.uncorrected);
+        view->upper.high = std::max(view->upper.high, entry.uncorrected);
+        if (view->done && is_reading(entry)) {
+            view->lower.high = std::max(view->lower.high, std::fabs(less_fit(view, entry)) + view->fit->noise_sigma);
+        }
+    }
+    widen(&view->upper);
+    /* the scale of the readings: automatic steps that stray further leave the panel */
+    view->lower.high = std::max(view->lower.high * 1.15, MIN_RESIDUAL_SCALE);
+    view->lower.low = -view->lower.high;
+}
+
+// The steps made so far, negated: what skewadj took the error to be.
+std::string upper_steps(const picture* view) {
+    std::string steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1.5\" points=\"";
+    double believed = 0.0;
+    for (const history_entry& entry : *view->entries) {
+        double across = x_of(&view->axis, entry.at);
+        /* a folded stretch of steps is known only as its sum: a ramp */
+        if (entry.kind != ENTRY_FOLD) steps += formatted("%.1f,%.1f ", across, y_of(&view->upper, believed));
+        steps += formatted("%.1f,%.1f ", across, y_of(&view->upper, entry.uncorrected));
+        believed = entry.uncorrected;
+    }
+    return steps + "\" clip-path=\"url(#upper)\"/>\n";
+}
+
+std::string lower_steps(const picture* view) {
+    std::string steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1\" points=\"";
+    for (const history_entry& entry : *view->entries) {
+        double across = x_of(&view->axis, entry.at);
+        double after = less_fit(view, entry);
+        if (entry.kind == ENTRY_AUTO) {
+            steps += formatted("%.1f,%.1f ", across, y_of(&view->lower, after + static_cast<double>(entry.step)));
+        }
+        steps += formatted("%.1f,%.1f ", across, y_of(&view->lower, after));
+    }
+    return steps + "\" clip-path=\"url(#lower)\"/>\n";
+}
+
+// The fitted line above and its 1-sigma band below.
+std::string fitted_line(const picture* view) {
+    const drift_fit* fit = view->fit;
+    double first = day_of(fit, view->axis.first);
+    double last = day_of(fit, view->axis.last);
+    std::string line = formatted("<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", FIT);
+    std::string band = "<polygon fill=\"#2ca02c\" fill-opacity=\"0.25\" stroke=\"none\" points=\"";
+    for (int step = 0; step <= BAND_STEPS; ++step) {
+        double days = first + (last - first) * step / BAND_STEPS;
+        double across = x_of(&view->axis, fit->origin + days * SECONDS_PER_DAY);
+        line += formatted("%.1f,%.1f ", across, y_of(&view->upper, fit_value(fit, days)));
+        band += formatted("%.1f,%.1f ", across, y_of(&view->lower, fit_sigma(fit, days)));
+    }
+    for (int step = BAND_STEPS; step >= 0; --step) {
+        double days = first + (last - first) * step / BAND_STEPS;
+        double across = x_of(&view->axis, fit->origin + days * SECONDS_PER_DAY);
+        band += formatted("%.1f,%.1f ", across, y_of(&view->lower, -fit_sigma(fit, days)));
+    }
+    return line + "\" clip-path=\"url(#upper)\"/>\n" + band + "\" clip-path=\"url(#lower)\"/>\n";
+}
+
+std::string rate_change(const picture* view) {
+    const drift_fit* fit = view->fit;
+    double across = x_of(&view->axis, fit->change_at);
+    const char* dashed = "stroke=\"#9467bd\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    return line_at(across, view->upper.top, across, view->upper.top + view->upper.height, dashed) +
+           line_at(across, view->lower.top, across, view->lower.top + view->lower.height, dashed) +
+           text_at(across + 6, view->upper.top + 16, "start",
+                   formatted("rate change, about %s: %+.2f to %+.2f ppm",
+                             reading_text(fit->change_at, view->local).substr(0, 10).c_str(), -fit->earlier_rate * 1e6,
+                             -fit->rate * 1e6),
+                   "font-size=\"12\" fill=\"#9467bd\"");
+}
+
+// Each reading in both panels; below with its noise, and a verdict named.
+std::string readings(const picture* view) {
+    std::string text;
+    const drift_fit* fit = view->fit;
+    for (const fit_point& point : fit->points) {
+        double across = x_of(&view->axis, point.entry->at);
+        double down = y_of(&view->lower, point.residual);
+        std::string bar = formatted("stroke=\"%s\" stroke-width=\"1.5\"", colour_of(point.verdict));
+        text += line_at(across, y_of(&view->lower, point.residual - fit->noise_sigma), across,
+                        y_of(&view->lower, point.residual + fit->noise_sigma), bar.c_str());
+        text += marker(across, down, point.verdict);
+        text += marker(across, y_of(&view->upper, point.entry->uncorrected), point.verdict);
+        if (point.verdict == POINT_USED) continue;
+        /* near the right edge the words go to the left of the mark */
+        bool right_edge = across > LEFT + PLOT_WIDTH - 180;
+        std::string style = formatted("font-size=\"12\" fill=\"%s\"", colour_of(point.verdict));
+        text += text_at(right_edge ? across - 9 : across + 9, down + 4, right_edge ? "end" : "start",
+                        formatted("%s %s, %+.1f s", point.verdict == POINT_BLUNDER ? "blunder" : "unconfirmed",
+                                  point.entry->when.substr(0, 10).c_str(), point.residual),
+                        style.c_str());
+    }
+    return text;
+}
+
+// The legend, under the title, each entry as wide as its words.
+std::string legend(const picture* view) {
+    std::string text;
+    constexpr double ROW = 54;
+    constexpr double MARK = ROW - 4;
+    double across = LEFT;
+    auto words = [&](const char* label) {
+        text += text_at(across + 24, ROW, "start", label, SMALL);
+        across += 24 + 6.2 * static_cast<double>(std::string(label).size()) + 14;
+    };
+    text += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", across + 9, MARK, HAND);
+    words("install, by hand (bar: noise)");
+    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#999999\" stroke-width=\"2\"");
+    bool folded = std::any_of(view->entries->begin(), view->entries->end(),
+                              [](const history_entry& entry) { return entry.kind == ENTRY_FOLD; });
+    words(folded ? "automatic steps (folded: a ramp)" : "automatic steps");
+    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+    words("fitted drift");
+    text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
+                      across, MARK - 4);
+    words("1-sigma band");
+    if (view->fit->blunders > 0) {
+        text += marker(across + 9, MARK, POINT_BLUNDER);
+        words("blunder, left out");
+    }
+    if (view->fit->unconfirmed) {
+        text += marker(across + 9, MARK, POINT_UNCONFIRMED);
+        words("unconfirmed");
+    }
+    return text;
+}
+
+std::string too_few(const picture* view) {
+    std::string text;
+    for (const history_entry& entry : *view->entries) {
+        if (is_reading(entry)) text += marker(x_of(&view->axis, entry.at), y_of(&view->upper, entry.uncorrected), POINT_USED);
+    }
+    return text + text_at(WIDTH / 2, LOW_Y + LOW_H / 2, "middle",
+                          "Too few corrections by hand to fit a drift: two are needed.", SMALL);
 }
 
 }  // namespace
@@ -136,7 +308,6 @@ std::string marker(double x, double y, int verdict) {
 std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     const drift_fit& fit = drift->fit;
     const std::vector<history_entry>& entries = drift->history.entries;
-    bool done = fit.status == FIT_DONE;
     std::string svg = formatted("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 "
                                 "%.0f %.0f\" font-family=\"sans-serif\">\n<rect width=\"%.0f\" height=\"%.0f\" "
                                 "fill=\"white\"/>\n",
@@ -147,148 +318,25 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
         svg += text_at(WIDTH / 2, HEIGHT / 2, "middle", "No corrections in the journal yet.", SMALL);
         return svg + "</svg>\n";
     }
-    axis_x axis = {entries.front().at, entries.back().at};
-    if (axis.last - axis.first < 86400.0) axis.last = axis.first + 86400.0;
-    double days_first = done ? (axis.first - fit.origin) / 86400.0 : 0.0;
-    double days_last = done ? (axis.last - fit.origin) / 86400.0 : 0.0;
+    picture view = {&fit, &entries, fit.status == FIT_DONE, facts->rtc_local, {entries.front().at, entries.back().at}, {}, {}};
+    if (view.axis.last - view.axis.first < SECONDS_PER_DAY) view.axis.last = view.axis.first + SECONDS_PER_DAY;
+    set_scales(&view);
+    svg += frame(&view.upper, &view.axis, view.local, "uncorrected error, seconds (ahead +)");
+    svg += clip("upper", &view.upper);
+    svg += upper_steps(&view);
+    if (!view.done) return svg + too_few(&view) + legend(&view) + "</svg>\n";
 
-    panel upper = {TOP_Y, TOP_H, HUGE_VAL, -HUGE_VAL};
-    panel lower = {LOW_Y, LOW_H, 0.0, 0.0};
-    auto less_fit = [&](const history_entry& entry) {
-        return entry.uncorrected - fit_value(&fit, (entry.at - fit.origin) / 86400.0);
-    };
-    for (const history_entry& entry : entries) {
-        upper.low = std::min(upper.low, entry.uncorrected);
-        upper.high = std::max(upper.high, entry.uncorrected);
-        if (done && (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL)) lower.high = std::max(lower.high, std::fabs(less_fit(entry)) + fit.noise_sigma);
-    }
-    widen(&upper);
-    /* the scale of the readings: automatic steps that stray further leave the panel */
-    lower.high = std::max(lower.high * 1.15, MIN_RESIDUAL_SCALE);
-    lower.low = -lower.high;
-    bool local = facts->rtc_local;
-    svg += frame(&upper, &axis, local, "uncorrected error, seconds (ahead +)");
-    svg += formatted("<clipPath id=\"upper\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
-                     LEFT, upper.top, PLOT_WIDTH, upper.height);
-
-    // The steps made so far, negated: what skewadj took the error to be.
-    std::string steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1.5\" points=\"";
-    double believed = 0.0;
-    for (const history_entry& entry : entries) {
-        double x = x_of(&axis, entry.at);
-        /* a folded stretch of steps is known only as its sum: a ramp */
-        if (entry.kind != ENTRY_FOLD) steps += formatted("%.1f,%.1f ", x, y_of(&upper, believed));
-        steps += formatted("%.1f,%.1f ", x, y_of(&upper, entry.uncorrected));
-        believed = entry.uncorrected;
-    }
-    svg += steps + "\" clip-path=\"url(#upper)\"/>\n";
-
-    if (done) {
-        std::string band = "<polygon fill=\"#2ca02c\" fill-opacity=\"0.25\" stroke=\"none\" points=\"";
-        std::string line = formatted("<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", FIT);
-        std::string upper_line = line;
-        for (int step = 0; step <= BAND_STEPS; ++step) {
-            double days = days_first + (days_last - days_first) * step / BAND_STEPS;
-            double at = fit.origin + days * 86400.0;
-            upper_line += formatted("%.1f,%.1f ", x_of(&axis, at), y_of(&upper, fit_value(&fit, days)));
-            band += formatted("%.1f,%.1f ", x_of(&axis, at), y_of(&lower, fit_sigma(&fit, days)));
-        }
-        for (int step = BAND_STEPS; step >= 0; --step) {
-            double days = days_first + (days_last - days_first) * step / BAND_STEPS;
-            double at = fit.origin + days * 86400.0;
-            band += formatted("%.1f,%.1f ", x_of(&axis, at), y_of(&lower, -fit_sigma(&fit, days)));
-        }
-        svg += upper_line + "\" clip-path=\"url(#upper)\"/>\n";
-
-        svg += frame(&lower, &axis, local, "less the fitted drift, seconds");
-        svg += formatted("<clipPath id=\"lower\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
-                         LEFT, lower.top, PLOT_WIDTH, lower.height);
-        svg += band + "\" clip-path=\"url(#lower)\"/>\n";
-        std::string lower_steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1\" points=\"";
-        for (const history_entry& entry : entries) {
-            double x = x_of(&axis, entry.at);
-            double after = less_fit(entry);
-            if (entry.kind == ENTRY_AUTO) {
-                lower_steps += formatted("%.1f,%.1f ", x, y_of(&lower, after + static_cast<double>(entry.step)));
-            }
-            lower_steps += formatted("%.1f,%.1f ", x, y_of(&lower, after));
-        }
-        svg += lower_steps + "\" clip-path=\"url(#lower)\"/>\n";
-        if (fit.rate_change) {
-            double x = x_of(&axis, fit.change_at);
-            const char* dashed = "stroke=\"#9467bd\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
-            svg += line_at(x, upper.top, x, upper.top + upper.height, dashed);
-            svg += line_at(x, lower.top, x, lower.top + lower.height, dashed);
-            svg += text_at(x + 6, upper.top + 16, "start",
-                           formatted("rate change, about %s: %+.2f to %+.2f ppm",
-                                     reading_text(fit.change_at, local).substr(0, 10).c_str(),
-                                     -fit.earlier_rate * 1e6, -fit.rate * 1e6),
-                           "font-size=\"12\" fill=\"#9467bd\"");
-        }
-        for (const fit_point& point : fit.points) {
-            double x = x_of(&axis, point.entry->at);
-            double y = y_of(&lower, point.residual);
-            std::string bar = formatted("stroke=\"%s\" stroke-width=\"1.5\"", point.verdict == POINT_USED ? HAND
-                                                                                : point.verdict == POINT_BLUNDER
-                                                                                    ? BLUNDER
-                                                                                    : UNCONFIRMED);
-            svg += line_at(x, y_of(&lower, point.residual - fit.noise_sigma), x,
-                           y_of(&lower, point.residual + fit.noise_sigma), bar.c_str());
-            svg += marker(x, y, point.verdict);
-            svg += marker(x_of(&axis, point.entry->at), y_of(&upper, point.entry->uncorrected), point.verdict);
-            if (point.verdict != POINT_USED) {
-                /* near the right edge the words go to the left of the mark */
-                bool right_edge = x > LEFT + PLOT_WIDTH - 180;
-                svg += text_at(right_edge ? x - 9 : x + 9, y + 4, right_edge ? "end" : "start",
-                               formatted("%s %s, %+.1f s", point.verdict == POINT_BLUNDER ? "blunder" : "unconfirmed",
-                                         point.entry->when.substr(0, 10).c_str(), point.residual),
-                               point.verdict == POINT_BLUNDER ? "font-size=\"12\" fill=\"#d62728\""
-                                                              : "font-size=\"12\" fill=\"#ff7f0e\"");
-            }
-        }
-    } else {
-        for (const history_entry& entry : entries) {
-            if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
-                svg += marker(x_of(&axis, entry.at), y_of(&upper, entry.uncorrected), POINT_USED);
-            }
-        }
-        svg += text_at(WIDTH / 2, LOW_Y + LOW_H / 2, "middle", "Too few corrections by hand to fit a drift: two are needed.",
-                       SMALL);
-    }
-
-    // The legend, under the title, each entry as wide as its words.
-    double y = 54;
-    double x = LEFT;
-    auto words = [&](const char* label) {
-        svg += text_at(x + 24, y, "start", label, SMALL);
-        x += 24 + 6.2 * static_cast<double>(std::string(label).size()) + 14;
-    };
-    svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, HAND);
-    words("install, by hand (bar: noise)");
-    svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#999999\" stroke-width=\"2\"");
-    bool folded = false;
-    for (const history_entry& entry : entries) folded = folded || entry.kind == ENTRY_FOLD;
-    words(folded ? "automatic steps (folded: a ramp)" : "automatic steps");
-    svg += line_at(x, y - 4, x + 18, y - 4, "stroke=\"#2ca02c\" stroke-width=\"2\"");
-    words("fitted drift");
-    svg += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
-                     x, y - 8);
-    words("1-sigma band");
-    if (fit.blunders > 0) {
-        svg += marker(x + 9, y - 4, POINT_BLUNDER);
-        words("blunder, left out");
-    }
-    if (fit.unconfirmed) {
-        svg += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", x + 9, y - 4, UNCONFIRMED);
-        words("unconfirmed");
-    }
-    if (done) {
-        svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
-                       formatted("fitted over %d of %zu readings (the install and by hand): %s; reading noise %.2f s", fit.used,
-                                 fit.points.size(),
-                                 formatted("%+.3f +/- %.3f ppm", -fit.rate * 1e6, fit.rate_sigma * 1e6).c_str(),
-                                 fit.noise_sigma),
-                       SMALL);
-    }
+    svg += frame(&view.lower, &view.axis, view.local, "less the fitted drift, seconds");
+    svg += clip("lower", &view.lower);
+    svg += fitted_line(&view);
+    svg += lower_steps(&view);
+    if (fit.rate_change) svg += rate_change(&view);
+    svg += readings(&view);
+    svg += legend(&view);
+    svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
+                   formatted("fitted over %d of %zu readings (the install and by hand): %+.3f +/- %.3f ppm; reading "
+                             "noise %.2f s",
+                             fit.used, fit.points.size(), -fit.rate * 1e6, fit.rate_sigma * 1e6, fit.noise_sigma),
+                   SMALL);
     return svg + "</svg>\n";
 }

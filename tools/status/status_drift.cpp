@@ -174,47 +174,62 @@ std::string drift_plot(const status_facts* facts, const status_drift* drift, int
     return text;
 }
 
-std::vector<key_value> drift_members_json(const status_facts* facts, const status_drift* drift) {
-    const drift_fit& fit = drift->fit;
-    const std::string none = "null";
-    bool done = drift->journal == HISTORY_READ && fit.status == FIT_DONE;
-    bool read = drift->journal == HISTORY_READ;
-    auto number = [](double value) { return formatted("%.10g", value); };
-    std::string blunders = "[";
-    std::string unconfirmed = none;
-    for (const fit_point& point : fit.points) {
+namespace {
+
+std::string or_null(bool known, const std::string& value) { return known ? value : "null"; }
+
+std::string json_number(double value) { return formatted("%.10g", value); }
+
+// The readings left out, as JSON objects: the blunders as an array, the
+// unconfirmed one alone (null when there is none).
+void left_out_json(const drift_fit* fit, std::string* blunders, std::string* unconfirmed) {
+    *blunders = "[";
+    *unconfirmed = "null";
+    for (const fit_point& point : fit->points) {
         if (point.verdict == POINT_USED) continue;
         std::string item = formatted("{\"date\": \"%s\", \"step_seconds\": %ld, \"off_seconds\": %.3f, \"sigmas\": %.1f}",
                                      point.entry->when.c_str(), point.entry->step, point.residual, point.sigmas);
         if (point.verdict == POINT_UNCONFIRMED) {
-            unconfirmed = item;
+            *unconfirmed = item;
         } else {
-            blunders += (blunders.size() > 1 ? ", " : "") + item;
+            *blunders += (blunders->size() > 1 ? ", " : "") + item;
         }
     }
-    blunders += "]";
+    *blunders += "]";
+}
+
+}  // namespace
+
+std::vector<key_value> drift_members_json(const status_facts* facts, const status_drift* drift) {
+    const drift_fit& fit = drift->fit;
+    bool read = drift->journal == HISTORY_READ;
+    bool done = read && fit.status == FIT_DONE;
+    bool changed = done && fit.rate_change;
+    std::string blunders;
+    std::string unconfirmed;
+    left_out_json(&fit, &blunders, &unconfirmed);
     return {
         {"journal", json_quoted(drift->history.path)},
         {"drift_fit", json_quoted(fit_state_name(drift))},
-        {"corrections_manual", read ? formatted("%ld", drift->history.manual_count) : none},
-        {"corrections_auto", read ? formatted("%ld", drift->history.auto_count) : none},
-        {"drift_fit_readings", read ? formatted("%zu", fit.points.size()) : none},
-        {"drift_fit_readings_used", done ? formatted("%d", fit.used) : none},
-        {"drift_fit_ratio", done ? number(correction_ratio(fit.rate)) : none},
-        {"drift_fit_uncertainty_ratio", done ? number(fit.rate_sigma) : none},
-        {"drift_fit_ppm", done ? number(correction_ratio(fit.rate) * 1e6) : none},
-        {"drift_fit_uncertainty_ppm", done ? number(fit.rate_sigma * 1e6) : none},
-        {"drift_fit_seconds_per_day", done ? number(correction_ratio(fit.rate) * SECONDS_PER_DAY) : none},
-        {"drift_fit_uncertainty_seconds_per_day", done ? number(fit.rate_sigma * SECONDS_PER_DAY) : none},
-        {"drift_fit_agrees_with_factor", done ? (drift->agrees ? "true" : "false") : none},
-        {"drift_fit_noise_seconds", number(fit.noise_sigma)},
-        {"drift_fit_scatter_ratio", done ? number(fit.birge_ratio) : none},
-        {"rate_change", done ? (fit.rate_change ? "true" : "false") : none},
-        {"rate_change_start", done && fit.rate_change ? json_quoted(reading_text(fit.change_at, facts->rtc_local)) : none},
-        {"rate_before_ppm", done && fit.rate_change ? number(correction_ratio(fit.earlier_rate) * 1e6) : none},
-        {"rate_before_uncertainty_ppm", done && fit.rate_change ? number(fit.earlier_rate_sigma * 1e6) : none},
-        {"blunders", done ? blunders : none},
-        {"unconfirmed", done ? unconfirmed : none},
+        {"corrections_manual", or_null(read, formatted("%ld", drift->history.manual_count))},
+        {"corrections_auto", or_null(read, formatted("%ld", drift->history.auto_count))},
+        {"drift_fit_readings", or_null(read, formatted("%zu", fit.points.size()))},
+        {"drift_fit_readings_used", or_null(done, formatted("%d", fit.used))},
+        {"drift_fit_ratio", or_null(done, json_number(correction_ratio(fit.rate)))},
+        {"drift_fit_uncertainty_ratio", or_null(done, json_number(fit.rate_sigma))},
+        {"drift_fit_ppm", or_null(done, json_number(correction_ratio(fit.rate) * 1e6))},
+        {"drift_fit_uncertainty_ppm", or_null(done, json_number(fit.rate_sigma * 1e6))},
+        {"drift_fit_seconds_per_day", or_null(done, json_number(correction_ratio(fit.rate) * SECONDS_PER_DAY))},
+        {"drift_fit_uncertainty_seconds_per_day", or_null(done, json_number(fit.rate_sigma * SECONDS_PER_DAY))},
+        {"drift_fit_agrees_with_factor", or_null(done, drift->agrees ? "true" : "false")},
+        {"drift_fit_noise_seconds", json_number(fit.noise_sigma)},
+        {"drift_fit_scatter_ratio", or_null(done, json_number(fit.birge_ratio))},
+        {"rate_change", or_null(done, fit.rate_change ? "true" : "false")},
+        {"rate_change_start", or_null(changed, json_quoted(reading_text(fit.change_at, facts->rtc_local)))},
+        {"rate_before_ppm", or_null(changed, json_number(correction_ratio(fit.earlier_rate) * 1e6))},
+        {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
+        {"blunders", or_null(done, blunders)},
+        {"unconfirmed", or_null(done, unconfirmed)},
     };
 }
 
@@ -246,43 +261,50 @@ std::string drift_metrics(const status_drift* drift) {
     return text;
 }
 
+namespace {
+
+std::string reading_row(const history_entry* entry, const fit_point* point) {
+    std::string residual = "-";
+    std::string note;
+    if (point != nullptr) {
+        residual = formatted("%+.2f", point->residual);
+        if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
+    }
+    return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
+                     entry->kind == ENTRY_MANUAL ? "hand" : "install", entry->step, entry->uncorrected, residual.c_str(),
+                     "", note.c_str());
+}
+
+// The clock's error just after the step: the fitted drift less every step made so far.
+std::string step_row(const history_entry* entry, const drift_fit* fit) {
+    std::string clock = fit != nullptr ? formatted("%+.2f", fit_value(fit, days_of(fit, entry->at)) - entry->uncorrected)
+                                       : "-";
+    return formatted("%-19s  %-7s  %+6ld  %10s  %10s  %9s\n", entry->when.c_str(),
+                     entry->kind == ENTRY_AUTO ? "auto" : "folded", entry->step, "", "", clock.c_str());
+}
+
+}  // namespace
+
 std::string drift_table(const status_facts* facts, const status_drift* drift) {
-    std::vector<key_value> lines = drift_lines_for_people(facts, drift);
     std::string text;
-    for (const key_value& line : lines) text += std::string(line.first) + ": " + line.second + "\n";
+    for (const key_value& line : drift_lines_for_people(facts, drift)) text += std::string(line.first) + ": " + line.second + "\n";
     if (drift->journal != HISTORY_READ) return text;
     const drift_fit& fit = drift->fit;
-    bool done = fit.status == FIT_DONE;
+    const drift_fit* fitted = fit.status == FIT_DONE ? &fit : nullptr;
     text += formatted("%-19s  %-7s  %6s  %10s  %10s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
                       "clock s", "note");
     std::size_t next_point = 0;
-    bool change_told = false;
+    bool change_told = fitted == nullptr || !fit.rate_change;
     for (const history_entry& entry : drift->history.entries) {
-        if (done && fit.rate_change && !change_told && entry.at >= fit.change_at) {
-            text += formatted("%-19s  %s\n", reading_text(fit.change_at, facts->rtc_local).c_str(),
-                              "rate change (fitted)");
+        if (!change_told && entry.at >= fit.change_at) {
+            text += formatted("%-19s  %s\n", reading_text(fit.change_at, facts->rtc_local).c_str(), "rate change (fitted)");
             change_told = true;
         }
         if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
-            std::string residual = "-";
-            std::string note;
-            if (done) {
-                const fit_point& point = fit.points[next_point];
-                residual = formatted("%+.2f", point.residual);
-                if (point.verdict != POINT_USED) {
-                    note = formatted("%s, %.0f sigma", verdict_name(point.verdict), std::fabs(point.sigmas));
-                }
-            }
+            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr);
             ++next_point;
-            text += formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry.when.c_str(),
-                              entry.kind == ENTRY_MANUAL ? "hand" : "install", entry.step,
-                              entry.uncorrected, residual.c_str(), "", note.c_str());
         } else {
-            // The clock's error just after the step: the fitted drift less every step made so far.
-            std::string clock = done ? formatted("%+.2f", fit_value(&fit, days_of(&fit, entry.at)) - entry.uncorrected)
-                                     : "-";
-            text += formatted("%-19s  %-7s  %+6ld  %10s  %10s  %9s\n", entry.when.c_str(),
-                              entry.kind == ENTRY_AUTO ? "auto" : "folded", entry.step, "", "", clock.c_str());
+            text += step_row(&entry, fitted);
         }
     }
     return without_trailing_blanks(text);
