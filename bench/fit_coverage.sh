@@ -18,6 +18,8 @@ TRUE_PPM=-15  # the recent drift as the factor has it: the RTC gains 15 ppm
 
 seq 1 "$years" | xargs -P "$jobs" -I{} bash "$root/demo/fit_year.sh" "$build" "$work/{}" {}
 
+# Each year's verdicts are kept in KEEP when it is set: seed, fitted ppm,
+# sigma, blunder named at day 200, change named at day 260.
 value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
 for ((seed = 1; seed <= years; seed++)); do
   year=$work/$seed
@@ -27,7 +29,7 @@ for ((seed = 1; seed <= years; seed++)); do
   grep -q '^rate change:' "$year/status-260.txt" && change=1
   printf '%s %s %s %s %s\n' "$seed" "$(value "$year/status-365.json" drift_fit_ppm)" \
     "$(value "$year/status-365.json" drift_fit_uncertainty_ppm)" "$blunder" "$change"
-done | awk -v truth="$TRUE_PPM" '
+done | tee "${KEEP:-/dev/null}" | awk -v truth="$TRUE_PPM" '
   { n++; off = $2 - truth; if (off < 0) off = -off
     one += off <= $3; two += off <= 2 * $3; pull += (($2 - truth) / $3) ^ 2
     blunders += $4; changes += $5; sigma += $3 }

@@ -17,13 +17,14 @@ for schedule in daily hourly; do
   for ((seed = 1; seed <= seeds; seed++)); do echo "$schedule $seed"; done
 done | xargs -P 8 -n 2 sh -c 'bash "$0/demo/fit_year.sh" "$1" "$2/$3-$4" "$4" "$3"' "$root" "$build" "$work"
 
-# The whole year; the steady drift from the first correction by hand (day 7)
-# to day 180; and after it, when the factor (the average over the period)
-# lags the new rate until a reset.
+# The whole year; days 22 to 119, between the second correction by hand and
+# the blunder, when the factor is as good as the readings make it and the
+# schedule alone sets the error; and from day 181, when the factor (the
+# average over the period) lags the new rate until a reset.
 printf '%-7s  %4s  %-9s  %8s  %8s  %s\n' schedule seed days "RMS s" "worst s" "worst on day"
 for schedule in daily hourly; do
   for ((seed = 1; seed <= seeds; seed++)); do
-    for window in "1 365" "8 180" "181 365"; do
+    for window in "1 365" "22 119" "181 365"; do
       read -r first last <<<"$window"
       awk -v schedule="$schedule" -v seed="$seed" -v first="$first" -v last="$last" '
         function absolute(x) { return x < 0 ? -x : x }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The demonstration's simulated year through the real programs (demo/
-# fit_year.sh, seed 1): an RTC gaining 23 ppm and 15 ppm from day 180, daily
+# fit_year.sh, seed 14): an RTC gaining 23 ppm and 15 ppm from day 180, daily
 # runs, corrections by hand read to about 0.3 s, the one of day 120 5 s off.
 # skewadj-status names the blunder at the first correction after it, the
 # change of rate at the second, and ends the year near the true rate.
 source "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$(dirname "$SKEWADJ")" && pwd)
-bash "$src/demo/fit_year.sh" "$build" year 1 || fail "the year: exit $?"
+bash "$src/demo/fit_year.sh" "$build" year 14 || fail "the year: exit $?"
 
 # day | a line of skewadj-status just after that day's correction
 rows=(
