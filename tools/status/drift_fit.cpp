@@ -17,7 +17,6 @@ constexpr double CHANGE_PENALTY = 25.0;
 /* the newest correction leaving the line may as well begin a change of
    rate, which cannot be fitted before the next: it is left out more readily */
 constexpr double NEWEST_PENALTY = 9.0;
-constexpr int MOST_BLUNDERS = 2;
 /* past this many corrections one blunder at a time is sought, to bound the search */
 constexpr std::size_t PAIRS_LIMIT = 120;
 
@@ -248,7 +247,7 @@ std::vector<std::size_t> choose_left_out(drift_fit* fit) {
     consider({});
     for (std::size_t first = 0; first < count; ++first) {
         consider({first});
-        if (count > PAIRS_LIMIT || MOST_BLUNDERS < 2) continue;
+        if (count > PAIRS_LIMIT) continue;
         for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
     }
     return best_out;
