@@ -1,4 +1,5 @@
 #include "cli/command_line.h"
+#include "cli/dates_apart_warning.h"
 #include "cli/ntp_warning.h"
 #include "correct/adjust_clock.h"
 #include "correct/step_clock.h"
@@ -16,18 +17,18 @@ constexpr std::int16_t HOUR_SECONDS = 3600;
 // The hour moves never touch the information file; they are told to a
 // journal that exists, and never begin one.
 void step_hour(const char* inf_file, std::int16_t seconds) {
+    warn_if_dates_apart();
     journal_state journal = {};
     journal_open(inf_file, false, &journal);
     time_record before = {};
-    std::int16_t outcome = CLOCK_OK;
     std::int16_t phase_ms = 0;
     if (journal.file != nullptr) {
-        outcome = read_rtc_tm(&before);
+        std::int16_t read_outcome = read_rtc_tm(&before);
         phase_ms = tick_phase_ms(machine_monotonic_ms());
-        if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
+        if (read_outcome != CLOCK_OK) end_run_clock_failure(read_outcome);
     }
     bool rtc_stepped = false;
-    outcome = step_clock(seconds, &rtc_stepped);
+    std::int16_t outcome = step_clock(seconds, &rtc_stepped);
     if (rtc_stepped) {
         journal_line line = {};
         line.kind = JOURNAL_HOUR;

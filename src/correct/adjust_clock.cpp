@@ -1,6 +1,8 @@
 #include "correct/adjust_clock.h"
 
+#include "cli/dates_apart_warning.h"
 #include "correct/owed_correction.h"
+#include "correct/settle_intent.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
 #include "infofile/write_inf_file.h"
@@ -8,6 +10,7 @@
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
+#include "runtime/stop_signals.h"
 #include "runtime/stream.h"
 #include "textio/is_finite.h"
 #include "timecal/elapsed_seconds.h"
@@ -55,13 +58,21 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     stream* file = nullptr;
     inf_record record = {};
     read_inf_file(inf_file, &file, &record);
-    const inf_record as_read = record;
     journal_state journal = {};
     journal_open(inf_file, true, &journal);
+    // A run cut off with its step not yet recorded is settled first; this
+    // run then owes only what is left.
+    if (journal.has_pending) settle_intent(file, &record, &journal);
+    const inf_record as_read = record;
+    warn_if_dates_apart();
 
     time_record before = {};
     std::int16_t outcome = read_rtc_tm(&before);
     std::int64_t tick_ms = machine_monotonic_ms();
+    // The time since boot at the same tick, for a run that settles this one's
+    // intent to measure the RTC's movement against.
+    journal_line boot = {};
+    boot.has_boot = machine_boot_time(boot.boot_id, JOURNAL_BOOT_ID_SIZE, &boot.uptime_ms) == MACHINE_OK;
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
 
     std::int16_t seconds = manual_seconds;
@@ -74,15 +85,39 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
 
     // Before the clocks move, the file must be known to take the record: the
     // record as read is written over it and synced, so that a file that cannot
-    // be written stops the run while nothing has been done to any clock.
+    // be written stops the run while nothing has been done to any clock. A
+    // request to stop waits from here until the step's record is synced.
+    // The intent tells the next run, should this one be cut off, what it
+    // meant to do, and the record it would leave.
+    journal_line intent = boot;
     if (seconds != 0) {
+        hold_stop_signals();
         write_inf_file(&as_read, file);
         if (stream_sync(file) != 0) end_run(EXIT_WRITE);
+        inf_record planned = record;
+        record_after_step(&planned, manual_seconds, seconds, &before, &before, false);
+        intent.kind = JOURNAL_INTENT;
+        intent.reading = before;
+        intent.phase_ms = phase_ms;
+        intent.step = seconds;
+        intent.has_record = true;
+        intent.factor = planned.adj_factor;
+        intent.residue = planned.adj_residue;
+        intent.total = planned.adj_total;
+        intent.operation = manual_seconds == 0 ? JOURNAL_AUTO : JOURNAL_MANUAL;
+        journal_append(&journal, &intent);
     }
 
     bool rtc_stepped = false;
     std::int16_t step_outcome = step_clock(seconds, &rtc_stepped);
-    if (step_outcome != CLOCK_OK && !rtc_stepped) end_run_clock_failure(step_outcome);
+    if (step_outcome != CLOCK_OK && !rtc_stepped) {
+        // Nothing moved: the intent is completed as undone.
+        if (seconds != 0) {
+            intent.kind = JOURNAL_UNDONE;
+            journal_append(&journal, &intent);
+        }
+        end_run_clock_failure(step_outcome);
+    }
 
     // From here the real-time clock has been stepped: the step is recorded
     // whatever fails next.
@@ -108,6 +143,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
         journal_append(&journal, &line);
     }
     journal_close(&journal);
+    release_stop_signals();
     if (step_outcome != CLOCK_OK) end_run_clock_failure(step_outcome);
     if (after_outcome != CLOCK_OK) end_run_clock_failure(after_outcome);
 }

@@ -4,7 +4,7 @@
 
 #include "machine/bcd.h"
 #include "machine/regs.h"
-#include "timecal/calendar.h"
+#include "timecal/move_date.h"
 #include "timecal/read_rtc_tm.h"
 #include "timecal/time_record.h"
 #include "timecal/wait_for_tick.h"
@@ -18,34 +18,6 @@ constexpr std::int16_t SET_DOS_TIME = 0x2D00;
 constexpr int DOS_HUNDREDTHS = 50;  /* the step lands half-way into its second */
 
 bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
-
-// Moves the date of the record by days (-1, 0 or +1 here), across month and
-// year ends. Only tm_mday, tm_mon and tm_year are used and changed.
-void move_date(time_record* date, std::int16_t days) {
-    date->tm_mday = static_cast<std::int16_t>(date->tm_mday + days);
-    std::int16_t length = month_length(date->tm_year + 1900, date->tm_mon);
-    while (date->tm_mday < 1 || date->tm_mday > length) {
-        if (date->tm_mday < 1) {
-            if (date->tm_mon == 0) {
-                date->tm_mon = 12;
-                --date->tm_year;
-            }
-            --date->tm_mon;
-            length = month_length(date->tm_year + 1900, date->tm_mon);
-            date->tm_mday = static_cast<std::int16_t>(date->tm_mday + length);
-        } else {
-            date->tm_mday = static_cast<std::int16_t>(date->tm_mday - length);
-            ++date->tm_mon;
-            if (date->tm_mon == 12) {
-                date->tm_mon = 0;
-                ++date->tm_year;
-            }
-            length = month_length(date->tm_year + 1900, date->tm_mon);
-        }
-        // A month the clock could not hold has no length to walk by.
-        if (length == 0) break;
-    }
-}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ char journal_name[JOURNAL_PATH_SIZE];
 char aside_name[JOURNAL_PATH_SIZE];
 char fold_name[JOURNAL_PATH_SIZE];
 
-enum read_outcome { READ_WHOLE, READ_DAMAGED };
+enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
 // One line without its line end; false at the end of the file, and for a
 // line too long (*too_long set).
@@ -43,15 +43,21 @@ void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return;
     journal->has_last = true;
     journal->last = *line;
+    if (line->kind == JOURNAL_INTENT) {
+        journal->has_pending = true;
+        journal->pending = *line;
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+        journal->has_pending = false;
+    }
     journal->runs = line->runs;
     journal->auto_seconds = line->auto_seconds;
 }
 
-// Reads the journal from its start; an empty file is a journal just begun.
+// Reads the journal from its start.
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
     bool too_long = false;
-    if (!next_text(file, text, &too_long)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+    if (!next_text(file, text, &too_long)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
     if (too_long || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
     while (next_text(file, text, &too_long)) {
         journal_line line = {};
@@ -178,7 +184,14 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
         give_up(journal, "cannot be locked");
         return;
     }
-    if (read_through(file, journal) == READ_WHOLE) return;
+    read_outcome outcome = read_through(file, journal);
+    if (outcome == READ_WHOLE) return;
+    // A journal cut off as it was begun, before its version line.
+    if (outcome == READ_EMPTY) {
+        stream_print(file, "%s\n", JOURNAL_VERSION_LINE);
+        if (stream_sync(file) != 0) give_up(journal, "cannot be written");
+        return;
+    }
     // Kept for whoever wants to look at it; the history starts again.
     stream_close(file);
     forget(journal);
@@ -200,7 +213,10 @@ void journal_append(journal_state* journal, journal_line* line) {
     line->runs = journal->runs;
     line->auto_seconds = journal->auto_seconds;
     long length = stream_seek_end(journal->file);
-    if (length >= 0 && length + JOURNAL_LINE_MAX > JOURNAL_BOUND && !fold_journal(journal)) {
+    // A pending intent is never folded away: the journal waits past its bound
+    // until the intent is settled.
+    if (length >= 0 && length + JOURNAL_LINE_MAX > JOURNAL_BOUND && !journal->has_pending &&
+        !fold_journal(journal)) {
         give_up(journal, "cannot be folded");
         return;
     }

@@ -18,6 +18,8 @@ struct journal_state {
     stream* file;             /* null: the run has no journal */
     bool has_last;            /* a line of a known kind was read or written */
     journal_line last;        /* the last such line */
+    bool has_pending;         /* an intent that no later line completes */
+    journal_line pending;
     std::int32_t runs;        /* the totals carried by the next line */
     std::int32_t auto_seconds;
 };

@@ -3,7 +3,7 @@
 // ends on every platform, fields separated by one blank:
 //
 //   skewadj journal 1
-//   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME]
+//   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME OP]
 //
 //   KIND         install, reset, manual, auto, hour, intent, undone, fold;
 //                a reader passes over a kind it does not know
@@ -20,13 +20,17 @@
 //   RUNS AUTOSECONDS
 //                totals since the journal began, folded lines included: the
 //                automatic runs that stepped, and the sum of their steps
-//   BOOT UPTIME  intent and undone only: the boot's id ("-" where the machine
-//                has none) and the milliseconds since that boot ("-" likewise)
+//   BOOT UPTIME OP
+//                intent and undone only: the boot's id ("-" where the machine
+//                has none), the milliseconds since that boot ("-" likewise),
+//                and the operation, auto or manual
 //
-// An intent is appended and synced before the clocks move; the auto or manual
-// line after it, once the record is synced, completes it. An undone line
-// completes an intent whose step is known never to have reached the clock; a
-// reset settles one whose fate could not be known. A fold line stands for the
+// An intent is appended and synced before the clocks move, its totals those
+// from before the step; the auto or manual line after it, once the record is
+// synced, completes it. An undone line completes an intent whose step is
+// known never to have reached the clock; an install or a reset settles one
+// whose fate could not be known. Hour lines and kinds not known leave an
+// intent pending. A fold line stands for the
 // automatic lines folded away when the journal reached its bound: its totals
 // are theirs, its reading the last of them.
 #pragma once
@@ -68,4 +72,5 @@ struct journal_line {
     bool has_boot;           /* intent and undone: a boot id and uptime known */
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t uptime_ms;
+    journal_kind operation;  /* intent and undone: JOURNAL_AUTO or JOURNAL_MANUAL */
 };

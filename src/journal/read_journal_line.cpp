@@ -9,7 +9,7 @@ namespace {
 
 constexpr int FIELDS_MAX = 12;
 constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
-constexpr int BOOT_FIELDS = 11;   /* and the boot id and uptime */
+constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
 constexpr int NUMBER_TEXT_MAX = 32;
 
 struct field {
@@ -83,16 +83,16 @@ bool read_reading(const field* date, const field* time, time_record* reading, st
     return true;
 }
 
-// An optional sign (required when signed_form) and up to 18 digits, within
+// A sign when signed_form (and none otherwise), then up to 18 digits, within
 // the limit either way.
 bool read_count(const field* item, bool signed_form, std::int64_t limit, std::int64_t* value) {
     int at = 0;
     bool negative = false;
-    if (item->length > 0 && (item->text[0] == '+' || item->text[0] == '-')) {
+    bool has_sign = item->length > 0 && (item->text[0] == '+' || item->text[0] == '-');
+    if (has_sign != signed_form) return false;
+    if (has_sign) {
         negative = item->text[0] == '-';
         at = 1;
-    } else if (signed_form) {
-        return false;
     }
     if (at == item->length || item->length - at > 18) return false;
     std::int64_t result = 0;
@@ -181,5 +181,8 @@ bool read_journal_line(const char* text, journal_line* line) {
     if (!read_count_32(&fields[7], false, &line->runs) || !read_count_32(&fields[8], true, &line->auto_seconds)) {
         return false;
     }
-    return !with_boot || read_boot(&fields[9], &fields[10], line);
+    if (!with_boot) return true;
+    line->operation = kind_of(&fields[11]);
+    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL) return false;
+    return read_boot(&fields[9], &fields[10], line);
 }

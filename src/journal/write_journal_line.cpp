@@ -13,20 +13,31 @@ constexpr int DIGITS_64 = 21;
 
 const char* sign_of(std::int32_t value) { return value >= 0 ? "+" : ""; }
 
-// A 64-bit count of milliseconds as decimal digits: the output engine's
+// Divides by ten in 16-bit pieces, each remainder and piece within 32 bits:
+// the DOS build has no 64-bit division. Returns the remainder.
+std::uint32_t divide_by_ten(std::uint64_t* value) {
+    std::uint64_t quotient = 0;
+    std::uint32_t remainder = 0;
+    for (int shift = 48; shift >= 0; shift -= 16) {
+        std::uint32_t part = (remainder << 16) | static_cast<std::uint32_t>((*value >> shift) & 0xFFFF);
+        quotient |= static_cast<std::uint64_t>(part / 10) << shift;
+        remainder = part % 10;
+    }
+    *value = quotient;
+    return remainder;
+}
+
+// A count of milliseconds since boot as decimal digits: the output engine's
 // widest integer is 32 bits.
-void put_count_64(stream* file, std::int64_t value) {
+void put_count_64(stream* file, std::int64_t count) {
     char digits[DIGITS_64];
     int at = DIGITS_64;
     digits[--at] = '\0';
-    bool negative = value < 0;
+    std::uint64_t value = count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     do {
-        std::int64_t digit = value % 10;
-        if (digit < 0) digit = -digit;
-        digits[--at] = static_cast<char>('0' + digit);
-        value /= 10;
+        digits[--at] = static_cast<char>('0' + divide_by_ten(&value));
     } while (value != 0);
-    if (negative) digits[--at] = '-';
+    if (count < 0) digits[--at] = '-';
     stream_print(file, "%s", digits + at);
 }
 
@@ -52,6 +63,7 @@ void write_journal_line(const journal_line* line, stream* file) {
         } else {
             stream_print(file, " - -");
         }
+        stream_print(file, " %s", journal_kind_name(line->operation));
     }
     stream_print(file, "\n");
 }

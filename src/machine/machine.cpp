@@ -9,14 +9,15 @@ std::int64_t no_time() { return 0; }
 int nothing_to_finish() { return MACHINE_OK; }
 const char* no_machine_text() { return "No machine is selected.\n"; }
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
 }
+int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops no_machine = {refuse_request, no_time,         nothing_to_finish, no_machine_text,
-                                    no_kernel_clock, no_system_clock, keeps_utc};
+constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,
+                                    no_kernel_clock, no_system_clock, keeps_utc,         no_boot};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -39,12 +40,18 @@ int machine_clock_synchronised(bool* synchronised) {
     return chosen()->clock_synchronised(synchronised);
 }
 
-int machine_rtc_offset(double* rtc_minus_system) {
+int machine_rtc_offset(int precision, double* rtc_minus_system) {
     *rtc_minus_system = 0.0;
-    return chosen()->rtc_offset(rtc_minus_system);
+    return chosen()->rtc_offset(precision, rtc_minus_system);
 }
 
 int machine_rtc_keeps_local(bool* local) {
     *local = false;
     return chosen()->rtc_keeps_local(local);
+}
+
+int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+    boot_id[0] = '\0';
+    *since_boot_ms = 0;
+    return chosen()->boot_time(boot_id, size, since_boot_ms);
 }

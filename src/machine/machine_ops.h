@@ -13,6 +13,9 @@ constexpr int MACHINE_FAILED = -1;
 /* the machine has no such thing: the simulated PC has no kernel clock */
 constexpr int MACHINE_UNAVAILABLE = -2;
 
+constexpr int OFFSET_AT_TICK = 0;
+constexpr int OFFSET_WITHIN_A_SECOND = 1;
+
 struct machine_ops {
     // Answers one request of interrupt 1Ah or 21h: AX, CX and DX of the block
     // in, AX, CX and DX out. Returns MACHINE_OK, or MACHINE_FAILED when the
@@ -30,13 +33,20 @@ struct machine_ops {
     // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no
     // kernel keeps the clock.
     int (*clock_synchronised)(bool* synchronised);
-    // The real-time clock minus the system clock, in seconds, measured at a
-    // tick of the real-time clock. Returns MACHINE_OK, MACHINE_FAILED, or
-    // MACHINE_UNAVAILABLE where there is no system clock to compare with.
-    int (*rtc_offset)(double* rtc_minus_system);
+    // The real-time clock minus the system clock, in seconds: measured at a
+    // tick of the real-time clock (OFFSET_AT_TICK), or from one reading at
+    // once, to within a second (OFFSET_WITHIN_A_SECOND), which costs no wait.
+    // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where there
+    // is no system clock to compare with.
+    int (*rtc_offset)(int precision, double* rtc_minus_system);
     // Whether the real-time clock keeps local time rather than UTC. Returns
     // MACHINE_OK or MACHINE_FAILED.
     int (*rtc_keeps_local)(bool* local);
+    // The id of the machine's current boot (NUL-terminated, within size) and
+    // the milliseconds since that boot, on a clock that runs with the RTC.
+    // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the
+    // machine keeps no notion of its boot (DOS).
+    int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms);
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -68,5 +78,6 @@ const char* machine_failure_text();
 int machine_finish();
 
 int machine_clock_synchronised(bool* synchronised);
-int machine_rtc_offset(double* rtc_minus_system);
+int machine_rtc_offset(int precision, double* rtc_minus_system);
 int machine_rtc_keeps_local(bool* local);
+int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);

@@ -38,6 +38,13 @@ void end_run_unrecorded_step(std::int16_t seconds) {
     finish_machine(EXIT_WRITE);
 }
 
+void end_run_unknown_step(std::int32_t seconds) {
+    stream_print(std_err, "A run cut off may or may not have moved the clocks by %s%ld s: run skewadj -r, then "
+                          "correct the clock by hand if it is off.\n",
+                 seconds >= 0 ? "+" : "", seconds);
+    end_run(EXIT_UNKNOWN_STEP);
+}
+
 void report_clock_failure(std::int16_t outcome) {
     if (outcome == CLOCK_STOPPED) {
         stream_print(std_err, "Real-time clock is not running.\n");

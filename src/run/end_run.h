@@ -17,6 +17,12 @@
 // run from making the step again.
 [[noreturn]] void end_run_unrecorded_step(std::int16_t seconds);
 
+// Ends the run with EXIT_UNKNOWN_STEP, nothing changed, when a run cut off
+// (in another boot, on a machine that cannot tell, or with the clock moved
+// since by something else) may or may not have stepped the clocks by
+// seconds: the user is told what to do.
+[[noreturn]] void end_run_unknown_step(std::int32_t seconds);
+
 // Reports a failed clock request (a CLOCK_ outcome other than CLOCK_OK) and
 // ends the run with EXIT_MACHINE.
 [[noreturn]] void end_run_clock_failure(std::int16_t outcome);

@@ -1,5 +1,6 @@
 // The exit codes of a run: 0, 1 and 3 as the command line has always had them,
-// 2, 4 and 5 for an invalid file, an unusable machine and a failed write.
+// 2, 4 and 5 for an invalid file, an unusable machine and a failed write, 6
+// for a step of a run cut off that may or may not have reached the clocks.
 #pragma once
 
 #include <cstdint>
@@ -10,3 +11,4 @@ constexpr std::int16_t EXIT_INVALID_FILE = 2;
 constexpr std::int16_t EXIT_NO_FILE = 3;
 constexpr std::int16_t EXIT_MACHINE = 4;
 constexpr std::int16_t EXIT_WRITE = 5;
+constexpr std::int16_t EXIT_UNKNOWN_STEP = 6;

@@ -7,7 +7,24 @@
 
 namespace {
 
+constexpr std::int16_t READ_TIME = 0x0200;
 constexpr std::int16_t READ_DATE = 0x0400;
+
+bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
+
+// Reads the date and fills the record with it and the time read before it.
+std::int16_t read_date_after(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
+    regs.ax = READ_DATE;
+    int1a_call();
+    if (refused()) return CLOCK_REFUSED;
+    std::int16_t century = from_bcd(high_byte(regs.cx));
+    std::int16_t year_of_century = from_bcd(low_byte(regs.cx));
+    std::int16_t month = from_bcd(high_byte(regs.dx));
+    std::int16_t day = from_bcd(low_byte(regs.dx));
+    std::int16_t year = static_cast<std::int16_t>(century * 100 + year_of_century);
+    make_tm(year, month, day, hour, minute, second, now);
+    return CLOCK_OK;
+}
 
 }  // namespace
 
@@ -18,14 +35,13 @@ std::int16_t read_rtc_tm(time_record* now) {
     std::int16_t outcome = wait_for_tick(&hour, &minute, &second);
     if (outcome != CLOCK_OK) return outcome;
     // The date is read at once after the tick, so it belongs to the time read.
-    regs.ax = READ_DATE;
+    return read_date_after(hour, minute, second, now);
+}
+
+std::int16_t read_rtc_at_once(time_record* now) {
+    regs.ax = READ_TIME;
     int1a_call();
-    if ((regs.flags & CARRY_FLAG) != 0) return CLOCK_REFUSED;
-    std::int16_t century = from_bcd(high_byte(regs.cx));
-    std::int16_t year_of_century = from_bcd(low_byte(regs.cx));
-    std::int16_t month = from_bcd(high_byte(regs.dx));
-    std::int16_t day = from_bcd(low_byte(regs.dx));
-    std::int16_t year = static_cast<std::int16_t>(century * 100 + year_of_century);
-    make_tm(year, month, day, hour, minute, second, now);
-    return CLOCK_OK;
+    if (refused()) return CLOCK_REFUSED;
+    return read_date_after(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)),
+                           now);
 }

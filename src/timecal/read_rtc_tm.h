@@ -15,3 +15,8 @@ constexpr std::int64_t TICK_WAIT_LIMIT_MS = 2000;
 // Fills the record with the clock's date and time, read just after its
 // seconds change. Returns CLOCK_OK, CLOCK_REFUSED or CLOCK_STOPPED.
 std::int16_t read_rtc_tm(time_record* now);
+
+// Fills the record with the clock's date and time as it reads them now,
+// without waiting for the tick: for a reading whose second does not matter.
+// Returns CLOCK_OK or CLOCK_REFUSED.
+std::int16_t read_rtc_at_once(time_record* now);

@@ -3,7 +3,8 @@
 # automatic run with factor 0, a manual correction, an invalid, a missing and
 # a read-only file, each compared byte for byte with the Linux build given the
 # same inputs and the same clock: exit code, standard output and error, the
-# file written, and the clock requests made.
+# file written, and the clock requests made; and the journal beside a file,
+# by its 8.3 name.
 #
 # DOSBox's BIOS sets nothing on INT 1Ah 03h/05h and its DOS ignores INT 21h
 # 2Dh, so a step cannot be seen there: the requests of the step are, with
@@ -229,6 +230,13 @@ expect_code auto 0 6
 expect_code manual 0 7
 grep -q '^1A 03 ' "$drive/LOG7.TXT" && grep -q '^21 2D ' "$drive/LOG7.TXT" ||
   fail "manual: the RTC's time and the DOS time were not both set"
+# The journal beside each file, by its 8.3 name; DOS keeps no boot id, so an
+# intent there carries none.
+tr -d '\r' <"$drive/MANUAL.JNL" | cut -d' ' -f1,4,10- | paste -sd'|' |
+  grep -qx 'skewadj|intent +12 - - manual|manual +12' || fail "manual: journal $(cat "$drive/MANUAL.JNL")"
+[ "$(grep -c $'\r$' "$drive/MANUAL.JNL")" -eq 3 ] || fail "manual: the journal's lines are not ended by CR LF"
+[ "$(tr -d '\r' <"$drive/SKEWADJ.JNL" | cut -d' ' -f1 | paste -sd' ')" = 'skewadj install' ] ||
+  fail "install: journal $(cat "$drive/SKEWADJ.JNL" 2>&1)"
 expect_code invalid 2 8
 cmp -s "$drive/BAD.INF" "$work/inputs/BAD.INF" || fail "invalid: the file changed"
 expect_code missing 3 9

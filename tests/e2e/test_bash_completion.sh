@@ -25,7 +25,7 @@ cases=(
   'skewadj -f inf.txt -|-h -i -r'
   'skewadj -f inf.txt -i |'
   'skewadj -i |'
-  'skewadj-sim |--help advance log new set show'
+  'skewadj-sim |--help advance log new reboot set show'
   'skewadj-sim s|set show'
   'skewadj-sim new o|other'
   'skewadj-sim new pc --|--at --dos-drift --drift --offset'
@@ -36,11 +36,15 @@ cases=(
   'skewadj-sim log pc |--clear'
   'skewadj-sim show pc |'
   'skewadj-sim advance pc |'
-  'skewadj-status |--help --json --output --prometheus -f -n'
+  'skewadj-status |--compare --help --json --output --prometheus -f -n'
   'skewadj-status -f i|inf.txt infdir info.txt'
   'skewadj-status --output o|other'
   'skewadj-status --json --|--help --output'
   'skewadj-status -n -f inf.txt --prometheus |--help --output'
+  'skewadj-status --c|--compare'
+  'skewadj-status --compare |--help -f'
+  'skewadj-status -f inf.txt --compare -|--help'
+  'skewadj-status --output o.prom |--help --json --prometheus -f -n'
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}

@@ -12,7 +12,8 @@ run() {
 }
 
 # Install, a hand correction, an automatic run, an hour, a reset, one more
-# automatic run: a line each, the totals carried along.
+# automatic run: a line each, the totals carried along, and an intent before
+# each step but the hour's.
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
 run -i
 "$SKEWADJ_SIM" advance pc 1d
@@ -25,10 +26,13 @@ run -r
 run
 record 'skewadj journal 1' \
   'install 1993-04-02 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' \
+  'intent 1993-04-03 10:00:02.000 -25 -0.0002894322496990 0.000000000000 -25.00000 0 +0 sim-boot-1 86401502 manual' \
   'manual 1993-04-03 10:00:02.000 -25 -0.0002894255481720 0.000000000000 -25.00000 0 +0' \
+  'intent 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 0 +0 sim-boot-1 172804503 auto' \
   'auto 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 1 -50' \
   'hour 1993-04-04 09:58:53.000 +3600 - - - 1 -50' \
   'reset 1993-04-04 10:58:55.000 +0 -0.0002894255481720 0.000000000000 0.000000 1 -50' \
+  'intent 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 1 -50 sim-boot-1 432010505 auto' \
   'auto 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 2 -125' >want
 cmp -s want skewadj.jnl || fail "journal: $(diff <(tr -d '\r' <want) <(tr -d '\r' <skewadj.jnl))"
 
@@ -40,5 +44,184 @@ mkdir -p dir.d
 SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/clock -i
 SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 [ "$(ls dir.d)" = "$(printf '%s\n' CLOCK.INF CLOCK.JNL clock clock.jnl)" ] || fail "journals beside dir.d/clock and CLOCK.INF: $(ls dir.d)"
+
+# A journal that is damaged, cannot be written, or is no file: one line about
+# it, and the clocks and the record exactly as with no journal at all.
+owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
+first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
+intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
+auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3'
+mkdir -p none
+(cd none && "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500" && owed >skewadj.inf &&
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" && "$SKEWADJ_SIM" show pc >show) || fail "no journal: the run failed"
+record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
+damaged="Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."
+unwritable="Journal 'skewadj.jnl' cannot be written: the run goes on without it."
+unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
+# case | what the journal is | message
+cases=(
+  "garbage|record 'skewadj journal 1' 'auto is not a line'|$damaged"
+  "version|record 'skewadj journal 2'|$damaged"
+  "no version|record '$first'|$damaged"
+  "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
+  "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
+  "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
+  "a line too long|record 'skewadj journal 1' \"$first $(printf '%0300d' 0)\"|$damaged"
+  "read-only|record 'skewadj journal 1' '$first'|$unwritable|chmod 444 skewadj.jnl"
+  "a directory||$unbegun|mkdir skewadj.jnl"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name make message then <<<"$row"
+  dir="case.${name// /_}"
+  mkdir -p "$dir"
+  (
+    cd "$dir" || exit 1
+    "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+    owed >skewadj.inf
+    [ -z "$make" ] || eval "$make" >skewadj.jnl
+    eval "${then:-}"
+    if [ -f skewadj.jnl ]; then cp -p skewadj.jnl before.jnl; fi
+    rc=0
+    SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >out 2>err || rc=$?
+    [ "$rc" -eq 0 ] || echo "FAIL: $name: exit $rc"
+    printf '%s\n' "$message" | cmp -s - err || echo "FAIL: $name: said $(cat err)"
+    cmp -s ../none/skewadj.inf skewadj.inf || echo "FAIL: $name: the record differs"
+    "$SKEWADJ_SIM" show pc | cmp -s ../none/show - || echo "FAIL: $name: the clocks differ"
+    if [ "$message" = "$damaged" ]; then
+      cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
+      record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - skewadj.jnl || echo "FAIL: $name: new journal $(cat skewadj.jnl)"
+    fi
+  ) | grep . && failures=$((failures + 1))
+done
+
+# Past the bound the automatic lines fold: install, reset, manual and hour
+# lines stay, each stretch of automatic lines becomes one fold line with the
+# sum of its steps, and the totals go on.
+mkdir -p fold
+cd fold
+export SKEWADJ_MACHINE=sim:$work/fold/pc
+"$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+owed >skewadj.inf
+{
+  record 'skewadj journal 1' "$first"
+  for n in $(seq 1 200); do record "auto 1993-04-01 10:00:00.000 +1 0.6250000000000 0.000000000000 $n.000000 $n +$n"; done
+  record 'manual 1993-04-01 11:00:00.000 -25 0.6250000000000 0.000000000000 175.0000 200 +200'
+  record 'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200'
+  record 'a-kind-to-come 1993-04-01 11:30:00.000 and more'
+  for n in $(seq 201 500); do record "auto 1993-04-01 12:00:00.000 -1 0.6250000000000 0.000000000000 $n.000000 $n $(printf '%+d' $((400 - n)))"; done
+} >skewadj.jnl
+[ "$(stat -c %s skewadj.jnl)" -gt 32768 ] || fail "fold: the journal made is within the bound"
+rc=0
+"$SKEWADJ" >out 2>err || rc=$?
+[ "$rc" -eq 0 ] && [ ! -s err ] || fail "fold: exit $rc $(cat err)"
+record 'skewadj journal 1' "$first" \
+  'fold 1993-04-01 10:00:00.000 +200 0.6250000000000 0.000000000000 200.0000 200 +200' \
+  'manual 1993-04-01 11:00:00.000 -25 0.6250000000000 0.000000000000 175.0000 200 +200' \
+  'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200' \
+  'a-kind-to-come 1993-04-01 11:30:00.000 and more' \
+  'fold 1993-04-01 12:00:00.000 -300 0.6250000000000 0.000000000000 500.0000 500 -100' \
+  "${intent_line/ 0 +0 / 500 -100 }" \
+  'auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 501 -97' | cmp -s - skewadj.jnl ||
+  fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
+cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
+[ ! -e skewadj.jnt ] || fail "fold: the fold file was left"
+# A fold cut off on DOS after the old journal was removed: the fold file is
+# taken as the journal.
+mv skewadj.jnl skewadj.jnt
+owed >skewadj.inf
+"$SKEWADJ" -r 2>err || fail "fold file taken: $(cat err)"
+[ ! -e skewadj.jnt ] && [ "$(tail -1 skewadj.jnl | cut -d' ' -f1)" = reset ] && [ "$(wc -l <skewadj.jnl)" -eq 10 ] ||
+  fail "fold file taken: $(ls) $(tail -2 skewadj.jnl)"
+cd "$work"
+
+# Runs cut off with an intent pending, made by taking the last line from the
+# journal of a whole run and the file back to its bytes before it: the next
+# run settles the intent, or, where it cannot tell, changes nothing.
+# A day at 0.001 s a second: a step of +86 s.
+daily() { record '   0.001000000000000' '      0.000000000000' '            0.000000' '04/01/1993, 10:00:01' '04/01/1993, 10:00:01'; }
+errors() { "$SKEWADJ_SIM" show pc | sed -n 's/^\(rtc\|dos\)-error //p' | paste -sd' '; }
+settled="The step of +86 s by a run cut off is now recorded."
+unknown="A run cut off may or may not have moved the clocks by +86 s: run skewadj -r, then correct the clock by hand if it is off."
+cut_off() { # DIR ARGS: a whole run in DIR, then its record and last line taken back
+  mkdir -p "$1"
+  cd "$1" || exit 1
+  shift
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  cp pc template
+  daily >skewadj.inf
+  "$SKEWADJ" "$@" || fail "$PWD: the whole run"
+  daily >skewadj.inf
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
+}
+export SKEWADJ_MACHINE=sim:pc
+# After the step: recorded now, the RTC stepped once; the system clock is set
+# from the RTC, as if the run had been cut off before its own setting.
+(
+  cut_off "$work/after_step"
+  "$SKEWADJ_SIM" set pc --dos "1993-04-02 10:00:00"
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$settled" | cmp -s - err || echo "FAIL: after the step: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: after the step: total $(sed -n 3p skewadj.inf)"
+  read -r rtc dos <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$dos" = +86.497 ] || echo "FAIL: after the step: rtc-error $rtc dos-error $dos"
+  tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -3 | paste -sd, |
+    grep -qx 'intent +86 0 +0,auto +86 1 +86,auto +0 1 +86' || echo "FAIL: after the step: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# A hand correction cut off after its step is recorded as one: the total and
+# the clocks end as after the whole correction and an automatic run (the
+# factor differs in its last digits, from the reading before the step).
+(
+  cut_off "$work/manual_whole" -25
+  cp template pc
+  daily >skewadj.inf
+  "$SKEWADJ" -25 && "$SKEWADJ" || echo "FAIL: manual: the whole runs"
+  cut_off "$work/manual_step" -25
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && grep -q '^The step of -25 s by a run cut off is now recorded.$' err || echo "FAIL: manual: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf)" = "$(sed -n 3p ../manual_whole/skewadj.inf)" ] ||
+    echo "FAIL: manual: $(sed -n 1,3p skewadj.inf | tr -d '\r' | paste -sd' ')"
+  read -r rtc _ <<<"$(errors)"
+  read -r whole _ <<<"$(cd ../manual_whole && errors)"
+  [ "$rtc" = "$whole" ] || echo "FAIL: manual: rtc-error $rtc, not $whole"
+  grep -q '^manual 1993-04-02 10:00:01.000 -25 ' skewadj.jnl || echo "FAIL: manual: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# Before the step: undone, and the run makes the step itself.
+(
+  cut_off "$work/before_step"
+  cp template pc
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s err ] || echo "FAIL: before the step: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: before the step: total $(sed -n 3p skewadj.inf)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] || echo "FAIL: before the step: rtc-error $rtc"
+  tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -4 | paste -sd, |
+    grep -qx 'intent +86 0 +0,undone +86 0 +0,intent +86 0 +0,auto +86 1 +86' || echo "FAIL: before the step: $(tr -d '\r' <skewadj.jnl)"
+) | grep . && failures=$((failures + 1))
+# Another boot, or an intent without one (DOS): exit 6, nothing changed, for
+# a correction of either kind, until a reset settles it.
+for how in reboot no-boot moved; do
+  (
+    cut_off "$work/$how"
+    case $how in
+      reboot) "$SKEWADJ_SIM" reboot pc ;;
+      no-boot) sed -i 's/ sim-boot-1 [0-9]* auto/ - - auto/' skewadj.jnl ;;
+      moved) "$SKEWADJ_SIM" set pc --rtc "1993-04-02 10:00:30" ;;
+    esac
+    cp skewadj.jnl before.jnl
+    before=$(errors)
+    for args in "" "-25"; do
+      rc=0
+      "$SKEWADJ" $args >out 2>err || rc=$?
+      [ "$rc" -eq 6 ] && printf '%s\n' "$unknown" | cmp -s - err || echo "FAIL: $how $args: exit $rc $(cat err)"
+      daily | cmp -s - skewadj.inf && cmp -s before.jnl skewadj.jnl && [ "$(errors)" = "$before" ] ||
+        echo "FAIL: $how $args: something changed"
+    done
+    "$SKEWADJ" -r && "$SKEWADJ" || echo "FAIL: $how: -r and a run after it"
+  ) | grep . && failures=$((failures + 1))
+done
+cd "$work"
 
 [ "$failures" -eq 0 ]

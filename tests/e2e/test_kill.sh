@@ -4,20 +4,26 @@
 # of the few states a run saves, and the clocks and the file disagree only
 # where the kill fell after the step was made and before its record was
 # written: the RTC stepped, the file still old. The reverse, a record of a
-# step the clocks never took, must never happen.
+# step the clocks never took, must never happen. Then the next run: the owed
+# correction has reached both clocks exactly once and is recorded once, or
+# the run said it cannot tell and changed nothing.
 #   KILL_SEED=N to repeat a sequence of delays, KILL_RUNS=N for more runs.
 source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
 
 seed=${KILL_SEED:-$(((RANDOM << 15) | RANDOM))}
-runs=${KILL_RUNS:-200}
+runs=${KILL_RUNS:-300}
 echo "seed $seed, $runs runs"
 
 # One day at 0.001 s a second earns 86 s: the RTC's time and the DOS time are set.
 "$SKEWADJ_SIM" new template --at '1993-04-02 10:00:00.500'
 record '   0.001000000000000' '      0.000000000000' '            0.000000' \
   '04/01/1993, 10:00:01' '04/01/1993, 10:00:01' >old.inf
-fresh() { cp template pc; cp old.inf skewadj.inf; }
+record 'skewadj journal 1' 'install 1993-04-01 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' >old.jnl
+fresh() { cp template pc; cp old.inf skewadj.inf; cp old.jnl skewadj.jnl; }
+errors() { "$SKEWADJ_SIM" show pc | sed -n 's/^\(rtc\|dos\)-error //p' | paste -sd' '; }
+total() { sed -n 3p skewadj.inf | tr -d ' \r'; }
+near() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a - b < 0.5 && b - a < 0.5) }'; }
 
 # A run's length, the start of timeout included: the median of seven whole runs.
 for _ in 1 2 3 4 5 6 7; do
@@ -30,10 +36,14 @@ done >lengths
 length=$(sort -n lengths | sed -n 4p)
 cp skewadj.inf new.inf
 cp pc whole.state
+read -r whole_rtc whole_dos <<<"$(errors)"
+whole_total=$(total)
+whole_line=$(tail -1 skewadj.jnl | cut -d' ' -f8-9)
 echo "a whole run takes $length us; kills fall from 1 us to then"
 
 RANDOM=$seed
 before=0 window=0 window_dos=0 after=0 finished=0 left_behind=0
+once=0 doubled=0 lost=0 told=0 settled=0 undone=0
 : >states
 for run in $(seq "$runs"); do
   fresh
@@ -73,6 +83,39 @@ for run in $(seq "$runs"); do
     yes/new/0) finished=$((finished + 1)) ;;
     *) fail "$what: the file records a step the clocks did not take" ;;
   esac
+
+  # The next run, not cut off.
+  read -r rtc_before dos_before <<<"$(errors)"
+  cp skewadj.inf killed.inf
+  grep -q '^intent' <(tail -1 skewadj.jnl) && pending=yes || pending=no
+  next=0
+  "$SKEWADJ" >out 2>err || next=$?
+  read -r rtc dos <<<"$(errors)"
+  case $next in
+    0)
+      if near "$rtc" "$((${whole_rtc%.*} * 2))"; then doubled=$((doubled + 1)); fail "$what: the next run applied the correction again: rtc-error $rtc"
+      elif near "$rtc" 0; then lost=$((lost + 1)); fail "$what: the correction was lost: rtc-error $rtc"
+      elif near "$rtc" "$whole_rtc" && near "$dos" "$whole_dos"; then once=$((once + 1))
+      else fail "$what: after the next run rtc-error $rtc dos-error $dos"
+      fi
+      [ "$(total)" = "$whole_total" ] || fail "$what: after the next run the total is $(total), not $whole_total"
+      [ "$(tail -1 skewadj.jnl | cut -d' ' -f8-9)" = "$whole_line" ] ||
+        fail "$what: the journal ends $(tail -1 skewadj.jnl | tr -d '\r')"
+      if [ "$pending" = yes ]; then
+        if grep -q 'by a run cut off is now recorded' err; then settled=$((settled + 1))
+        elif grep -q '^undone' skewadj.jnl; then undone=$((undone + 1))
+        else fail "$what: an intent left pending was not settled: $(tr -d '\r' <skewadj.jnl | tail -3)"
+        fi
+      fi
+      ;;
+    6)
+      told=$((told + 1))
+      grep -q 'may or may not have moved the clocks' err || fail "$what: exit 6 with $(cat err)"
+      [ "$rtc $dos" = "$rtc_before $dos_before" ] && cmp -s killed.inf skewadj.inf ||
+        fail "$what: the run that could not tell changed something"
+      ;;
+    *) fail "$what: the next run: exit $next $(cat err)" ;;
+  esac
 done
 
 # Each save is whole: the template, the state after 03h, after 2Dh, or the run's last.
@@ -84,6 +127,29 @@ echo "killed after the step, before its record (clocks and file disagree): $wind
 echo "killed after the record: $after"
 echo "not killed, the run had ended: $finished"
 echo "states seen: $distinct; a new state file left by a kill in a save: $left_behind"
+echo "the next run: the correction applied once $once, twice $doubled, lost $lost; told it cannot tell $told"
+echo "intents the next run settled: step recorded $settled, step never made $undone"
 [ $((before + window + after)) -gt 0 ] || fail "no run was killed"
+
+# SIGTERM, SIGINT and SIGHUP at random instants: held from the trial write to
+# the step's synced record, they never cut the two apart, and leave no intent.
+stopped=0 stopped_stepped=0
+for run in $(seq "$((runs / 3))"); do
+  fresh
+  signal=$(((RANDOM % 3) == 0 ? 1 : ((RANDOM % 2) ? 15 : 2)))
+  delay=$((1 + ((RANDOM << 15) | RANDOM) % length))
+  rc=0
+  timeout --foreground --preserve-status -s "$signal" "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))" "$SKEWADJ" >out 2>err || rc=$?
+  what="signal $signal run $run (at $delay us, exit $rc)"
+  [ "$rc" -eq 0 ] || [ "$rc" -eq $((128 + signal)) ] || fail "$what: $(cat err)"
+  [ "$rc" -eq 0 ] || stopped=$((stopped + 1))
+  stepped=no
+  grep -q '^1A 03 .*[0-9]$' <<<"$("$SKEWADJ_SIM" log pc)" && stepped=yes
+  if cmp -s skewadj.inf old.inf; then file=old; else file=new; fi
+  [ "$stepped/$file" = yes/new ] || [ "$stepped/$file" = no/old ] || fail "$what: the RTC stepped $stepped, the file $file"
+  [ "$stepped" = no ] || [ "$rc" -eq 0 ] || stopped_stepped=$((stopped_stepped + 1))
+  tail -1 skewadj.jnl | grep -q '^intent' && fail "$what: an intent was left"
+done
+echo "stop signals: $stopped of $((runs / 3)) runs stopped, $stopped_stepped of them after a step and its record"
 
 [ "$failures" -eq 0 ]

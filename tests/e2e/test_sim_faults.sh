@@ -53,7 +53,7 @@ done
 "$SKEWADJ_SIM" new good --at '2026-03-15 10:20:30'
 sed '3s/running/runing/' good >damaged
 head -n -1 good >truncated
-sed '1s/state 1/state 2/' good >version2
+sed '1s/state 2/state 3/' good >version3
 printf 'true 1\n' >other
 # Clocks no register can hold: an RTC in the year 10000 (true time 4 s before
 # its start), a DOS clock before the year 1.
@@ -65,8 +65,8 @@ mkfifo fifo
 rows=(
   'absent|cannot open state file: No such file or directory.'
   'damaged|state file is damaged (line 3).'
-  'truncated|state file is damaged (line 7).'
-  'version2|state file of unknown version '"'2'"'.'
+  'truncated|state file is damaged (line 8).'
+  'version3|state file of unknown version '"'3'"'.'
   'past9999|state file is damaged (line 3).'
   'before1|state file is damaged (line 4).'
   'other|not a simulated PC'"'"'s state file.'

@@ -27,10 +27,11 @@ SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >/dev/null
 cp skewadj.inf new.inf
 
 # The call that fails and its turn | the line on stderr | the file | rtc-error | dos-error | the set requests in the log
-# (the run's first fsync is the information file's, before the step; the third the directory's after 03h)
+# (the run's first fsync is the information file's, before the step, the second the journal's intent;
+# the fourth the directory's after 03h)
 rows=(
   "rename 1|request 1A 03 refused (cannot replace state file: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
-  "fsync 3|request 1A 03 refused (cannot sync state directory: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
+  "fsync 4|request 1A 03 refused (cannot sync state directory: Input/output error).|old|+0.000|+0.000|1A 03 CX=1001 DX=2800 FAILED"
   "rename 2|request 21 2D refused (cannot replace state file: Input/output error).|new|+85.999|+0.000|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32 FAILED"
   "rename 3|cannot replace state file: Input/output error.|new|+85.999|+86.498|1A 03 CX=1001 DX=2800;21 2D CX=0A01 DX=1C32"
 )

@@ -1,7 +1,9 @@
-// The calendar of the real-time clock: tables, leap rule, day numbers, weekdays.
+// The calendar of the real-time clock: tables, leap rule, day numbers, weekdays,
+// and dates moved by days.
 #include <gtest/gtest.h>
 
 #include "timecal/calendar.h"
+#include "timecal/move_date.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ TEST(Calendar, MonthOutsideTheTableReadsNoTable) {
     EXPECT_EQ(day_of_year(1993, -200, 1), 0);
     EXPECT_EQ(month_length(1993, 12), 0);
     EXPECT_EQ(month_length(1993, -1), 0);
+}
+
+TEST(MoveDate, WholeYearsAndBackAgree) {
+    // The clock's calendar counts 2100 a leap year: 36525 days make a century.
+    time_record date = {};
+    date.tm_year = 2000 - 1900;
+    date.tm_mon = 1;
+    date.tm_mday = 29;
+    move_date(&date, 36525);
+    EXPECT_EQ(date.tm_year, 2100 - 1900);
+    EXPECT_EQ(date.tm_mon, 1);
+    EXPECT_EQ(date.tm_mday, 29);
+    move_date(&date, -36525);
+    EXPECT_EQ(date.tm_year, 2000 - 1900);
+    EXPECT_EQ(date.tm_mon, 1);
+    EXPECT_EQ(date.tm_mday, 29);
 }
 
 }  // namespace

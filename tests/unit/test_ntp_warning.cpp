@@ -22,13 +22,15 @@ int synchronised(bool* value) {
     *value = answer_synchronised;
     return answer_status;
 }
-int no_offset(double*) { return MACHINE_UNAVAILABLE; }
+int no_offset(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int utc(bool* local) {
     *local = false;
     return MACHINE_OK;
 }
 
-constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc};
+int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc, no_boot};
 
 // What warn_if_synchronised writes to the standard error stream.
 std::string warning_written() {

@@ -98,6 +98,8 @@ sim_state sample_state() {
     state.rtc = {63910454711450, 123, 63910454709300, 23000000, true};
     state.dos = {63910454711950, 999999, 63910454709000, -11500000, false};
     state.fail = SIM_FAIL_DOS_SET;
+    state.boot_number = 3;
+    state.boot_true_ms = 63910454000000;
     sim_log_entry reads = {0x1A, 0x02, 0x2359, 0x3000, false, 1};
     for (int repeat = 0; repeat < 412; ++repeat) sim_log_append(&state, &reads);
     sim_log_entry refused = {0x21, 0x2D, 0x0000, 0x1032, true, 1};
@@ -109,11 +111,12 @@ TEST(SimState, TextRoundTrips) {
     sim_state state = sample_state();
     std::string text = sim_state_text(&state);
     EXPECT_EQ(text,
-              "skewadj-sim state 1\n"
+              "skewadj-sim state 2\n"
               "true 63910454709300\n"
               "rtc 63910454711450 123 63910454709300 23000000 stopped\n"
               "dos 63910454711950 999999 63910454709000 -11500000\n"
               "fail dos-set\n"
+              "boot 3 63910454000000\n"
               "log\n"
               "1A 02 CX=2359 DX=3000 *412\n"
               "21 2D CX=0000 DX=1032 FAILED\n"
@@ -122,6 +125,23 @@ TEST(SimState, TextRoundTrips) {
     std::string reason;
     ASSERT_TRUE(sim_state_parse(text, &parsed, &reason)) << reason;
     EXPECT_EQ(sim_state_text(&parsed), text);
+}
+
+// A state written before the boot line reads as the first boot, begun at
+// the calendar's start, and is written back in the present version.
+TEST(SimState, FirstVersionStillLoads) {
+    sim_state sample = sample_state();
+    std::string text = sim_state_text(&sample);
+    std::string first = text;
+    first.replace(0, std::string("skewadj-sim state 2").size(), "skewadj-sim state 1");
+    first.erase(first.find("boot 3 63910454000000\n"), std::string("boot 3 63910454000000\n").size());
+    sim_state parsed = {};
+    std::string reason;
+    ASSERT_TRUE(sim_state_parse(first, &parsed, &reason)) << reason;
+    EXPECT_EQ(parsed.boot_number, 1);
+    EXPECT_EQ(parsed.boot_true_ms, 0);
+    EXPECT_EQ(parsed.true_ms, sample.true_ms);
+    EXPECT_EQ(parsed.log.size(), sample.log.size());
 }
 
 TEST(SimState, ClocksAtTheCalendarsEndsAreTaken) {
@@ -145,8 +165,11 @@ TEST(SimState, DamagedFilesNameTheirLine) {
         const char* reason;
     };
     constexpr damage rows[] = {
-        {"skewadj-sim state 1", "skewadj-sim state 10", "state file of unknown version '10'"},
-        {"skewadj-sim state 1", "skewadj state 1", "not a simulated PC's state file"},
+        {"skewadj-sim state 2", "skewadj-sim state 10", "state file of unknown version '10'"},
+        {"skewadj-sim state 2", "skewadj state 2", "not a simulated PC's state file"},
+        {"boot 3 ", "boot 0 ", "state file is damaged (line 6)"},
+        {"boot 3 63910454000000", "boot 3 63910454709301", "state file is damaged (line 6)"},
+        {"boot 3 63910454000000\n", "", "state file is damaged (line 6)"},
         {"true 6391", "true +6391", "state file is damaged (line 2)"},
         {" stopped", " halted", "state file is damaged (line 3)"},
         {" 123 ", " 1000000 ", "state file is damaged (line 3)"},
@@ -160,13 +183,13 @@ TEST(SimState, DamagedFilesNameTheirLine) {
          "state file is damaged (line 3)"},
         {"dos 63910454711950", "dos -1000", "state file is damaged (line 4)"},
         {"fail dos-set", "fail disk", "state file is damaged (line 5)"},
-        {"log\n", "logs\n", "state file is damaged (line 6)"},
-        {"*412", "*1", "state file is damaged (line 7)"},
-        {"CX=2359", "CX=23G9", "state file is damaged (line 7)"},
-        {"DX=1032 FAILED", "DX=1032 FAILED FAILED", "state file is damaged (line 8)"},
-        {"end\n", "end\nmore\n", "state file is damaged (line 9)"},
-        {"end\n", "end", "state file is damaged (line 9)"},
-        {"end\n", "", "state file is damaged (line 9)"},
+        {"log\n", "logs\n", "state file is damaged (line 7)"},
+        {"*412", "*1", "state file is damaged (line 8)"},
+        {"CX=2359", "CX=23G9", "state file is damaged (line 8)"},
+        {"DX=1032 FAILED", "DX=1032 FAILED FAILED", "state file is damaged (line 9)"},
+        {"end\n", "end\nmore\n", "state file is damaged (line 10)"},
+        {"end\n", "end", "state file is damaged (line 10)"},
+        {"end\n", "", "state file is damaged (line 10)"},
     };
     for (const damage& row : rows) {
         std::string text = good;

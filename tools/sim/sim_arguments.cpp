@@ -288,7 +288,8 @@ bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::stri
         sim_command_kind kind;
     };
     constexpr command commands[] = {
-        {"new", SIM_NEW}, {"advance", SIM_ADVANCE}, {"set", SIM_SET}, {"show", SIM_SHOW}, {"log", SIM_LOG}};
+        {"new", SIM_NEW}, {"advance", SIM_ADVANCE}, {"set", SIM_SET}, {"show", SIM_SHOW}, {"log", SIM_LOG},
+        {"reboot", SIM_REBOOT}};
     const command* chosen = nullptr;
     for (const command& candidate : commands) {
         if (std::strcmp(argv[1], candidate.name) == 0) chosen = &candidate;
@@ -310,7 +311,10 @@ bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::stri
         case SIM_SET:
             return parse_set(argc, argv, parsed, message);
         case SIM_SHOW:
-            if (argc > 3) return refuse(message, std::string("unknown argument '") + argv[3] + "' for show.");
+        case SIM_REBOOT:
+            if (argc > 3) {
+                return refuse(message, std::string("unknown argument '") + argv[3] + "' for " + chosen->name + ".");
+            }
             return true;
         default:
             for (int index = 3; index < argc; ++index) {

@@ -10,7 +10,7 @@
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
 
-enum sim_command_kind { SIM_HELP, SIM_USAGE, SIM_NEW, SIM_ADVANCE, SIM_SET, SIM_SHOW, SIM_LOG };
+enum sim_command_kind { SIM_HELP, SIM_USAGE, SIM_NEW, SIM_ADVANCE, SIM_SET, SIM_SHOW, SIM_LOG, SIM_REBOOT };
 
 enum sim_setting_kind { SIM_SET_RTC, SIM_SET_DOS, SIM_SET_DRIFT, SIM_SET_DOS_DRIFT, SIM_SET_STOPPED, SIM_SET_FAIL };
 

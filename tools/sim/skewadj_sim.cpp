@@ -33,6 +33,9 @@ constexpr const char* USAGE =
     "      print the true time, both clocks and their errors\n"
     "  log PATH [--clear]\n"
     "      print every request made of the PC, oldest first; --clear empties it\n"
+    "  reboot PATH\n"
+    "      start a new boot of the PC at its true time: a new boot id, the time\n"
+    "      since boot from zero; the clocks run on\n"
     "\n"
     "TIME is YYYY-MM-DD HH:MM:SS[.mmm]. DURATION is a number followed by ms, s, m,\n"
     "h or d (250ms, 90s, 1.5d), at most 3652134d. PPM and SECONDS may be negative\n"
@@ -93,6 +96,8 @@ int command_new(const sim_arguments* parsed) {
     state.rtc = {at_ms + parsed->offset_ms, 0, at_ms, drift, false};
     state.dos = {at_ms + parsed->offset_ms, 0, at_ms, parsed->dos_drift_given ? parsed->dos_drift_uppm : drift, false};
     state.fail = SIM_FAIL_NONE;
+    state.boot_number = 1;
+    state.boot_true_ms = at_ms;
     if (!sim_state_within_calendar(&state, at_ms)) {
         fail(std::string("offset '") + parsed->offset_text + "' puts the clocks outside the years 1 to 9999.");
     }
@@ -181,6 +186,15 @@ int command_log(const sim_arguments* parsed) {
     return EXIT_OK;
 }
 
+int command_reboot(const sim_arguments* parsed) {
+    locked_state opened = {};
+    open_state(parsed->path, &opened);
+    ++opened.state.boot_number;
+    opened.state.boot_true_ms = opened.state.true_ms;
+    save_state(&opened);
+    return EXIT_OK;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,7 +214,8 @@ int main(int argc, char** argv) {
         int (*run)(const sim_arguments*);
     };
     constexpr command commands[] = {{SIM_NEW, command_new},   {SIM_ADVANCE, command_advance}, {SIM_SET, command_set},
-                                    {SIM_SHOW, command_show}, {SIM_LOG, command_log}};
+                                    {SIM_SHOW, command_show}, {SIM_LOG, command_log},
+                                    {SIM_REBOOT, command_reboot}};
     int code = EXIT_ERROR;
     for (const command& candidate : commands) {
         if (candidate.kind == parsed.command) code = candidate.run(&parsed);

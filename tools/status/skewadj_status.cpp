@@ -4,9 +4,12 @@
 // reading requests.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "atomic_write.h"
+#include "cli/command_line.h"
+#include "guided_comparison.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "report_text.h"
@@ -60,6 +63,19 @@ int main(int argc, char** argv) {
     if (regs_init() != 0) {
         static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
+    }
+    if (options.compare) {
+        std::string result;
+        // The default file needs no -f in the command given.
+        bool named = std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0;
+        int compared = guided_comparison(named ? options.inf_file : nullptr, &result);
+        if (compared != EXIT_DONE) {
+            machine_finish();
+            finish(compared);
+        }
+        end_machine();
+        write_standard_output(result);
+        finish(EXIT_DONE);
     }
 
     status_facts facts = {};

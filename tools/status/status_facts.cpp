@@ -38,7 +38,7 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
     facts->clock_read = true;
     facts->due_seconds = owed_correction(&facts->record, &facts->now, &facts->residue_after);
 
-    int measured = machine_rtc_offset(&facts->rtc_minus_system);
+    int measured = machine_rtc_offset(OFFSET_AT_TICK, &facts->rtc_minus_system);
     if (measured == MACHINE_FAILED) {
         *failure = machine_failure_text();
         return FACTS_MACHINE;

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* USAGE =
     "Usage: skewadj-status [-f inf_file] [-n] [--json | --prometheus] [--output FILE]\n"
     "       skewadj-status [-f inf_file] [-n] --history | --svg [--output FILE]\n"
+    "       skewadj-status [-f inf_file] --compare\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -22,6 +23,8 @@ constexpr const char* USAGE =
     "  --svg          the same history as an SVG picture\n"
     "  --output FILE  write the report to FILE, replacing it at once, instead of\n"
     "                 to the standard output\n"
+    "  --compare      compare the RTC with a reference clock you watch, and print\n"
+    "                 the correction by hand to make, as a skewadj command\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
@@ -46,12 +49,17 @@ int form_of(const char* argument) {
     return FORMAT_TEXT;
 }
 
+// The guided comparison reads the clock and answers on the standard output.
+bool compare_with_others(const status_options* options, bool format_chosen) {
+    return options->compare && (format_chosen || options->output_file != nullptr || !options->read_clock);
+}
+
 }  // namespace
 
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -64,6 +72,8 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->inf_file = argv[++index];
         } else if (std::strcmp(argument, "--output") == 0) {
             options->output_file = argv[++index];
+        } else if (std::strcmp(argument, "--compare") == 0) {
+            options->compare = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
         } else if (form_of(argument) != FORMAT_TEXT) {
@@ -79,6 +89,9 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
         } else {
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
+    }
+    if (compare_with_others(options, format_chosen)) {
+        return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
     }
     return OPTIONS_RUN;
 }

@@ -12,6 +12,7 @@ struct status_options {
     bool read_clock;          /* false after -n: the file alone */
     int format;
     const char* output_file;  /* null: the standard output */
+    bool compare;             /* --compare: the guided comparison instead of a report */
 };
 
 constexpr int OPTIONS_RUN = 0;

@@ -121,7 +121,7 @@ const char* dos_failure_text() { return "The BIOS or DOS refused a clock request
 // DOS has no kernel that follows a time server, and its own clock is the one
 // skewadj sets, so there is nothing to measure the RTC against.
 int dos_clock_synchronised(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int dos_rtc_offset(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int dos_rtc_offset(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 
 /* a DOS PC's RTC keeps the local time that DOS shows */
 int dos_rtc_keeps_local(bool* local) {
@@ -129,9 +129,13 @@ int dos_rtc_keeps_local(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops dos_ops = {dos_request,      dos_monotonic_ms,       dos_finish,
-                                 dos_failure_text, dos_clock_synchronised, dos_rtc_offset,
-                                 dos_rtc_keeps_local};
+// A DOS PC keeps no id of its boot, so a run cut off there can never be
+// placed in the same boot as the next.
+int dos_boot_time(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops dos_ops = {dos_request,         dos_monotonic_ms,       dos_finish,
+                                 dos_failure_text,    dos_clock_synchronised, dos_rtc_offset,
+                                 dos_rtc_keeps_local, dos_boot_time};
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "machine/bcd.h"
+#include "machine/host/host_boot_time.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
@@ -31,6 +32,8 @@ constexpr const char* SECOND_DEVICE = "/dev/rtc";
 constexpr const char* SYSTEM_CLOCK = "the system clock (CLOCK_REALTIME)";
 
 constexpr std::int64_t NS_PER_MS = 1000000;
+constexpr std::int64_t NS_PER_SECOND = 1000 * NS_PER_MS;
+constexpr time_t SECONDS_PER_DAY = 86400;
 constexpr std::int64_t BUSY_RETRY_NS = 5000 * NS_PER_MS;  /* how long a busy device is retried */
 constexpr long BUSY_PAUSE_NS = 50 * NS_PER_MS;
 /* longer than a second, so that a running clock always ticks within it */
@@ -50,6 +53,7 @@ struct host_state {
     const char* named_device;  /* null: the first device, else the second */
     const char* device;        /* the device in use or last tried */
     int descriptor;
+    bool open_failed;          /* the device was not to be had: the run does not wait for it again */
     bool poll_forced;
     bool set_at_tick;
     bool no_interrupt;         /* the device refused the update interrupt */
@@ -59,6 +63,9 @@ struct host_state {
     std::int64_t tick_ns;
     bool timescale_read;
     bool timescale_local;
+    bool rtc_known;            /* rtc_known_at is what the RTC held at rtc_known_ns */
+    rtc_time rtc_known_at;
+    std::int64_t rtc_known_ns;
     char failure[HOST_FAILURE_SIZE];
 };
 
@@ -95,6 +102,7 @@ int open_path(const char* path, int* error_number) {
 
 int open_device() {
     if (state.descriptor >= 0) return MACHINE_OK;
+    if (state.open_failed) return MACHINE_FAILED;
     int error_number = 0;
     state.device = state.named_device != nullptr ? state.named_device : FIRST_DEVICE;
     state.descriptor = open_path(state.device, &error_number);
@@ -108,6 +116,7 @@ int open_device() {
         }
     }
     if (state.descriptor >= 0) return MACHINE_OK;
+    state.open_failed = true;
     if (error_number == EBUSY) {
         char busy[HOST_FAILURE_SIZE];
         static_cast<void>(std::snprintf(busy, sizeof busy, "%s is busy", state.device));
@@ -116,17 +125,31 @@ int open_device() {
     return fail("Cannot open real-time clock", state.device, error_number);
 }
 
+// Every reading and setting is kept: the system clock's date is taken from
+// the latest.
+void remember_rtc(const rtc_time* held) {
+    state.rtc_known = true;
+    state.rtc_known_at = *held;
+    state.rtc_known_ns = host_monotonic_ns();
+}
+
 int read_rtc(rtc_time* reading) {
     *reading = {};
     for (;;) {
-        if (ioctl(state.descriptor, RTC_RD_TIME, reading) == 0) return MACHINE_OK;
+        if (ioctl(state.descriptor, RTC_RD_TIME, reading) == 0) {
+            remember_rtc(reading);
+            return MACHINE_OK;
+        }
         if (errno != EINTR) return fail("Cannot read real-time clock", state.device, errno);
     }
 }
 
 int write_rtc(rtc_time* setting) {
     for (;;) {
-        if (ioctl(state.descriptor, RTC_SET_TIME, setting) == 0) return MACHINE_OK;
+        if (ioctl(state.descriptor, RTC_SET_TIME, setting) == 0) {
+            remember_rtc(setting);
+            return MACHINE_OK;
+        }
         if (errno != EINTR) return fail("Cannot set real-time clock", state.device, errno);
     }
 }
@@ -232,26 +255,63 @@ int read_timescale() {
     return MACHINE_OK;
 }
 
-// Sets the system clock's time of day (2Dh) or date (2Bh) in the clock's
-// timescale, keeping the other part. A time or date that does not exist is
-// refused, as DOS refuses it.
+// The RTC's broken-down time as seconds of its own calendar: a count to
+// move by whole days, in no time zone.
+time_t calendar_seconds(const rtc_time* held) {
+    tm broken = {};
+    broken.tm_year = held->tm_year;
+    broken.tm_mon = held->tm_mon;
+    broken.tm_mday = held->tm_mday;
+    broken.tm_hour = held->tm_hour;
+    broken.tm_min = held->tm_min;
+    broken.tm_sec = held->tm_sec;
+    return timegm(&broken);
+}
+
+// The date of the RTC's day on which the time of day falls nearest to where
+// the RTC stands now: its date, or the day before or after when the RTC
+// turned its midnight between the step's setting and this request. The RTC
+// is read only when the run has neither read nor set it.
+int rtc_date_for(int hour, int minute, int second, tm* date) {
+    if (!state.rtc_known) {
+        if (open_device() != MACHINE_OK) return MACHINE_FAILED;
+        rtc_time reading;
+        if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    }
+    time_t since_known = static_cast<time_t>((host_monotonic_ns() - state.rtc_known_ns) / NS_PER_SECOND);
+    time_t rtc_now = calendar_seconds(&state.rtc_known_at) + since_known;
+    time_t of_day = rtc_now % SECONDS_PER_DAY;
+    if (of_day < 0) of_day += SECONDS_PER_DAY;
+    time_t wanted = rtc_now - of_day + (static_cast<time_t>(hour) * 60 + minute) * 60 + second;
+    if (wanted - rtc_now > SECONDS_PER_DAY / 2) wanted -= SECONDS_PER_DAY;
+    if (rtc_now - wanted > SECONDS_PER_DAY / 2) wanted += SECONDS_PER_DAY;
+    if (gmtime_r(&wanted, date) == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, EOVERFLOW);
+    return MACHINE_OK;
+}
+
+// Sets the system clock's time of day with the RTC's date (2Dh), or its date
+// keeping its time of day (2Bh), in the clock's timescale. A time or date
+// that does not exist is refused, as DOS refuses it.
 int set_system_clock(std::uint8_t service, const register_block* block) {
     if (read_timescale() != MACHINE_OK) return MACHINE_FAILED;
     timespec now = {};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
     tm broken = {};
-    time_t seconds = now.tv_sec;
-    tm* converted = state.timescale_local ? localtime_r(&seconds, &broken) : gmtime_r(&seconds, &broken);
-    if (converted == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
-
-    timespec setting = now;
+    timespec setting = {};
     if (service == SET_DOS_TIME) {
+        if (low_byte(block->dx) > 99) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
+        if (rtc_date_for(high_byte(block->cx), low_byte(block->cx), high_byte(block->dx), &broken) != MACHINE_OK) {
+            return MACHINE_FAILED;
+        }
         broken.tm_hour = high_byte(block->cx);
         broken.tm_min = low_byte(block->cx);
         broken.tm_sec = high_byte(block->dx);
         setting.tv_nsec = low_byte(block->dx) * NS_PER_HUNDREDTH;
-        if (low_byte(block->dx) > 99) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
     } else {
+        if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        time_t seconds = now.tv_sec;
+        tm* converted = state.timescale_local ? localtime_r(&seconds, &broken) : gmtime_r(&seconds, &broken);
+        if (converted == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
+        setting.tv_nsec = now.tv_nsec;
         broken.tm_year = (static_cast<std::uint16_t>(block->cx)) - 1900;
         broken.tm_mon = high_byte(block->dx) - 1;
         broken.tm_mday = low_byte(block->dx);
@@ -326,12 +386,36 @@ int clock_synchronised(bool* synchronised) {
 
 // The RTC's seconds turn over at its update: the system clock read just then
 // is compared with the whole second the RTC shows from then on.
-int rtc_offset(double* rtc_minus_system) {
+// Seconds since 1970 of an RTC reading, in the RTC's timescale.
+time_t rtc_epoch_seconds(const rtc_time* reading) {
+    tm broken = {};
+    broken.tm_year = reading->tm_year;
+    broken.tm_mon = reading->tm_mon;
+    broken.tm_mday = reading->tm_mday;
+    broken.tm_hour = reading->tm_hour;
+    broken.tm_min = reading->tm_min;
+    broken.tm_sec = reading->tm_sec;
+    broken.tm_isdst = -1;
+    return state.timescale_local ? mktime(&broken) : timegm(&broken);
+}
+
+double seconds_apart(time_t rtc_seconds, const timespec* system) {
+    return static_cast<double>(rtc_seconds - system->tv_sec) -
+           static_cast<double>(system->tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
+}
+
+int rtc_offset(int precision, double* rtc_minus_system) {
     if (read_timescale() != MACHINE_OK || open_device() != MACHINE_OK) return MACHINE_FAILED;
     rtc_time first;
+    timespec at_tick = {};
+    if (precision == OFFSET_WITHIN_A_SECOND) {
+        if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
+        *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&first), &at_tick);
+        return MACHINE_OK;
+    }
     if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
     rtc_time reading = first;
-    timespec at_tick = {};
     std::int64_t give_up = host_monotonic_ns() + std::int64_t{2} * TICK_WAIT_MS * NS_PER_MS;
     while (reading.tm_sec == first.tm_sec) {
         if (host_monotonic_ns() >= give_up) {
@@ -349,17 +433,7 @@ int rtc_offset(double* rtc_minus_system) {
         if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
     }
-    tm broken = {};
-    broken.tm_year = reading.tm_year;
-    broken.tm_mon = reading.tm_mon;
-    broken.tm_mday = reading.tm_mday;
-    broken.tm_hour = reading.tm_hour;
-    broken.tm_min = reading.tm_min;
-    broken.tm_sec = reading.tm_sec;
-    broken.tm_isdst = -1;
-    time_t rtc_seconds = state.timescale_local ? mktime(&broken) : timegm(&broken);
-    *rtc_minus_system = static_cast<double>(rtc_seconds - at_tick.tv_sec) -
-                        static_cast<double>(at_tick.tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
+    *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&reading), &at_tick);
     return MACHINE_OK;
 }
 
@@ -369,8 +443,8 @@ int rtc_keeps_local(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request,      monotonic_ms, finish,         failure_text,
-                             clock_synchronised, rtc_offset, rtc_keeps_local};
+constexpr machine_ops ops = {request,            monotonic_ms, finish,          failure_text,
+                             clock_synchronised, rtc_offset,   rtc_keeps_local, host_boot_time};
 
 }  // namespace
 

@@ -50,13 +50,15 @@ std::int64_t monotonic() { return elapsed_ms; }
 int finish() { return MACHINE_OK; }
 const char* failure() { return "Scripted machine: request refused.\n"; }
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc};
+int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc, no_boot};
 
 }  // namespace
 

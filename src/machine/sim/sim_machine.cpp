@@ -229,13 +229,25 @@ const char* failure_text() { return failure.c_str(); }
 // are those of its own world: taken as UTC, as skewadj-sim's default true
 // time is.
 int no_kernel_clock(bool* /*synchronised*/) { return MACHINE_UNAVAILABLE; }
-int no_system_clock(double* /*offset*/) { return MACHINE_UNAVAILABLE; }
+int no_system_clock(int /*precision*/, double* /*offset*/) { return MACHINE_UNAVAILABLE; }
 int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request, monotonic_ms, finish, failure_text, no_kernel_clock, no_system_clock, keeps_utc};
+// Each boot of the simulated PC is named by its number; its time since boot
+// is true time, as the RTC's own rate is measured against.
+int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+    if (!load()) return MACHINE_FAILED;
+    int written = std::snprintf(boot_id, static_cast<std::size_t>(size), "sim-boot-%lld",
+                                static_cast<long long>(state.boot_number));
+    if (written < 0 || written >= size) return MACHINE_FAILED;
+    *since_boot_ms = state.true_ms - state.boot_true_ms;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request,         monotonic_ms,    finish,    failure_text,
+                             no_kernel_clock, no_system_clock, keeps_utc, boot_time};
 
 }  // namespace
 

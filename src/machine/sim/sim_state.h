@@ -25,6 +25,8 @@ struct sim_state {
     sim_clock rtc;
     sim_clock dos;
     sim_fault fail;
+    std::int64_t boot_number = 1;   /* 1 for the first boot; skewadj-sim reboot counts on */
+    std::int64_t boot_true_ms = 0;  /* the true time the boot began */
     std::vector<sim_log_entry> log;
 };
 

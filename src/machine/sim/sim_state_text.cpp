@@ -7,7 +7,8 @@
 namespace {
 
 constexpr std::int64_t NS_PER_MS = 1000000;
-constexpr const char* VERSION_LINE = "skewadj-sim state 1";
+constexpr const char* VERSION_LINE = "skewadj-sim state 2";
+constexpr const char* FIRST_VERSION_LINE = "skewadj-sim state 1";
 constexpr const char* VERSION_PREFIX = "skewadj-sim state ";
 
 // Splits a line at single blanks into its words.
@@ -99,6 +100,29 @@ bool parse_clock(const std::vector<std::string>& words, const char* key, bool wi
     return true;
 }
 
+// Whether the first line names a version this reader knows; version 1 has
+// no boot line.
+bool known_version(const std::vector<std::string>& lines, bool* first_version, std::string* reason) {
+    if (lines.empty() || lines[0].compare(0, std::strlen(VERSION_PREFIX), VERSION_PREFIX) != 0) {
+        *reason = "not a simulated PC's state file";
+        return false;
+    }
+    *first_version = lines[0] == FIRST_VERSION_LINE;
+    if (lines[0] != VERSION_LINE && !*first_version) {
+        *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
+        return false;
+    }
+    return true;
+}
+
+// The boot's number and the true time it began, which is not after the
+// state's true time (parsed before it).
+bool parse_boot(const std::vector<std::string>& words, sim_state* parsed) {
+    return words.size() == 3 && words[0] == "boot" && parse_integer(words[1], &parsed->boot_number) &&
+           parse_integer(words[2], &parsed->boot_true_ms) && parsed->boot_number >= 1 && parsed->boot_true_ms >= 0 &&
+           parsed->boot_true_ms <= parsed->true_ms;
+}
+
 std::string clock_line(const char* key, const sim_clock* clock, bool with_state) {
     std::string line = std::string(key) + " " + std::to_string(clock->anchor_ms) + " " +
                        std::to_string(clock->anchor_ns) + " " + std::to_string(clock->anchor_true_ms) + " " +
@@ -115,6 +139,7 @@ std::string sim_state_text(const sim_state* state) {
     text += clock_line("rtc", &state->rtc, true);
     text += clock_line("dos", &state->dos, false);
     text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
+    text += "boot " + std::to_string(state->boot_number) + " " + std::to_string(state->boot_true_ms) + "\n";
     text += "log\n";
     for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
     text += "end\n";
@@ -133,14 +158,8 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.empty() || lines[0].compare(0, std::strlen(VERSION_PREFIX), VERSION_PREFIX) != 0) {
-        *reason = "not a simulated PC's state file";
-        return false;
-    }
-    if (lines[0] != VERSION_LINE) {
-        *reason = "state file of unknown version '" + lines[0].substr(std::strlen(VERSION_PREFIX)) + "'";
-        return false;
-    }
+    bool first_version = false;
+    if (!known_version(lines, &first_version, reason)) return false;
     std::size_t line_number = 1;
     auto damaged = [&]() {
         *reason = "state file is damaged (line " + std::to_string(line_number + 1) + ")";
@@ -166,6 +185,11 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
     if (++line_number >= lines.size()) return damaged();
     words = words_of(lines[line_number]);
     if (words.size() != 2 || words[0] != "fail" || !sim_fault_from_name(words[1].c_str(), &parsed.fail)) {
+        return damaged();
+    }
+    parsed.boot_number = 1;
+    parsed.boot_true_ms = 0;
+    if (!first_version && (++line_number >= lines.size() || !parse_boot(words_of(lines[line_number]), &parsed))) {
         return damaged();
     }
     if (++line_number >= lines.size() || lines[line_number] != "log") return damaged();

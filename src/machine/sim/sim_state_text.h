@@ -1,10 +1,11 @@
-// The state file's text, version 1: text lines ending in LF, in this order:
+// The state file's text, version 2: text lines ending in LF, in this order:
 //
-//   skewadj-sim state 1
+//   skewadj-sim state 2
 //   true TRUE_MS
 //   rtc ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM running|stopped
 //   dos ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM
 //   fail none|rtc-read|rtc-set|dos-set
+//   boot NUMBER BOOT_TRUE_MS
 //   log
 //   one line per run of identical requests, as `skewadj-sim log` prints it:
 //   II SS CX=XXXX DX=XXXX[ FAILED][ *N]
@@ -13,7 +14,10 @@
 // TRUE_MS, ANCHOR_MS and ANCHOR_TRUE_MS are milliseconds since
 // 0001-01-01 00:00:00.000 of the simulated calendar; ANCHOR_NS (0-999999) is
 // the anchor reading's part of a millisecond in nanoseconds; DRIFT_UPPM is the
-// drift in millionths of a ppm (23 ppm is 23000000). Numbers are decimal
+// drift in millionths of a ppm (23 ppm is 23000000). NUMBER (1 or more)
+// counts the boots, BOOT_TRUE_MS (not after TRUE_MS) is when the boot began;
+// version 1, the same without the boot line, reads as the first boot begun
+// at the calendar's start. Numbers are decimal
 // integers with an optional leading '-'. The true time, and each clock's
 // reading at it, lie within the simulated calendar (years 1 to 9999). II and
 // SS are the interrupt and AH, CX and DX four upper-case hexadecimal digits,

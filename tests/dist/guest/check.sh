@@ -17,7 +17,9 @@ property() { systemctl show --no-pager -p "$2" --value "$1"; }
 # The information file was made 100000 s before the RTC's start with a factor
 # of 1 ms a second: the boot's run owes 100 s and a fraction. The RTC ran
 # before the kernel did, while the firmware started, so without the step it
-# would be ahead of the uptime by that start alone (well under 30 s).
+# would be ahead of the uptime by that start alone (well under 30 s). After
+# the step the system clock holds the RTC's date and time, whatever date
+# systemd gave it at boot.
 base=$(sed -n 's/.*skewadj_rtc_base=\([0-9]*\).*/\1/p' /proc/cmdline)
 rtc=$(rtc_epoch)
 sys=$(date -u +%s)
@@ -27,11 +29,29 @@ total=$(sed -n '3p' "$INF" | tr -d "$CR ")
 outcome="$(property skewadj.service Result) $(property skewadj.service ExecMainStatus)"
 if [ "$outcome" = "success 0" ] && [ "$total" = 100.0000 ] && [ "$moved" -ge 99 ] && [ "$moved" -le 130 ] &&
    [ $((sys - rtc)) -ge -1 ] && [ $((sys - rtc)) -le 1 ]; then
-  result boot-run PASS "moved=$moved"
+  result boot-run PASS "moved=$moved sys-rtc=$((sys - rtc))"
 else
   result boot-run FAIL "outcome=$outcome total=$total moved=$moved sys-rtc=$((sys - rtc))"
   tr -d "$CR" <"$INF"
   journalctl -b -o cat --no-pager -u skewadj.service
+fi
+
+# systemd moved the system clock to its epoch, a month and a day after the
+# RTC: the run said so, and its lines are text in the journal, with no
+# carriage return to make them binary.
+epoch=$(stat -c %Y /usr/lib/clock-epoch)
+warning="Warning: the RTC says $(date -u -d "@$base" +%m/%d/%Y) and the system clock $(date -u -d "@$epoch" +%m/%d/%Y); set the wrong one right and start a new calibration (see skewadj(8))."
+# The service's stream reaches journald on its own time: a few seconds are given.
+journal=/tmp/journal.txt
+for _ in 1 2 3 4 5; do
+  journalctl -b -o cat --no-pager -u skewadj.service >"$journal" 2>&1
+  grep -q '^Warning' "$journal" && break
+  sleep 1
+done
+if grep -qxF "$warning" "$journal" && ! grep -q 'blob data' "$journal" && ! grep -q "$CR" "$journal"; then
+  result journal-text PASS
+else
+  result journal-text FAIL "expected: $warning; the journal: $(tr "$CR" '^' <"$journal" | tr '\n' '|')"
 fi
 
 # The drop-in's report, written from inside the sandbox after the run.

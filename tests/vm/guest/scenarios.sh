@@ -127,6 +127,34 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   fi
 done
 
+# --- the system clock a month and a day off the RTC: the run says so, and
+# the step leaves the system clock on the RTC's date ---------------------------
+# start of both (UTC) | days the system clock is ahead | operation | seconds
+for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-03-15 08:05:00|-32|-h|-3600"; do
+  start=${row%%|*}; rest=${row#*|}; days=${rest%%|*}; rest=${rest#*|}; operation=${rest%%|*}; seconds=${rest#*|}
+  name="dates-apart$operation-sys$days"
+  set_clocks "$start"
+  date -u -s "@$(($(sys_epoch) + days * 86400))" >/dev/null
+  rm -f apart.inf
+  skewadj -f apart.inf -i 2>err_install; rc_install=$?
+  before=$(rtc_epoch)
+  case $operation in
+    [+-]h) skewadj "$operation" 2>err; rc=$? ;;
+    *) skewadj -f apart.inf "$operation" 2>err; rc=$? ;;
+  esac
+  rtc=$(rtc_epoch)
+  moved=$((rtc - before - seconds))
+  warning="Warning: the RTC says $(date -u -d "@$before" +%m/%d/%Y) and the system clock $(date -u -d "@$((before + days * 86400))" +%m/%d/%Y); set the wrong one right and start a new calibration (see skewadj(8))."
+  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
+  if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
+     within 0 $moved 4 && [ "$close" = yes ]; then
+    result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
+  else
+    result "$name" FAIL "rc=$rc_install/$rc moved=$moved sys-rtc=${gap:-?} ms sys $(date -u) stderr=$(cat err_install err)"
+  fi
+done
+
 # --- the RTC keeping local time (/etc/adjtime LOCAL, TZ one hour east) ------
 printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
 set_clocks "2026-06-15 11:00:00"      # the RTC holds local time 11:00 ...

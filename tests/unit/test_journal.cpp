@@ -1,0 +1,115 @@
+// The journal's names beside the information file, and the time moved by a
+// step that a settled intent records.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "journal/journal_path.h"
+#include "journal/read_journal_line.h"
+#include "timecal/calendar.h"
+#include "timecal/move_time.h"
+
+namespace {
+
+TEST(JournalPath, ExtensionReplacedOrAdded) {
+    struct row {
+        const char* inf_file;
+        const char* journal;
+    };
+    constexpr row rows[] = {
+        {"skewadj.inf", "skewadj.jnl"},
+        {"C:\\MISC\\SKEWADJ.INF", "C:\\MISC\\SKEWADJ.JNL"},
+        {"A:SKEWADJ.INF", "A:SKEWADJ.JNL"},
+        {"/var/lib/skewadj/skewadj.inf", "/var/lib/skewadj/skewadj.jnl"},
+        {"clock", "clock.jnl"},
+        {"dir.d/clock", "dir.d/clock.jnl"},
+        {"C:\\DIR.D\\CLOCK", "C:\\DIR.D\\CLOCK.jnl"},
+        {"a.b.inf", "a.b.jnl"},
+        {".inf", ".inf.jnl"},
+        {"dir/.inf", "dir/.inf.jnl"},
+    };
+    for (const row& item : rows) {
+        char path[JOURNAL_PATH_SIZE];
+        ASSERT_TRUE(journal_path(item.inf_file, ".jnl", path)) << item.inf_file;
+        EXPECT_STREQ(path, item.journal) << item.inf_file;
+    }
+}
+
+TEST(JournalPath, TooLongForTheJournalsName) {
+    std::string long_name(JOURNAL_PATH_SIZE - 4, 'x');
+    char path[JOURNAL_PATH_SIZE];
+    EXPECT_TRUE(journal_path((long_name.substr(1) + ".inf").c_str(), ".jnl", path));
+    EXPECT_FALSE(journal_path(long_name.c_str(), ".jnl", path));
+}
+
+TEST(MoveTime, AcrossDaysMonthsAndYears) {
+    struct row {
+        std::int16_t year, month, day, hour, minute, second;
+        std::int32_t seconds;
+        const char* after;
+    };
+    constexpr row rows[] = {
+        {1993, 4, 2, 10, 0, 1, 86, "1993-04-02 10:01:27"},
+        {1993, 4, 2, 10, 0, 1, -36001, "1993-04-02 00:00:00"},
+        {1993, 4, 2, 0, 0, 0, -1, "1993-04-01 23:59:59"},
+        {2026, 12, 31, 23, 59, 30, 32767, "2027-01-01 09:05:37"},
+        {2027, 1, 1, 0, 0, 5, -32768, "2026-12-31 14:53:57"},
+        {2100, 2, 28, 23, 0, 0, 3600, "2100-02-29 00:00:00"},
+        {2100, 3, 1, 0, 30, 0, -3600, "2100-02-29 23:30:00"},
+        {1993, 4, 2, 10, 0, 1, 3 * 86400, "1993-04-05 10:00:01"},
+    };
+    for (const row& item : rows) {
+        time_record moment = {};
+        make_tm(item.year, item.month, item.day, item.hour, item.minute, item.second, &moment);
+        move_time(&moment, item.seconds);
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", moment.tm_year + 1900, moment.tm_mon + 1,
+                      moment.tm_mday, moment.tm_hour, moment.tm_min, moment.tm_sec);
+        EXPECT_STREQ(text, item.after) << item.seconds;
+        time_record made = {};
+        make_tm(static_cast<std::int16_t>(moment.tm_year + 1900), static_cast<std::int16_t>(moment.tm_mon + 1),
+                moment.tm_mday, moment.tm_hour, moment.tm_min, moment.tm_sec, &made);
+        EXPECT_EQ(moment.tm_yday, made.tm_yday);
+        EXPECT_EQ(moment.tm_wday, made.tm_wday);
+    }
+}
+
+TEST(JournalLine, FieldsOfEachKind) {
+    journal_line line = {};
+    ASSERT_TRUE(read_journal_line(
+        "intent 2026-12-31 23:59:59.250 -32768 -2.3e-05 0.5 -44.00000 7 -2 0a1b-c2 123456789012 manual", &line));
+    EXPECT_EQ(line.kind, JOURNAL_INTENT);
+    EXPECT_EQ(line.phase_ms, 250);
+    EXPECT_EQ(line.step, -32768);
+    EXPECT_DOUBLE_EQ(line.factor, -2.3e-05);
+    EXPECT_EQ(line.runs, 7);
+    EXPECT_EQ(line.auto_seconds, -2);
+    EXPECT_STREQ(line.boot_id, "0a1b-c2");
+    EXPECT_EQ(line.uptime_ms, 123456789012);
+    EXPECT_EQ(line.operation, JOURNAL_MANUAL);
+    ASSERT_TRUE(read_journal_line("hour 2026-03-29 01:00:00.000 +3600 - - - 1 -2", &line));
+    EXPECT_FALSE(line.has_record);
+    ASSERT_TRUE(read_journal_line("later-kind anything at all", &line));
+    EXPECT_EQ(line.kind, JOURNAL_UNKNOWN);
+    constexpr const char* refused[] = {
+        "auto 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 more",
+        "auto 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1",
+        "auto 2026-01-06  08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2",
+        "auto 2026-02-29 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2",
+        "auto 2026-01-06 24:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2",
+        "auto 2026-01-06 08:00:00.00 -2 -2.3e-05 0.0123 -44 1 -2",
+        "auto 2026-01-06 08:00:00.000 2 -2.3e-05 0.0123 -44 1 -2",
+        "auto 2026-01-06 08:00:00.000 -2 inf 0.0123 -44 1 -2",
+        "auto 2026-01-06 08:00:00.000 -2 - - - 1 -2",
+        "hour 2026-01-06 08:00:00.000 +3600 0 0 0 1 -2",
+        "auto 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 -1 -2",
+        "auto 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2147483649",
+        "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 id - auto",
+        "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 - - hour",
+        "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 ID 5 auto",
+        "",
+    };
+    for (const char* text : refused) EXPECT_FALSE(read_journal_line(text, &line)) << text;
+}
+
+}  // namespace
