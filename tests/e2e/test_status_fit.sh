@@ -170,6 +170,18 @@ awk '/^manual/ && !seen { print "hour " $2 " 01:00:00.000 +3600 - - - " $(NF-1) 
   tail -n +2 year.jnl | sed 's/$/\r/; s/\r\r$/\r/'; } >skewadj.jnl
 [ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "a history before the install was fitted"
 
+# A journal far longer than one folded at its bound: the newest 200 readings
+# are fitted. A path with a backslash is escaped in JSON.
+awk 'BEGIN { printf "skewadj journal 1\r\ninstall 2020-01-01 08:00:00.000 +0 0 0 0 0 +0\r\n"
+             for (i = 1; i <= 3000; i++) printf "manual %s -2 -2.3e-05 0 0 0 +0\r\n", strftime("%Y-%m-%d %H:%M:%S.000", 1577865600 + i * 86400, 1) }' >skewadj.jnl
+status >report.txt || fail "a long journal: exit $?"
+grep -q '^drift fit: *-23\.148 +/- 0\.[0-9]* ppm .*over 200 of 200 readings' report.txt || fail "a long journal: $(grep '^drift' report.txt)"
+cp skewadj.inf 'back\slash.inf'
+cp year.jnl 'back\slash.jnl'
+status -f 'back\slash.inf' --json >slash.json
+grep -qF '"journal": "back\\slash.jnl",' slash.json && python3 -m json.tool slash.json >/dev/null ||
+  fail "a path with a backslash in JSON: $(grep journal slash.json)"
+
 # The journal's path: the information file's extension replaced.
 mkdir -p DOS plain
 cp skewadj.inf DOS/SKEWADJ.INF

@@ -19,6 +19,9 @@ constexpr double CHANGE_PENALTY = 25.0;
 constexpr double NEWEST_PENALTY = 9.0;
 /* past this many corrections one blunder at a time is sought, to bound the search */
 constexpr std::size_t PAIRS_LIMIT = 120;
+/* the newest readings fitted: a journal folded at its bound holds far fewer,
+   and a longer one written by other hands must not stall the search */
+constexpr std::size_t MOST_READINGS = 200;
 
 // The model's basis functions at x days, and their derivatives in x.
 void basis(int kind, double knot, bool early, double days, double* value, double* slope) {
@@ -210,9 +213,15 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
 void collect_readings(const drift_history* history, drift_fit* fit) {
     for (const history_entry& entry : history->entries) {
         if (entry.kind != ENTRY_MANUAL && entry.kind != ENTRY_INSTALL) continue;
-        if (fit->points.empty()) fit->origin = entry.at;
-        fit->points.push_back({&entry, (entry.at - fit->origin) / SECONDS_PER_DAY, POINT_USED, 0.0, 0.0});
-        fit->by_hand += entry.kind == ENTRY_MANUAL ? 1 : 0;
+        fit->points.push_back({&entry, 0.0, POINT_USED, 0.0, 0.0});
+    }
+    if (fit->points.size() > MOST_READINGS) {
+        fit->points.erase(fit->points.begin(), fit->points.end() - static_cast<std::ptrdiff_t>(MOST_READINGS));
+    }
+    if (!fit->points.empty()) fit->origin = fit->points.front().entry->at;
+    for (fit_point& point : fit->points) {
+        point.days = (point.entry->at - fit->origin) / SECONDS_PER_DAY;
+        fit->by_hand += point.entry->kind == ENTRY_MANUAL ? 1 : 0;
     }
 }
 

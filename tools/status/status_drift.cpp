@@ -25,7 +25,22 @@ std::string point_text(const fit_point* point) {
                      point->residual, std::fabs(point->sigmas));
 }
 
-std::string json_quoted(const std::string& text) { return "\"" + text + "\""; }
+// A JSON string: quotes, backslashes (a DOS path's) and control characters
+// escaped.
+std::string json_quoted(const std::string& text) {
+    std::string result(1, '"');
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            result += '\\';
+            result += ch;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            result += formatted("\\u%04x", static_cast<unsigned char>(ch));
+        } else {
+            result += ch;
+        }
+    }
+    return result + '"';
+}
 
 std::string fit_state_name(const status_drift* drift) {
     if (drift->journal == HISTORY_NO_JOURNAL) return "no_journal";
