@@ -15,9 +15,10 @@ char fold_name[JOURNAL_PATH_SIZE];
 
 enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
-// One line without its line end; false at the end of the file, and for a
-// line too long (*too_long set).
-bool next_text(stream* file, char* text, bool* too_long) {
+// One line without its line end; false at the end of the file. *too_long
+// is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
+// without its line end, as a write cut off leaves it.
+bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     int length = 0;
     int ch = stream_get(file);
     if (ch < 0) return false;
@@ -28,6 +29,7 @@ bool next_text(stream* file, char* text, bool* too_long) {
         ch = stream_get(file);
     }
     text[length] = '\0';
+    *torn = ch < 0;
     return true;
 }
 
@@ -57,11 +59,14 @@ void take_line(journal_state* journal, const journal_line* line) {
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
     bool too_long = false;
-    if (!next_text(file, text, &too_long)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (too_long || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    while (next_text(file, text, &too_long)) {
+    bool torn = false;
+    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
+    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+    // A torn line may read as a whole one with a number cut short, and a line
+    // appended after it would be joined to it: the journal is damaged.
+    while (next_text(file, text, &too_long, &torn)) {
         journal_line line = {};
-        if (too_long || !read_journal_line(text, &line)) return READ_DAMAGED;
+        if (too_long || torn || !read_journal_line(text, &line)) return READ_DAMAGED;
         take_line(journal, &line);
     }
     return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
@@ -112,13 +117,14 @@ bool write_folded(stream* file, stream* folded) {
     if (stream_seek(file, 0) != 0) return false;
     char text[JOURNAL_LINE_MAX + 1];
     bool too_long = false;
-    if (!next_text(file, text, &too_long)) return false;
+    bool torn = false;
+    if (!next_text(file, text, &too_long, &torn)) return false;
     stream_print(folded, "%s\n", JOURNAL_VERSION_LINE);
     journal_line fold = {};
     bool folding = false;
-    while (next_text(file, text, &too_long)) {
+    while (next_text(file, text, &too_long, &torn)) {
         journal_line line = {};
-        if (too_long || !read_journal_line(text, &line)) return false;
+        if (too_long || torn || !read_journal_line(text, &line)) return false;
         if (is_folded_away(line.kind)) {
             if (line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) {
                 std::int32_t steps = folding ? fold.step : 0;

@@ -64,6 +64,7 @@ cases=(
   "version|record 'skewadj journal 2'|$damaged"
   "no version|record '$first'|$damaged"
   "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
+  "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged"
   "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
   "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
   "a line too long|record 'skewadj journal 1' \"$first $(printf '%0300d' 0)\"|$damaged"
