@@ -7,8 +7,9 @@ BUILD_PACKAGES := build-essential cmake libgtest-dev libbenchmark-dev clang libc
 # The checks of the manual pages and the systemd units.
 BUILD_PACKAGES += mandoc man-db systemd
 LINT_PACKAGES := clang-tidy cppcheck
-# The drift fit's test renders the history's picture with rsvg-convert.
-TEST_PACKAGES += librsvg2-bin
+# The drift fit's test renders the history's picture with rsvg-convert
+# (GROUP:PACKAGE, as tests/support/needs.sh names a group of tests).
+TEST_PACKAGES += svg:librsvg2-bin
 
 .PHONY: all build deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
 

@@ -44,6 +44,12 @@ HANDS="7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 320:-0.1"
 record '     -0.000023148148' '      0.000000000000' '          -14.000000' '01/11/2027, 08:00:00' \
   '01/04/2027, 08:00:00' >skewadj.inf
 status() { "$STATUS" -n "$@"; }
+# make test's verdict on a tool a test needs (tests/support/needs.sh, by way
+# of lib.sh), or the same where it is not at hand: a missing tool fails.
+if ! declare -F missing >/dev/null; then
+  missing() { echo "FAIL: needs package $2, which make test installs"; exit 1; }
+  fetched() { [ -d "${SKEWADJ_TEST_DEPS:-}/$1" ] && printf '%s\n' "$SKEWADJ_TEST_DEPS/$1"; }
+fi
 json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
 
 # --- the year, told at each correction from the blunder on ------------------
@@ -89,7 +95,11 @@ ppm=$(json_value fit.json drift_fit_ppm)
 ratio=$(json_value fit.json drift_fit_ratio)
 awk -v p="$ppm" -v r="$ratio" 'BEGIN { exit !(p < -14.5 && p > -15.5 && (r * 1e6 - p) ^ 2 < 1e-12) }' ||
   fail "JSON fit $ppm ppm, ratio $ratio"
-python3 -m json.tool fit.json >/dev/null || fail "not JSON: $(cat fit.json)"
+if command -v python3 >/dev/null; then
+  python3 -m json.tool fit.json >/dev/null || fail "not JSON: $(cat fit.json)"
+else
+  missing python3 python3
+fi
 
 status --prometheus >fit.prom || fail "--prometheus: exit $?"
 # metric | value
@@ -107,21 +117,24 @@ for row in "${rows[@]}"; do
 done
 grep -q '^skewadj_drift_fit_uncertainty_ratio [0-9.e-]*$' fit.prom || fail "no uncertainty: $(cat fit.prom)"
 promtool=$(command -v promtool || true)
-for candidate in "${SKEWADJ_TEST_DEPS:-}/prometheus/usr/bin/promtool" "$(dirname "$SKEWADJ")/test-tools/promtool"; do
-  [ -z "$promtool" ] && [ -x "$candidate" ] && promtool=$candidate
-done
-[ -n "$promtool" ] || { echo "FAIL: needs promtool, from the prometheus package, which make test fetches"; exit 1; }
-"$promtool" check metrics <fit.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
-
-# The alerting rules shipped beside the drop-in: valid, right on their
-# recorded series, and on no metric skewadj-status does not write.
-src=$(cd "$(dirname "$0")/../.." && pwd)
-cp "$src/contrib/systemd/skewadj-alerts.yml" "$src/tests/prometheus/skewadj-alerts.test.yml" .
-"$promtool" check rules skewadj-alerts.yml >promtool.out 2>&1 || fail "rules: $(cat promtool.out)"
-"$promtool" test rules skewadj-alerts.test.yml >promtool.out 2>&1 || fail "rules tests: $(cat promtool.out)"
-for metric in $(grep -o 'skewadj_[a-z_]*' skewadj-alerts.yml | sort -u); do
-  grep -q "^$metric[ {]" fit.prom || fail "the rules use $metric, which skewadj-status does not write"
-done
+if [ -z "$promtool" ] && prometheus=$(fetched prometheus); then promtool=$prometheus/usr/bin/promtool; fi
+if [ -z "$promtool" ] && [ -x "$(dirname "$SKEWADJ")/test-tools/promtool" ]; then
+  promtool=$(dirname "$SKEWADJ")/test-tools/promtool
+fi
+if [ -n "$promtool" ]; then
+  "$promtool" check metrics <fit.prom >promtool.out 2>&1 || fail "promtool: $(cat promtool.out)"
+  # The alerting rules shipped beside the drop-in: valid, right on their
+  # recorded series, and on no metric skewadj-status does not write.
+  src=$(cd "$(dirname "$0")/../.." && pwd)
+  cp "$src/contrib/systemd/skewadj-alerts.yml" "$src/tests/prometheus/skewadj-alerts.test.yml" .
+  "$promtool" check rules skewadj-alerts.yml >promtool.out 2>&1 || fail "rules: $(cat promtool.out)"
+  "$promtool" test rules skewadj-alerts.test.yml >promtool.out 2>&1 || fail "rules tests: $(cat promtool.out)"
+  for metric in $(grep -o 'skewadj_[a-z_]*' skewadj-alerts.yml | sort -u); do
+    grep -q "^$metric[ {]" fit.prom || fail "the rules use $metric, which skewadj-status does not write"
+  done
+else
+  missing promtool prometheus
+fi
 
 # --- the history table and the picture ---------------------------------------
 status --history >history.txt || fail "--history: exit $?"
@@ -132,8 +145,11 @@ grep -q '^2027-05-04 08:00:00  hand *-[0-9]* *+[0-9.]* *+[56]\.[0-9]* *blunder, 
 grep -q '^2027-0[67]-[0-9 :]*  rate change (fitted)$' history.txt || fail "history change row"
 grep -q ' $' history.txt && fail "history lines end in blanks"
 status --svg >history.svg || fail "--svg: exit $?"
-command -v rsvg-convert >/dev/null || { echo "FAIL: needs rsvg-convert, package librsvg2-bin"; exit 1; }
-rsvg-convert -o history.png history.svg 2>err && [ -s history.png ] && [ ! -s err ] || fail "the SVG does not render: $(cat err)"
+if command -v rsvg-convert >/dev/null; then
+  rsvg-convert -o history.png history.svg 2>err && [ -s history.png ] && [ ! -s err ] || fail "the SVG does not render: $(cat err)"
+else
+  missing svg librsvg2-bin
+fi
 for words in 'blunder 2027-05-04' 'rate change, about 2027-0' 'Jan 2028' 'uncorrected error, seconds'; do
   grep -q "$words" history.svg || fail "the picture lacks '$words'"
 done
@@ -151,7 +167,7 @@ journal 30 7:0.2 >skewadj.jnl
 status >report.txt
 grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, two are needed' report.txt ||
   fail "one correction: $(cat report.txt)"
-status --svg | rsvg-convert -o few.png || fail "the picture of too few does not render"
+if command -v rsvg-convert >/dev/null; then status --svg | rsvg-convert -o few.png || fail "the picture of too few does not render"; fi
 
 printf 'skewadj journal 2\r\n' >skewadj.jnl
 status | grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' || fail "version 2"
@@ -179,7 +195,7 @@ grep -q '^drift fit: *-23\.148 +/- 0\.[0-9]* ppm .*over 200 of 200 readings' rep
 cp skewadj.inf 'back\slash.inf'
 cp year.jnl 'back\slash.jnl'
 status -f 'back\slash.inf' --json >slash.json
-grep -qF '"journal": "back\\slash.jnl",' slash.json && python3 -m json.tool slash.json >/dev/null ||
+grep -qF '"journal": "back\\slash.jnl",' slash.json && { ! command -v python3 >/dev/null || python3 -m json.tool slash.json >/dev/null; } ||
   fail "a path with a backslash in JSON: $(grep journal slash.json)"
 
 # The journal's path: the information file's extension replaced.
