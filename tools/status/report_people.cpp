@@ -95,6 +95,9 @@ std::string report_for_people(const status_facts* facts) {
         text += each.value;
         text += '\n';
     }
-    if (fitted) text += "\n" + drift_plot(facts, facts->drift, PLOT_COLUMNS, PLOT_ROWS);
+    if (fitted) {
+        text += '\n';
+        text += drift_plot(facts, facts->drift, PLOT_COLUMNS, PLOT_ROWS);
+    }
     return text;
 }
