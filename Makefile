@@ -13,7 +13,7 @@ LINT_PACKAGES := clang-tidy cppcheck
 # SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
 # is not installed either.
 TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
-	python3:python3 package:dpkg-dev package:debhelper package:lintian
+	python3:python3 svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
 # Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
 # the tests to read: the virtual machines' kernel, promtool.
 TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus

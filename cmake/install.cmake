@@ -56,5 +56,5 @@ install(CODE "
   file(INSTALL DESTINATION \"\${unit_dir}\" TYPE FILE
     FILES \"\${staged}/skewadj.service\" \"\${staged}/skewadj.timer\")
   file(INSTALL DESTINATION \"\${example_dir}\" TYPE FILE
-    FILES \"\${staged}/prometheus-textfile.conf\")
+    FILES \"\${staged}/prometheus-textfile.conf\" \"${CMAKE_SOURCE_DIR}/contrib/systemd/skewadj-alerts.yml\")
 ")

@@ -61,3 +61,29 @@ echo
 
 awk -v hand_day="$HAND_DAY" -f demo/svg.awk "$data" >demo/clock-error.svg
 echo "The picture: demo/clock-error.svg"
+echo
+
+# A third PC, whose RTC changes its rate during the year, and a user whose
+# corrections by hand are read off a reference; one of them is 5 s off.
+FITTED=$WORK/fitted
+# Its reading noise and the clocks' phase: a year in which the readings of
+# days 21 and 60 were not right to the second, so that they could be made
+# (skewadj 0 is an automatic run, not a correction), and whose fit ends
+# within its 1-sigma of the true rate; bench/fit_coverage.sh gives the odds.
+FIT_SEED=14
+echo "A third PC gains 23 ppm, and 15 ppm from day 180. skewadj runs every morning; its user"
+echo "corrects the clock by hand on days 7, 21, 60, 120, 200, 260 and 320, reading the error off a"
+echo "reference to about 0.3 s at some moment of the day; the reading of day 120 is 5 s off."
+echo "skewadj-status fits the drift"
+echo "over the journal of these corrections. What it says just after some of them:"
+bash demo/fit_year.sh "$(cd "$BUILD" && pwd)" "$FITTED" "$FIT_SEED"
+for day in 120 200 260 365; do
+  echo "  Day $day:"
+  grep -E '^(drift fit|rate change|blunder|unconfirmed):' "$FITTED/status-$day.txt" | sed 's/^/    /'
+done
+echo
+echo "The corrections by hand in the journal (skewadj-status --history, automatic steps left out):"
+status_of_fitted() { SKEWADJ_MACHINE="sim:$FITTED/pc" "$BUILD/skewadj-status" -n -f "$FITTED/skewadj.inf" "$@"; }
+status_of_fitted --history | grep -Ev '^[0-9-]+ [0-9:]+  (auto|folded) ' | sed -n '/^date /,$p' | sed 's/^/  /'
+status_of_fitted --svg --output demo/drift-history.svg
+echo "The picture: demo/drift-history.svg"

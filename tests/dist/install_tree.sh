@@ -24,6 +24,7 @@ expected() {
     "$prefix/share/doc/skewadj/docs/simulated-pc.md" \
     "$prefix/share/doc/skewadj/demo/clock-error.svg" \
     "$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" \
+    "$prefix/share/doc/skewadj/examples/skewadj-alerts.yml" \
     "$(unit_dir_of "$prefix")/skewadj.service" \
     "$(unit_dir_of "$prefix")/skewadj.timer"
   [ ! -x "$bin/skewadj-status" ] || echo "$prefix/bin/skewadj-status"

@@ -75,6 +75,7 @@ dpkg-deb -x "$deb" "$root"
     /usr/share/doc/skewadj/docs/simulated-pc.md.gz \
     /usr/share/doc/skewadj/demo/clock-error.svg \
     /usr/share/doc/skewadj/examples/prometheus-textfile.conf \
+    /usr/share/doc/skewadj/examples/skewadj-alerts.yml \
     /lib/systemd/system/skewadj.service \
     /lib/systemd/system/skewadj.timer
   [ ! -e "$src/man/skewadj-status.1" ] || echo /usr/share/man/man1/skewadj-status.1.gz

@@ -36,15 +36,17 @@ cases=(
   'skewadj-sim log pc |--clear'
   'skewadj-sim show pc |'
   'skewadj-sim advance pc |'
-  'skewadj-status |--compare --help --json --output --prometheus -f -n'
+  'skewadj-status |--compare --help --history --json --output --prometheus --svg -f -n'
   'skewadj-status -f i|inf.txt infdir info.txt'
   'skewadj-status --output o|other'
   'skewadj-status --json --|--help --output'
+  'skewadj-status --h|--help --history'
+  'skewadj-status -n --svg |--help --output -f'
   'skewadj-status -n -f inf.txt --prometheus |--help --output'
   'skewadj-status --c|--compare'
   'skewadj-status --compare |--help -f'
   'skewadj-status -f inf.txt --compare -|--help'
-  'skewadj-status --output o.prom |--help --json --prometheus -f -n'
+  'skewadj-status --output o.prom |--help --history --json --prometheus --svg -f -n'
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}

@@ -1,6 +1,7 @@
 // The report for scripts: one JSON object. Values the run did not measure
 // are null.
 #include "report_text.h"
+#include "status_drift.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ std::string report_json(const status_facts* facts) {
         if (!first) text += ",\n";
         first = false;
         text += formatted("  %s: %s", quoted(each.name).c_str(), each.value.c_str());
+    }
+    if (facts->drift != nullptr) {
+        for (const key_value& each : drift_members_json(facts, facts->drift)) {
+            text += formatted(",\n  %s: %s", quoted(each.first).c_str(), each.second.c_str());
+        }
     }
     return text + "\n}\n";
 }

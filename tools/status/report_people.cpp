@@ -6,12 +6,16 @@
 
 #include "cli/ntp_warning.h"
 #include "report_text.h"
+#include "status_drift.h"
 
 namespace {
 
 /* below these lengths of calibration a factor is weak or only fair */
 constexpr double WEAK_DAYS = 7.0;
 constexpr double FAIR_DAYS = 30.0;
+/* the terminal plot of the history: fits a terminal of 80 columns */
+constexpr int PLOT_COLUMNS = 64;
+constexpr int PLOT_ROWS = 10;
 
 struct line {
     const char* key;
@@ -56,7 +60,12 @@ std::string report_for_people(const status_facts* facts) {
                      formatted("%.3f days, to %s", figures.calibration_seconds / SECONDS_PER_DAY,
                                facts->clock_read ? "the RTC now" : "the last adjustment")});
     lines.push_back({"total correction", file_number(record.adj_total, TOTAL_DIGITS) + " s"});
-    lines.push_back({"factor basis", basis_text(facts, &figures)});
+    /* a fit over the journal's corrections says more than the period's length */
+    bool fitted = facts->drift != nullptr && facts->drift->fit.status == FIT_DONE;
+    if (!fitted) lines.push_back({"factor basis", basis_text(facts, &figures)});
+    if (facts->drift != nullptr) {
+        for (const key_value& each : drift_lines_for_people(facts, facts->drift)) lines.push_back({each.first, each.second});
+    }
     std::string last = time_text(&record.last_adjust);
     if (facts->clock_read) last += formatted(", %.3f days ago", figures.since_adjustment / SECONDS_PER_DAY);
     lines.push_back({"last adjustment", last});
@@ -85,6 +94,10 @@ std::string report_for_people(const status_facts* facts) {
         text.append(widest - std::strlen(each.key) + 1, ' ');
         text += each.value;
         text += '\n';
+    }
+    if (fitted) {
+        text += '\n';
+        text += drift_plot(facts, facts->drift, PLOT_COLUMNS, PLOT_ROWS);
     }
     return text;
 }

@@ -3,6 +3,7 @@
 // in time as seconds since 1970. The kernel's own offset and sync status are
 // left to the node exporter's timex collector.
 #include "report_text.h"
+#include "status_drift.h"
 
 namespace {
 
@@ -67,5 +68,6 @@ std::string report_prometheus(const status_facts* facts) {
         gauge(&text, "skewadj_rtc_offset_seconds", "The real-time clock minus the system clock, at a tick.",
               formatted(" %.6f", facts->rtc_minus_system));
     }
+    if (facts->drift != nullptr) text += drift_metrics(facts->drift);
     return text;
 }

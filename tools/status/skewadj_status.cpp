@@ -14,6 +14,7 @@
 #include "machine/regs.h"
 #include "report_text.h"
 #include "run/exit_codes.h"
+#include "status_drift.h"
 #include "status_facts.h"
 #include "status_options.h"
 #include "unreadable_file.h"
@@ -95,9 +96,14 @@ int main(int argc, char** argv) {
         finish(EXIT_MACHINE);
     }
     end_machine();
+    status_drift drift = {};
+    gather_status_drift(&facts, &drift);
+    facts.drift = &drift;
 
     std::string report = options.format == FORMAT_JSON         ? report_json(&facts)
                          : options.format == FORMAT_PROMETHEUS ? report_prometheus(&facts)
+                         : options.format == FORMAT_HISTORY    ? drift_table(&facts, &drift)
+                         : options.format == FORMAT_SVG        ? drift_svg(&facts, &drift)
                                                                : report_for_people(&facts);
     if (options.output_file != nullptr) {
         if (!write_file_atomically(options.output_file, report)) {

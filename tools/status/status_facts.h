@@ -7,6 +7,8 @@
 #include "infofile/inf_record.h"
 #include "timecal/time_record.h"
 
+struct status_drift;
+
 struct status_facts {
     const char* inf_file;
     inf_record record;
@@ -19,6 +21,7 @@ struct status_facts {
     double rtc_minus_system;    /* seconds */
     bool sync_known;            /* the machine's kernel said */
     bool synchronised;
+    const status_drift* drift;  /* the journal and the drift fitted over it */
 };
 
 constexpr int FACTS_DONE = 0;

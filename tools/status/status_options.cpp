@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* USAGE =
     "Usage: skewadj-status [-f inf_file] [-n] [--json | --prometheus] [--output FILE]\n"
+    "       skewadj-status [-f inf_file] [-n] --history | --svg [--output FILE]\n"
     "       skewadj-status [-f inf_file] --compare\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
@@ -17,6 +18,9 @@ constexpr const char* USAGE =
     "  -n             read no clock: report the file alone\n"
     "  --json         a JSON object, for scripts\n"
     "  --prometheus   metrics for the node exporter's textfile collector\n"
+    "  --history      the corrections of the journal beside the file, each with its\n"
+    "                 residual against the drift fitted over them\n"
+    "  --svg          the same history as an SVG picture\n"
     "  --output FILE  write the report to FILE, replacing it at once, instead of\n"
     "                 to the standard output\n"
     "  --compare      compare the RTC with a reference clock you watch, and print\n"
@@ -33,6 +37,16 @@ int wrong(const char* format, const char* argument, const char** message) {
     static_cast<void>(std::snprintf(message_text, sizeof message_text, format, argument));
     *message = message_text;
     return OPTIONS_WRONG;
+}
+
+/* by format number; the text for people has no option */
+constexpr const char* FORM_OPTIONS[] = {"", "--json", "--prometheus", "--history", "--svg"};
+
+int form_of(const char* argument) {
+    for (int format = FORMAT_JSON; format <= FORMAT_SVG; ++format) {
+        if (std::strcmp(argument, FORM_OPTIONS[format]) == 0) return format;
+    }
+    return FORMAT_TEXT;
 }
 
 // The guided comparison reads the clock and answers on the standard output.
@@ -62,10 +76,13 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->compare = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
-        } else if (std::strcmp(argument, "--json") == 0 || std::strcmp(argument, "--prometheus") == 0) {
-            int format = argument[2] == 'j' ? FORMAT_JSON : FORMAT_PROMETHEUS;
+        } else if (form_of(argument) != FORMAT_TEXT) {
+            int format = form_of(argument);
             if (format_chosen && options->format != format) {
-                return wrong("Options --json and --prometheus exclude each other.\n", "", message);
+                static_cast<void>(std::snprintf(message_text, sizeof message_text, "Options %s and %s exclude each other.\n",
+                                                FORM_OPTIONS[options->format], argument));
+                *message = message_text;
+                return OPTIONS_WRONG;
             }
             options->format = format;
             format_chosen = true;

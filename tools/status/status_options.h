@@ -4,6 +4,8 @@
 constexpr int FORMAT_TEXT = 0;
 constexpr int FORMAT_JSON = 1;
 constexpr int FORMAT_PROMETHEUS = 2;
+constexpr int FORMAT_HISTORY = 3;  /* the journal's corrections as a table */
+constexpr int FORMAT_SVG = 4;      /* the same as a picture */
 
 struct status_options {
     const char* inf_file;

@@ -1,0 +1,334 @@
+#include "drift_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr double SECONDS_PER_DAY = 86400.0;
+/* a correction left out must lower the chi-square by 16 (four sigmas), a
+   change of rate by 25: it takes two parameters, a rate and where it
+   begins, and with two corrections after it fits them whatever they are,
+   as leaving one out does; a year of noise should never raise either */
+constexpr double BLUNDER_PENALTY = 16.0;
+constexpr double CHANGE_PENALTY = 25.0;
+/* the newest correction leaving the line may as well begin a change of
+   rate, which cannot be fitted before the next: it is left out more readily */
+constexpr double NEWEST_PENALTY = 9.0;
+/* past this many corrections one blunder at a time is sought, to bound the search */
+constexpr std::size_t PAIRS_LIMIT = 120;
+/* the newest readings fitted: a journal folded at its bound holds far fewer,
+   and a longer one written by other hands must not stall the search */
+constexpr std::size_t MOST_READINGS = 200;
+
+// The model's basis functions at x days, and their derivatives in x.
+void basis(int kind, double knot, bool early, double days, double* value, double* slope) {
+    for (int index = 0; index < MODEL_PARAMETERS; ++index) value[index] = slope[index] = 0.0;
+    if (kind == MODEL_TWO_LINES) {
+        int first = early ? 0 : 2;
+        value[first] = 1.0;
+        value[first + 1] = days;
+        slope[first + 1] = 1.0;
+        return;
+    }
+    value[0] = 1.0;
+    value[1] = days;
+    slope[1] = 1.0;
+    if (kind == MODEL_HINGE && days > knot) {
+        value[2] = days - knot;
+        slope[2] = 1.0;
+    }
+}
+
+int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
+
+// Swaps the row with the largest entry in the pivot's column into place;
+// false when the column is empty: the matrix is singular.
+bool bring_pivot(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    int best = pivot;
+    for (int row = pivot + 1; row < count; ++row) {
+        if (std::fabs(work[row][pivot]) > std::fabs(work[best][pivot])) best = row;
+    }
+    if (std::fabs(work[best][pivot]) < 1e-12) return false;
+    if (best != pivot) {
+        for (int column = 0; column < 2 * count; ++column) std::swap(work[pivot][column], work[best][column]);
+    }
+    return true;
+}
+
+void eliminate(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    double scale = work[pivot][pivot];
+    for (int column = 0; column < 2 * count; ++column) work[pivot][column] /= scale;
+    for (int row = 0; row < count; ++row) {
+        if (row == pivot) continue;
+        double times = work[row][pivot];
+        for (int column = 0; column < 2 * count; ++column) work[row][column] -= times * work[pivot][column];
+    }
+}
+
+// Inverts the count x count matrix in place by Gauss-Jordan; false when singular.
+bool invert(double (*matrix)[MODEL_PARAMETERS], int count) {
+    double work[MODEL_PARAMETERS][2 * MODEL_PARAMETERS] = {};
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < count; ++column) work[row][column] = matrix[row][column];
+        work[row][count + row] = 1.0;
+    }
+    for (int pivot = 0; pivot < count; ++pivot) {
+        if (!bring_pivot(work, count, pivot)) return false;
+        eliminate(work, count, pivot);
+    }
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < count; ++column) matrix[row][column] = work[row][count + column];
+    }
+    return true;
+}
+
+struct sample {
+    double days;
+    double error;
+};
+
+// Least squares of the model over the samples; split: the index of the
+// first sample on the later line (two lines only). Seconds of noise sigma.
+bool solve(const std::vector<sample>& samples, int kind, double knot, std::size_t split, double sigma,
+           fit_model* model) {
+    *model = {};
+    model->kind = kind;
+    model->knot = knot;
+    model->count = parameter_count(kind);
+    double normal[MODEL_PARAMETERS][MODEL_PARAMETERS] = {};
+    double right[MODEL_PARAMETERS] = {};
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        basis(kind, knot, index < split, samples[index].days, value, slope);
+        for (int row = 0; row < model->count; ++row) {
+            right[row] += value[row] * samples[index].error;
+            for (int column = 0; column < model->count; ++column) normal[row][column] += value[row] * value[column];
+        }
+    }
+    if (!invert(normal, model->count)) return false;
+    for (int row = 0; row < model->count; ++row) {
+        for (int column = 0; column < model->count; ++column) {
+            model->parameters[row] += normal[row][column] * right[column];
+            model->covariance[row][column] = normal[row][column] * sigma * sigma;
+        }
+    }
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        basis(kind, knot, index < split, samples[index].days, value, slope);
+        double predicted = 0.0;
+        for (int row = 0; row < model->count; ++row) predicted += value[row] * model->parameters[row];
+        double residual = (samples[index].error - predicted) / sigma;
+        model->chi_square += residual * residual;
+    }
+    return true;
+}
+
+bool early_side(const fit_model* model, double days) { return days < model->knot; }
+
+double model_value(const fit_model* model, double days, double* variance) {
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    double total = 0.0;
+    *variance = 0.0;
+    for (int row = 0; row < model->count; ++row) {
+        total += value[row] * model->parameters[row];
+        for (int column = 0; column < model->count; ++column) {
+            *variance += value[row] * model->covariance[row][column] * value[column];
+        }
+    }
+    return total;
+}
+
+double model_slope(const fit_model* model, double days, double* variance) {
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    double total = 0.0;
+    *variance = 0.0;
+    for (int row = 0; row < model->count; ++row) {
+        total += slope[row] * model->parameters[row];
+        for (int column = 0; column < model->count; ++column) {
+            *variance += slope[row] * model->covariance[row][column] * slope[column];
+        }
+    }
+    return total;
+}
+
+// The best model of the samples by penalised chi-square: a line, or two
+// rates meeting with at least three samples before and two after: the
+// earlier rate must be known before a later one can be told from it.
+double best_model(const std::vector<sample>& samples, double sigma, fit_model* best) {
+    double best_cost = HUGE_VAL;
+    fit_model candidate = {};
+    if (solve(samples, MODEL_LINE, 0.0, 0, sigma, &candidate)) {
+        *best = candidate;
+        best_cost = candidate.chi_square;
+    }
+    for (std::size_t split = 3; split + 2 <= samples.size(); ++split) {
+        double before = samples[split - 1].days;
+        double after = samples[split].days;
+        bool met_between = false;
+        if (solve(samples, MODEL_TWO_LINES, after, split, sigma, &candidate)) {
+            double apart = candidate.parameters[1] - candidate.parameters[3];
+            if (apart != 0.0) {
+                double meet = (candidate.parameters[2] - candidate.parameters[0]) / apart;
+                if (meet > before && meet < after) {
+                    candidate.knot = meet;
+                    met_between = true;
+                    if (candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                        *best = candidate;
+                        best_cost = candidate.chi_square + CHANGE_PENALTY;
+                    }
+                }
+            }
+        }
+        if (met_between) continue;
+        for (double knot : {before, after}) {
+            if (solve(samples, MODEL_HINGE, knot, 0, sigma, &candidate) &&
+                candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                *best = candidate;
+                best_cost = candidate.chi_square + CHANGE_PENALTY;
+            }
+        }
+    }
+    return best_cost;
+}
+
+// The chi-square that noise alone exceeds one time in twenty (Wilson and
+// Hilferty's approximation).
+double chi_square_95(int freedom) {
+    double ninth = 2.0 / (9.0 * freedom);
+    double root = 1.0 - ninth + 1.6449 * std::sqrt(ninth);
+    return freedom * root * root * root;
+}
+
+bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
+    return std::find(out.begin(), out.end(), index) != out.end();
+}
+
+void collect_readings(const drift_history* history, drift_fit* fit) {
+    for (const history_entry& entry : history->entries) {
+        if (entry.kind != ENTRY_MANUAL && entry.kind != ENTRY_INSTALL) continue;
+        fit->points.push_back({&entry, 0.0, POINT_USED, 0.0, 0.0});
+    }
+    if (fit->points.size() > MOST_READINGS) {
+        fit->points.erase(fit->points.begin(), fit->points.end() - static_cast<std::ptrdiff_t>(MOST_READINGS));
+    }
+    if (!fit->points.empty()) fit->origin = fit->points.front().entry->at;
+    for (fit_point& point : fit->points) {
+        point.days = (point.entry->at - fit->origin) / SECONDS_PER_DAY;
+        fit->by_hand += point.entry->kind == ENTRY_MANUAL ? 1 : 0;
+    }
+}
+
+// The best model with the readings out left out, and its penalised cost;
+// HUGE_VAL when too few would be left to judge them by.
+double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, fit_model* model) {
+    std::size_t count = fit->points.size();
+    if (count - out.size() < (out.empty() ? 2 : 3)) return HUGE_VAL;
+    std::vector<sample> samples;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].entry->uncorrected});
+    }
+    double cost = best_model(samples, fit->noise_sigma, model);
+    for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
+    return cost;
+}
+
+// Every choice of up to two readings left out; the best model is the fit's.
+std::vector<std::size_t> choose_left_out(drift_fit* fit) {
+    std::size_t count = fit->points.size();
+    std::vector<std::size_t> best_out;
+    double best_cost = HUGE_VAL;
+    auto consider = [&](const std::vector<std::size_t>& out) {
+        fit_model model = {};
+        double cost = cost_without(fit, out, &model);
+        if (cost < best_cost) {
+            best_cost = cost;
+            best_out = out;
+            fit->model = model;
+        }
+    };
+    consider({});
+    for (std::size_t first = 0; first < count; ++first) {
+        consider({first});
+        if (count > PAIRS_LIMIT) continue;
+        for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
+    }
+    return best_out;
+}
+
+// Scales the uncertainties by the Birge ratio when the readings scatter
+// more than their noise explains one time in twenty.
+void scale_to_scatter(drift_fit* fit) {
+    int freedom = fit->used - fit->model.count;
+    if (freedom < 1 || fit->model.chi_square <= chi_square_95(freedom)) return;
+    fit->birge_ratio = std::sqrt(fit->model.chi_square / freedom);
+    for (auto& row : fit->model.covariance) {
+        for (double& cell : row) cell *= fit->birge_ratio * fit->birge_ratio;
+    }
+}
+
+void judge_readings(drift_fit* fit, const std::vector<std::size_t>& out) {
+    double scaled_noise = fit->noise_sigma * fit->birge_ratio;
+    std::size_t count = fit->points.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        fit_point& point = fit->points[index];
+        double variance = 0.0;
+        point.residual = point.entry->uncorrected - model_value(&fit->model, point.days, &variance);
+        point.sigmas = point.residual / scaled_noise;
+        if (!is_left_out(out, index)) continue;
+        point.verdict = index + 1 == count ? POINT_UNCONFIRMED : POINT_BLUNDER;
+        point.sigmas = point.residual / std::sqrt(scaled_noise * scaled_noise + variance);
+        fit->blunders += point.verdict == POINT_BLUNDER ? 1 : 0;
+        fit->unconfirmed = fit->unconfirmed || point.verdict == POINT_UNCONFIRMED;
+    }
+}
+
+}  // namespace
+
+void fit_drift(const drift_history* history, drift_fit* fit) {
+    *fit = {};
+    fit->noise_sigma = std::sqrt(READING_SIGMA * READING_SIGMA + ROUNDING_SIGMA * ROUNDING_SIGMA);
+    fit->birge_ratio = 1.0;
+    collect_readings(history, fit);
+    fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
+    if (fit->status != FIT_DONE) return;
+
+    std::vector<std::size_t> out = choose_left_out(fit);
+    fit->used = static_cast<int>(fit->points.size() - out.size());
+    scale_to_scatter(fit);
+    judge_readings(fit, out);
+
+    double variance = 0.0;
+    fit->rate = model_slope(&fit->model, fit->points.back().days, &variance) / SECONDS_PER_DAY;
+    fit->rate_sigma = std::sqrt(variance) / SECONDS_PER_DAY;
+    fit->rate_change = fit->model.kind != MODEL_LINE;
+    if (fit->rate_change) {
+        fit->change_at = fit->origin + fit->model.knot * SECONDS_PER_DAY;
+        fit->earlier_rate = model_slope(&fit->model, fit->points.front().days, &variance) / SECONDS_PER_DAY;
+        fit->earlier_rate_sigma = std::sqrt(variance) / SECONDS_PER_DAY;
+    }
+}
+
+double fit_value(const drift_fit* fit, double days) {
+    double variance = 0.0;
+    return model_value(&fit->model, days, &variance);
+}
+
+double fit_sigma(const drift_fit* fit, double days) {
+    double variance = 0.0;
+    model_value(&fit->model, days, &variance);
+    return std::sqrt(variance);
+}
+
+bool fit_agrees_with_factor(const drift_fit* fit, double factor, double calibration_seconds) {
+    double factor_sigma = calibration_seconds > 0.0 ? fit->noise_sigma / calibration_seconds : 0.0;
+    double combined = std::sqrt(fit->rate_sigma * fit->rate_sigma + factor_sigma * factor_sigma);
+    /* the factor corrects the drift: its sign is the rate's opposite */
+    return std::fabs(factor + fit->rate) <= 3.0 * combined;
+}

@@ -1,0 +1,99 @@
+#include "drift_history.h"
+
+#include <cstdio>
+
+#include "journal/journal_line.h"
+#include "journal/journal_path.h"
+#include "journal/read_journal_line.h"
+#include "report_text.h"
+#include "status_facts.h"
+
+namespace {
+
+std::string reading_text(const journal_line* line) {
+    const time_record& time = line->reading;
+    return formatted("%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour,
+                     time.tm_min, time.tm_sec);
+}
+
+}  // namespace
+
+std::string journal_path(const char* inf_file) {
+    char path[JOURNAL_PATH_SIZE];
+    /* a path too long for the journal has none beside it */
+    if (!::journal_path(inf_file, ".jnl", path)) return "";
+    return path;
+}
+
+namespace {
+
+// The file's lines, their CR LF or LF ends removed; a last line without its
+// end was cut short by a crash and is no record.
+bool read_lines(const std::string& path, std::vector<std::string>* lines, long* skipped) {
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    static_cast<void>(std::fclose(file));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ++*skipped;
+            break;
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int read_drift_history(const std::string& path, bool local, drift_history* history) {
+    *history = {};
+    history->path = path;
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
+    if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
+
+    /* drift steps since the last install: automatic ones from the running
+       total, those by hand summed here */
+    long auto_before = 0;
+    long auto_at_install = 0;
+    long manual_steps = 0;
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        journal_line line = {};
+        if (lines[index].size() > JOURNAL_LINE_MAX || !read_journal_line(lines[index].c_str(), &line)) {
+            ++history->lines_skipped;
+            continue;
+        }
+        /* an intent or an undone step moved nothing the totals do not tell */
+        if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
+        history->auto_count = line.runs;
+        double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
+        long step = line.step;
+        if (line.kind == JOURNAL_INSTALL) {
+            history->entries.clear();
+            auto_at_install = line.auto_seconds;
+            manual_steps = 0;
+            history->entries.push_back({ENTRY_INSTALL, reading_text(&line), at, 0, 0.0});
+        } else if (line.kind == JOURNAL_MANUAL) {
+            ++history->manual_count;
+            double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);
+            history->entries.push_back(
+                {ENTRY_MANUAL, reading_text(&line), at, step, static_cast<double>(-step) - drift_steps});
+            manual_steps += step;
+        } else if ((line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) && step != 0) {
+            double drift_steps = static_cast<double>(line.auto_seconds - auto_at_install + manual_steps);
+            history->entries.push_back({line.kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(&line), at, step,
+                                        -drift_steps});
+        }
+        auto_before = line.auto_seconds;
+    }
+    return HISTORY_READ;
+}

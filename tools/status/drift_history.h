@@ -1,0 +1,46 @@
+// The clock's history as the journal beside the information file tells it:
+// each correction by hand and each automatic step since the last install,
+// with the RTC's uncorrected error they imply.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int ENTRY_MANUAL = 0;  /* a correction by hand: a reading of the clock's error */
+constexpr int ENTRY_AUTO = 1;    /* an automatic step by the drift learned */
+constexpr int ENTRY_FOLD = 2;    /* automatic steps folded into one line by the journal's bound */
+// The install: the clock set right when the history began, to the whole
+// second and a person's reading, as each correction by hand is.
+constexpr int ENTRY_INSTALL = 3;
+
+struct history_entry {
+    int kind;
+    std::string when;   /* the RTC's reading, YYYY-MM-DD HH:MM:SS */
+    double at;          /* the same, seconds since 1970 */
+    long step;          /* seconds the clocks were moved */
+    // The RTC's error had it never been stepped, in seconds (ahead positive):
+    // for a correction by hand the user's reading less every drift step
+    // before it, 0 at the install; for an automatic step (or a folded
+    // stretch of them), minus all drift steps up to and including it, which
+    // is what skewadj believed the error to be.
+    double uncorrected;
+};
+
+constexpr int HISTORY_READ = 0;
+constexpr int HISTORY_NO_JOURNAL = 1;  /* none beside the information file */
+constexpr int HISTORY_UNKNOWN = 2;     /* not a journal this version reads */
+
+struct drift_history {
+    std::string path;
+    std::vector<history_entry> entries;  /* oldest first, since the last install */
+    long manual_count;                   /* corrections by hand in the whole journal */
+    long auto_count;                     /* automatic runs that stepped, folded ones included */
+    long lines_skipped;                  /* lines not understood, left out */
+};
+
+// The journal's path: the information file's with its extension replaced
+// by .jnl, or .jnl appended where it has none.
+std::string journal_path(const char* inf_file);
+
+// Reads the journal at path; local: the RTC keeps local time.
+int read_drift_history(const std::string& path, bool local, drift_history* history);

@@ -1,0 +1,342 @@
+// The history as a picture: above, the RTC's uncorrected error with every
+// correction and the fitted drift; below, the same less the fitted drift,
+// where a reading's noise, a blunder and the fit's uncertainty band show.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "report_text.h"
+#include "status_drift.h"
+
+namespace {
+
+constexpr double WIDTH = 960.0;
+constexpr double HEIGHT = 700.0;
+constexpr double LEFT = 90.0;
+constexpr double PLOT_WIDTH = 800.0;
+constexpr double TOP_Y = 70.0;
+constexpr double TOP_H = 300.0;
+constexpr double LOW_Y = 440.0;
+constexpr double LOW_H = 190.0;
+constexpr int BAND_STEPS = 200;
+constexpr double MIN_RESIDUAL_SCALE = 3.0;  /* seconds, each way */
+constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* SMALL = "font-size=\"12\" fill=\"#444444\"";
+constexpr const char* GRID = "stroke=\"#e0e0e0\" stroke-width=\"1\"";
+constexpr const char* AXIS = "stroke=\"#444444\" stroke-width=\"1\"";
+constexpr const char* HAND = "#1f77b4";
+constexpr const char* BLUNDER = "#d62728";
+constexpr const char* UNCONFIRMED = "#ff7f0e";
+constexpr const char* FIT = "#2ca02c";
+
+struct panel {
+    double top;
+    double height;
+    double low;
+    double high;
+};
+
+struct axis_x {
+    double first;
+    double last;
+};
+
+double x_of(const axis_x* axis, double at) { return LEFT + (at - axis->first) / (axis->last - axis->first) * PLOT_WIDTH; }
+
+double day_of(const drift_fit* fit, double at) { return (at - fit->origin) / SECONDS_PER_DAY; }
+
+double y_of(const panel* area, double seconds) {
+    return area->top + (area->high - seconds) / (area->high - area->low) * area->height;
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about six lines.
+double tick_step(double span) {
+    double raw = span / 6.0;
+    double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double times : {1.0, 2.0, 5.0}) {
+        if (raw <= times * power) return times * power;
+    }
+    return 10.0 * power;
+}
+
+void widen(panel* area) {
+    if (area->high - area->low < 2.0) {
+        double middle = (area->high + area->low) / 2.0;
+        area->low = middle - 1.0;
+        area->high = middle + 1.0;
+    }
+    double margin = (area->high - area->low) * 0.06;
+    area->low -= margin;
+    area->high += margin;
+}
+
+std::string text_at(double at_x, double at_y, const char* anchor, const std::string& words, const char* style) {
+    return formatted("<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"%s\" %s>%s</text>\n", at_x, at_y, anchor, style,
+                     words.c_str());
+}
+
+std::string line_at(double from_x, double from_y, double to_x, double to_y, const char* style) {
+    return formatted("<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" %s/>\n", from_x, from_y, to_x, to_y,
+                     style);
+}
+
+std::string frame(const panel* area, const axis_x* axis, bool local, const char* label) {
+    std::string text;
+    double step = tick_step(area->high - area->low);
+    for (auto tick = static_cast<long>(std::ceil(area->low / step)); static_cast<double>(tick) * step <= area->high; ++tick) {
+        double seconds = static_cast<double>(tick) * step;
+        double down = y_of(area, seconds);
+        text += line_at(LEFT, down, LEFT + PLOT_WIDTH, down, tick == 0 ? AXIS : GRID);
+        text += text_at(LEFT - 8, down + 4, "end", formatted("%+g", tick == 0 ? 0.0 : seconds), SMALL);
+    }
+    // A line at the first of each month, named, with the year at January
+    // and at the first line.
+    std::time_t whole = static_cast<std::time_t>(axis->first);
+    tm month = {};
+    if (local) {
+        localtime_r(&whole, &month);
+    } else {
+        gmtime_r(&whole, &month);
+    }
+    month.tm_mday = 1;
+    month.tm_hour = month.tm_min = month.tm_sec = 0;
+    month.tm_isdst = -1;
+    bool first_label = true;
+    double span_days = (axis->last - axis->first) / SECONDS_PER_DAY;
+    int every = span_days > 800 ? 3 : 1;
+    for (int count = 0; count < 400; ++count) {
+        ++month.tm_mon;
+        tm probe = month;
+        double at = static_cast<double>(local ? mktime(&probe) : timegm(&probe));
+        if (at > axis->last) break;
+        if (probe.tm_mon % every != 0) continue;
+        double across = x_of(axis, at);
+        text += line_at(across, area->top, across, area->top + area->height, GRID);
+        std::string name = MONTHS[probe.tm_mon];
+        if (probe.tm_mon == 0 || first_label) name += formatted(" %d", probe.tm_year + 1900);
+        first_label = false;
+        text += text_at(across, area->top + area->height + 16, "middle", name, SMALL);
+    }
+    text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" %s/>\n", LEFT,
+                      area->top, PLOT_WIDTH, area->height, AXIS);
+    double middle = area->top + area->height / 2;
+    text += formatted("<text x=\"28\" y=\"%.1f\" text-anchor=\"middle\" transform=\"rotate(-90 28 %.1f)\" %s>%s</text>\n",
+                      middle, middle, SMALL, label);
+    return text;
+}
+
+const char* colour_of(int verdict) {
+    return verdict == POINT_BLUNDER ? BLUNDER : verdict == POINT_UNCONFIRMED ? UNCONFIRMED : HAND;
+}
+
+std::string marker(double at_x, double at_y, int verdict) {
+    if (verdict == POINT_BLUNDER) {
+        std::string style = formatted("stroke=\"%s\" stroke-width=\"2.5\"", BLUNDER);
+        return line_at(at_x - 6, at_y - 6, at_x + 6, at_y + 6, style.c_str()) +
+               line_at(at_x - 6, at_y + 6, at_x + 6, at_y - 6, style.c_str());
+    }
+    return formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\" stroke=\"white\" stroke-width=\"1\"/>\n",
+                     at_x, at_y, colour_of(verdict));
+}
+
+bool is_reading(const history_entry& entry) { return entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL; }
+
+// What one picture is drawn from.
+struct picture {
+    const drift_fit* fit;
+    const std::vector<history_entry>* entries;
+    bool done;
+    bool local;
+    axis_x axis;
+    panel upper;
+    panel lower;
+};
+
+double less_fit(const picture* view, const history_entry& entry) {
+    return entry.uncorrected - fit_value(view->fit, day_of(view->fit, entry.at));
+}
+
+std::string clip(const char* name, const panel* area) {
+    return formatted("<clipPath id=\"%s\"><rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\"/></clipPath>\n",
+                     name, LEFT, area->top, PLOT_WIDTH, area->height);
+}
+
+void set_scales(picture* view) {
+    view->upper = {TOP_Y, TOP_H, HUGE_VAL, -HUGE_VAL};
+    view->lower = {LOW_Y, LOW_H, 0.0, 0.0};
+    for (const history_entry& entry : *view->entries) {
+        view->upper.low = std::min(view->upper.low, entry.uncorrected);
+        view->upper.high = std::max(view->upper.high, entry.uncorrected);
+        if (view->done && is_reading(entry)) {
+            view->lower.high = std::max(view->lower.high, std::fabs(less_fit(view, entry)) + view->fit->noise_sigma);
+        }
+    }
+    widen(&view->upper);
+    /* the scale of the readings: automatic steps that stray further leave the panel */
+    view->lower.high = std::max(view->lower.high * 1.15, MIN_RESIDUAL_SCALE);
+    view->lower.low = -view->lower.high;
+}
+
+// The steps made so far, negated: what skewadj took the error to be.
+std::string upper_steps(const picture* view) {
+    std::string steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1.5\" points=\"";
+    double believed = 0.0;
+    for (const history_entry& entry : *view->entries) {
+        double across = x_of(&view->axis, entry.at);
+        /* a folded stretch of steps is known only as its sum: a ramp */
+        if (entry.kind != ENTRY_FOLD) steps += formatted("%.1f,%.1f ", across, y_of(&view->upper, believed));
+        steps += formatted("%.1f,%.1f ", across, y_of(&view->upper, entry.uncorrected));
+        believed = entry.uncorrected;
+    }
+    return steps + "\" clip-path=\"url(#upper)\"/>\n";
+}
+
+std::string lower_steps(const picture* view) {
+    std::string steps = "<polyline fill=\"none\" stroke=\"#999999\" stroke-width=\"1\" points=\"";
+    for (const history_entry& entry : *view->entries) {
+        double across = x_of(&view->axis, entry.at);
+        double after = less_fit(view, entry);
+        if (entry.kind == ENTRY_AUTO) {
+            steps += formatted("%.1f,%.1f ", across, y_of(&view->lower, after + static_cast<double>(entry.step)));
+        }
+        steps += formatted("%.1f,%.1f ", across, y_of(&view->lower, after));
+    }
+    return steps + "\" clip-path=\"url(#lower)\"/>\n";
+}
+
+// The fitted line above and its 1-sigma band below.
+std::string fitted_line(const picture* view) {
+    const drift_fit* fit = view->fit;
+    double first = day_of(fit, view->axis.first);
+    double last = day_of(fit, view->axis.last);
+    std::string line = formatted("<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", FIT);
+    std::string band = "<polygon fill=\"#2ca02c\" fill-opacity=\"0.25\" stroke=\"none\" points=\"";
+    for (int step = 0; step <= BAND_STEPS; ++step) {
+        double days = first + (last - first) * step / BAND_STEPS;
+        double across = x_of(&view->axis, fit->origin + days * SECONDS_PER_DAY);
+        line += formatted("%.1f,%.1f ", across, y_of(&view->upper, fit_value(fit, days)));
+        band += formatted("%.1f,%.1f ", across, y_of(&view->lower, fit_sigma(fit, days)));
+    }
+    for (int step = BAND_STEPS; step >= 0; --step) {
+        double days = first + (last - first) * step / BAND_STEPS;
+        double across = x_of(&view->axis, fit->origin + days * SECONDS_PER_DAY);
+        band += formatted("%.1f,%.1f ", across, y_of(&view->lower, -fit_sigma(fit, days)));
+    }
+    return line + "\" clip-path=\"url(#upper)\"/>\n" + band + "\" clip-path=\"url(#lower)\"/>\n";
+}
+
+std::string rate_change(const picture* view) {
+    const drift_fit* fit = view->fit;
+    double across = x_of(&view->axis, fit->change_at);
+    const char* dashed = "stroke=\"#9467bd\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    return line_at(across, view->upper.top, across, view->upper.top + view->upper.height, dashed) +
+           line_at(across, view->lower.top, across, view->lower.top + view->lower.height, dashed) +
+           text_at(across + 6, view->upper.top + 16, "start",
+                   formatted("rate change, about %s: %+.2f to %+.2f ppm",
+                             reading_text(fit->change_at, view->local).substr(0, 10).c_str(), -fit->earlier_rate * 1e6,
+                             -fit->rate * 1e6),
+                   "font-size=\"12\" fill=\"#9467bd\"");
+}
+
+// Each reading in both panels; below with its noise, and a verdict named.
+std::string readings(const picture* view) {
+    std::string text;
+    const drift_fit* fit = view->fit;
+    for (const fit_point& point : fit->points) {
+        double across = x_of(&view->axis, point.entry->at);
+        double down = y_of(&view->lower, point.residual);
+        std::string bar = formatted("stroke=\"%s\" stroke-width=\"1.5\"", colour_of(point.verdict));
+        text += line_at(across, y_of(&view->lower, point.residual - fit->noise_sigma), across,
+                        y_of(&view->lower, point.residual + fit->noise_sigma), bar.c_str());
+        text += marker(across, down, point.verdict);
+        text += marker(across, y_of(&view->upper, point.entry->uncorrected), point.verdict);
+        if (point.verdict == POINT_USED) continue;
+        /* near the right edge the words go to the left of the mark */
+        bool right_edge = across > LEFT + PLOT_WIDTH - 180;
+        std::string style = formatted("font-size=\"12\" fill=\"%s\"", colour_of(point.verdict));
+        text += text_at(right_edge ? across - 9 : across + 9, down + 4, right_edge ? "end" : "start",
+                        formatted("%s %s, %+.1f s", point.verdict == POINT_BLUNDER ? "blunder" : "unconfirmed",
+                                  point.entry->when.substr(0, 10).c_str(), point.residual),
+                        style.c_str());
+    }
+    return text;
+}
+
+// The legend, under the title, each entry as wide as its words.
+std::string legend(const picture* view) {
+    std::string text;
+    constexpr double ROW = 54;
+    constexpr double MARK = ROW - 4;
+    double across = LEFT;
+    auto words = [&](const char* label) {
+        text += text_at(across + 24, ROW, "start", label, SMALL);
+        across += 24 + 6.2 * static_cast<double>(std::string(label).size()) + 14;
+    };
+    text += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", across + 9, MARK, HAND);
+    words("install, by hand (bar: noise)");
+    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#999999\" stroke-width=\"2\"");
+    bool folded = std::any_of(view->entries->begin(), view->entries->end(),
+                              [](const history_entry& entry) { return entry.kind == ENTRY_FOLD; });
+    words(folded ? "automatic steps (folded: a ramp)" : "automatic steps");
+    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+    words("fitted drift");
+    text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
+                      across, MARK - 4);
+    words("1-sigma band");
+    if (view->fit->blunders > 0) {
+        text += marker(across + 9, MARK, POINT_BLUNDER);
+        words("blunder, left out");
+    }
+    if (view->fit->unconfirmed) {
+        text += marker(across + 9, MARK, POINT_UNCONFIRMED);
+        words("unconfirmed");
+    }
+    return text;
+}
+
+std::string too_few(const picture* view) {
+    std::string text;
+    for (const history_entry& entry : *view->entries) {
+        if (is_reading(entry)) text += marker(x_of(&view->axis, entry.at), y_of(&view->upper, entry.uncorrected), POINT_USED);
+    }
+    return text + text_at(WIDTH / 2, LOW_Y + LOW_H / 2, "middle",
+                          "Too few corrections by hand to fit a drift: two are needed.", SMALL);
+}
+
+}  // namespace
+
+std::string drift_svg(const status_facts* facts, const status_drift* drift) {
+    const drift_fit& fit = drift->fit;
+    const std::vector<history_entry>& entries = drift->history.entries;
+    std::string svg = formatted("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 "
+                                "%.0f %.0f\" font-family=\"sans-serif\">\n<rect width=\"%.0f\" height=\"%.0f\" "
+                                "fill=\"white\"/>\n",
+                                WIDTH, HEIGHT, WIDTH, HEIGHT, WIDTH, HEIGHT);
+    svg += text_at(WIDTH / 2, 30, "middle", "The real-time clock's uncorrected error, from skewadj's journal",
+                   "font-size=\"18\" fill=\"#222222\"");
+    if (entries.empty()) {
+        svg += text_at(WIDTH / 2, HEIGHT / 2, "middle", "No corrections in the journal yet.", SMALL);
+        return svg + "</svg>\n";
+    }
+    picture view = {&fit, &entries, fit.status == FIT_DONE, facts->rtc_local, {entries.front().at, entries.back().at}, {}, {}};
+    if (view.axis.last - view.axis.first < SECONDS_PER_DAY) view.axis.last = view.axis.first + SECONDS_PER_DAY;
+    set_scales(&view);
+    svg += frame(&view.upper, &view.axis, view.local, "uncorrected error, seconds (ahead +)");
+    svg += clip("upper", &view.upper);
+    svg += upper_steps(&view);
+    if (!view.done) return svg + too_few(&view) + legend(&view) + "</svg>\n";
+
+    svg += frame(&view.lower, &view.axis, view.local, "less the fitted drift, seconds");
+    svg += clip("lower", &view.lower);
+    svg += fitted_line(&view);
+    svg += lower_steps(&view);
+    if (fit.rate_change) svg += rate_change(&view);
+    svg += readings(&view);
+    svg += legend(&view);
+    svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
+                   formatted("fitted over %d of %zu readings (the install and by hand): %+.3f +/- %.3f ppm; reading "
+                             "noise %.2f s",
+                             fit.used, fit.points.size(), -fit.rate * 1e6, fit.rate_sigma * 1e6, fit.noise_sigma),
+                   SMALL);
+    return svg + "</svg>\n";
+}

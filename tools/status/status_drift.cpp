@@ -1,0 +1,326 @@
+#include "status_drift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "report_text.h"
+
+namespace {
+
+const char* verdict_name(int verdict) {
+    return verdict == POINT_BLUNDER ? "blunder" : verdict == POINT_UNCONFIRMED ? "unconfirmed" : "used";
+}
+
+/* in the factor's sense: seconds of correction per second, negative when the RTC gains */
+double correction_ratio(double rate) { return -rate; }
+
+std::string ppm_text(double rate, double sigma) {
+    return formatted("%+.3f +/- %.3f ppm (%+.3f +/- %.3f s a day)", correction_ratio(rate) * 1e6, sigma * 1e6,
+                     correction_ratio(rate) * SECONDS_PER_DAY, sigma * SECONDS_PER_DAY);
+}
+
+std::string point_text(const fit_point* point) {
+    return formatted("%s (%+ld s): off by %+.1f s, %.0f sigma", point->entry->when.c_str(), point->entry->step,
+                     point->residual, std::fabs(point->sigmas));
+}
+
+// A JSON string: quotes, backslashes (a DOS path's) and control characters
+// escaped.
+std::string json_quoted(const std::string& text) {
+    std::string result(1, '"');
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') {
+            result += '\\';
+            result += ch;
+        } else if (static_cast<unsigned char>(ch) < 0x20) {
+            result += formatted("\\u%04x", static_cast<unsigned char>(ch));
+        } else {
+            result += ch;
+        }
+    }
+    return result + '"';
+}
+
+std::string fit_state_name(const status_drift* drift) {
+    if (drift->journal == HISTORY_NO_JOURNAL) return "no_journal";
+    if (drift->journal == HISTORY_UNKNOWN) return "unknown_journal";
+    return drift->fit.status == FIT_DONE ? "fitted" : "too_few_corrections";
+}
+
+std::string without_trailing_blanks(const std::string& text) {
+    std::string result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t last = text.find_last_not_of(' ', end == start ? start : end - 1);
+        result += text.substr(start, last == std::string::npos || last < start ? 0 : last + 1 - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
+double days_of(const drift_fit* fit, double seconds) { return (seconds - fit->origin) / SECONDS_PER_DAY; }
+
+}  // namespace
+
+void gather_status_drift(const status_facts* facts, status_drift* drift) {
+    *drift = {};
+    drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
+    fit_drift(&drift->history, &drift->fit);
+    if (drift->fit.status == FIT_DONE) {
+        status_figures figures = {};
+        derive_status_figures(facts, &figures);
+        drift->agrees = fit_agrees_with_factor(&drift->fit, facts->record.adj_factor, figures.calibration_seconds);
+    }
+}
+
+std::string reading_text(double seconds, bool local) {
+    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+    tm broken = {};
+    if (local) {
+        localtime_r(&whole, &broken);
+    } else {
+        gmtime_r(&whole, &broken);
+    }
+    return formatted("%04d-%02d-%02d %02d:%02d:%02d", broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
+                     broken.tm_hour, broken.tm_min, broken.tm_sec);
+}
+
+std::vector<key_value> drift_lines_for_people(const status_facts* facts, const status_drift* drift) {
+    std::vector<key_value> lines;
+    const drift_fit& fit = drift->fit;
+    if (drift->journal == HISTORY_NO_JOURNAL) {
+        lines.emplace_back("drift fit", "no journal, " + drift->history.path + ": nothing to fit");
+        return lines;
+    }
+    if (drift->journal == HISTORY_UNKNOWN) {
+        lines.emplace_back("drift fit", "the journal " + drift->history.path + " is not one this version reads");
+        return lines;
+    }
+    if (fit.status == FIT_TOO_FEW) {
+        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %d since the install, two "
+                                                  "are needed",
+                                                  fit.by_hand));
+        return lines;
+    }
+    lines.emplace_back("drift fit", formatted("%s, over %d of %zu readings (%s%d corrections by hand); %s the factor",
+                                              ppm_text(fit.rate, fit.rate_sigma).c_str(), fit.used, fit.points.size(),
+                                              fit.points.size() > static_cast<std::size_t>(fit.by_hand) ? "the install, "
+                                                                                                         : "",
+                                              fit.by_hand,
+                                              drift->agrees ? "agrees with" : "disagrees with"));
+    std::string noise = formatted("%.2f s a correction assumed (a reading to %.1f s, whole-second rounding %.2f s)",
+                                  fit.noise_sigma, READING_SIGMA, ROUNDING_SIGMA);
+    if (fit.birge_ratio > 1.0) {
+        noise += formatted("; the corrections scatter %.1f times that, and the uncertainty with them", fit.birge_ratio);
+    }
+    lines.emplace_back("fit noise", noise);
+    if (fit.rate_change) {
+        lines.emplace_back("rate change", formatted("from about %s: %s before, %s since",
+                                                    reading_text(fit.change_at, facts->rtc_local).substr(0, 10).c_str(),
+                                                    ppm_text(fit.earlier_rate, fit.earlier_rate_sigma).c_str(),
+                                                    ppm_text(fit.rate, fit.rate_sigma).c_str()));
+    }
+    for (const fit_point& point : fit.points) {
+        if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");
+        if (point.verdict == POINT_UNCONFIRMED) {
+            lines.emplace_back("unconfirmed", point_text(&point) +
+                                                  ": left out; a blunder, or a change of rate if the next "
+                                                  "correction agrees with it");
+        }
+    }
+    return lines;
+}
+
+std::string drift_plot(const status_facts* facts, const status_drift* drift, int columns, int rows) {
+    const drift_fit& fit = drift->fit;
+    if (fit.status != FIT_DONE || columns < 2 || rows < 2) return "";
+    const std::vector<history_entry>& entries = drift->history.entries;
+    double first = entries.front().at;
+    double last = entries.back().at;
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    for (const history_entry& entry : entries) {
+        low = std::min(low, entry.uncorrected);
+        high = std::max(high, entry.uncorrected);
+    }
+    if (high - low < 1.0) high = low + 1.0;
+    double span = std::max(last - first, 1.0);
+    std::vector<std::string> grid(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), ' '));
+    auto column_of = [&](double at) {
+        return std::clamp(static_cast<int>(std::lround((at - first) / span * (columns - 1))), 0, columns - 1);
+    };
+    auto row_of = [&](double seconds) {
+        return std::clamp(static_cast<int>(std::lround((high - seconds) / (high - low) * (rows - 1))), 0, rows - 1);
+    };
+    auto put = [&](double at, double seconds, char mark) {
+        grid[static_cast<std::size_t>(row_of(seconds))][static_cast<std::size_t>(column_of(at))] = mark;
+    };
+    for (int column = 0; column < columns; ++column) {
+        double at = first + span * column / (columns - 1);
+        put(at, fit_value(&fit, days_of(&fit, at)), '-');
+    }
+    if (fit.rate_change) {
+        for (auto& row : grid) row[static_cast<std::size_t>(column_of(fit.change_at))] = '|';
+    }
+    for (const history_entry& entry : entries) {
+        if (entry.kind == ENTRY_AUTO || entry.kind == ENTRY_FOLD) put(entry.at, entry.uncorrected, '.');
+    }
+    for (const fit_point& point : fit.points) {
+        char mark = point.verdict == POINT_BLUNDER ? 'X' : point.verdict == POINT_UNCONFIRMED ? '?' : 'o';
+        put(point.entry->at, point.entry->uncorrected, mark);
+    }
+    std::string top = formatted("%+.0f s", high);
+    std::string bottom = formatted("%+.0f s", low);
+    std::size_t margin = std::max(top.size(), bottom.size());
+    std::string text = formatted("The RTC's uncorrected error: o by hand, X blunder, ? unconfirmed, . automatic, - "
+                                 "fit%s\n",
+                                 fit.rate_change ? ", | rate change" : "");
+    for (int row = 0; row < rows; ++row) {
+        std::string label = row == 0 ? top : row == rows - 1 ? bottom : "";
+        text += std::string(margin - label.size(), ' ') + label + " |" + grid[static_cast<std::size_t>(row)] + "\n";
+    }
+    std::string start = reading_text(first, facts->rtc_local).substr(0, 10);
+    std::string end = reading_text(last, facts->rtc_local).substr(0, 10);
+    std::size_t gap = static_cast<std::size_t>(std::max(1, columns - static_cast<int>(start.size() + end.size())));
+    text += std::string(margin + 2, ' ') + start + std::string(gap, ' ') + end + "\n";
+    return text;
+}
+
+namespace {
+
+std::string or_null(bool known, const std::string& value) { return known ? value : "null"; }
+
+std::string json_number(double value) { return formatted("%.10g", value); }
+
+// The readings left out, as JSON objects: the blunders as an array, the
+// unconfirmed one alone (null when there is none).
+void left_out_json(const drift_fit* fit, std::string* blunders, std::string* unconfirmed) {
+    *blunders = "[";
+    *unconfirmed = "null";
+    for (const fit_point& point : fit->points) {
+        if (point.verdict == POINT_USED) continue;
+        std::string item = formatted("{\"date\": \"%s\", \"step_seconds\": %ld, \"off_seconds\": %.3f, \"sigmas\": %.1f}",
+                                     point.entry->when.c_str(), point.entry->step, point.residual, point.sigmas);
+        if (point.verdict == POINT_UNCONFIRMED) {
+            *unconfirmed = item;
+        } else {
+            *blunders += (blunders->size() > 1 ? ", " : "") + item;
+        }
+    }
+    *blunders += "]";
+}
+
+}  // namespace
+
+std::vector<key_value> drift_members_json(const status_facts* facts, const status_drift* drift) {
+    const drift_fit& fit = drift->fit;
+    bool read = drift->journal == HISTORY_READ;
+    bool done = read && fit.status == FIT_DONE;
+    bool changed = done && fit.rate_change;
+    std::string blunders;
+    std::string unconfirmed;
+    left_out_json(&fit, &blunders, &unconfirmed);
+    return {
+        {"journal", json_quoted(drift->history.path)},
+        {"drift_fit", json_quoted(fit_state_name(drift))},
+        {"corrections_manual", or_null(read, formatted("%ld", drift->history.manual_count))},
+        {"corrections_auto", or_null(read, formatted("%ld", drift->history.auto_count))},
+        {"drift_fit_readings", or_null(read, formatted("%zu", fit.points.size()))},
+        {"drift_fit_readings_used", or_null(done, formatted("%d", fit.used))},
+        {"drift_fit_ratio", or_null(done, json_number(correction_ratio(fit.rate)))},
+        {"drift_fit_uncertainty_ratio", or_null(done, json_number(fit.rate_sigma))},
+        {"drift_fit_ppm", or_null(done, json_number(correction_ratio(fit.rate) * 1e6))},
+        {"drift_fit_uncertainty_ppm", or_null(done, json_number(fit.rate_sigma * 1e6))},
+        {"drift_fit_seconds_per_day", or_null(done, json_number(correction_ratio(fit.rate) * SECONDS_PER_DAY))},
+        {"drift_fit_uncertainty_seconds_per_day", or_null(done, json_number(fit.rate_sigma * SECONDS_PER_DAY))},
+        {"drift_fit_agrees_with_factor", or_null(done, drift->agrees ? "true" : "false")},
+        {"drift_fit_noise_seconds", json_number(fit.noise_sigma)},
+        {"drift_fit_scatter_ratio", or_null(done, json_number(fit.birge_ratio))},
+        {"rate_change", or_null(done, fit.rate_change ? "true" : "false")},
+        {"rate_change_start", or_null(changed, json_quoted(reading_text(fit.change_at, facts->rtc_local)))},
+        {"rate_before_ppm", or_null(changed, json_number(correction_ratio(fit.earlier_rate) * 1e6))},
+        {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
+        {"blunders", or_null(done, blunders)},
+        {"unconfirmed", or_null(done, unconfirmed)},
+    };
+}
+
+std::string drift_metrics(const status_drift* drift) {
+    if (drift->journal != HISTORY_READ) return "";
+    const drift_fit& fit = drift->fit;
+    std::string text = formatted("# HELP skewadj_corrections_total Corrections recorded in the journal, by kind.\n"
+                                 "# TYPE skewadj_corrections_total counter\n"
+                                 "skewadj_corrections_total{kind=\"manual\"} %ld\n"
+                                 "skewadj_corrections_total{kind=\"auto\"} %ld\n",
+                                 drift->history.manual_count, drift->history.auto_count);
+    if (fit.status != FIT_DONE) return text;
+    auto gauge = [&text](const char* name, const char* help, const std::string& value) {
+        text += formatted("# HELP %s %s\n# TYPE %s gauge\n%s %s\n", name, help, name, name, value.c_str());
+    };
+    gauge("skewadj_drift_fit_ratio",
+          "The recent drift fitted over the corrections by hand, as the factor: negative, the real-time clock gains.",
+          formatted("%.10g", correction_ratio(fit.rate)));
+    gauge("skewadj_drift_fit_uncertainty_ratio", "The 1-sigma uncertainty of the fitted drift.",
+          formatted("%.10g", fit.rate_sigma));
+    gauge("skewadj_drift_fit_blunder", "1 when a correction by hand disagrees with the others and is left out.",
+          fit.blunders > 0 ? "1" : "0");
+    gauge("skewadj_drift_fit_unconfirmed", "1 when the newest correction by hand disagrees with the fit.",
+          fit.unconfirmed ? "1" : "0");
+    gauge("skewadj_drift_fit_rate_change", "1 when the drift changed rate during the history.",
+          fit.rate_change ? "1" : "0");
+    gauge("skewadj_drift_fit_disagrees", "1 when the fitted drift and the adjustment factor disagree.",
+          drift->agrees ? "0" : "1");
+    return text;
+}
+
+namespace {
+
+std::string reading_row(const history_entry* entry, const fit_point* point) {
+    std::string residual = "-";
+    std::string note;
+    if (point != nullptr) {
+        residual = formatted("%+.2f", point->residual);
+        if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
+    }
+    return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
+                     entry->kind == ENTRY_MANUAL ? "hand" : "install", entry->step, entry->uncorrected, residual.c_str(),
+                     "", note.c_str());
+}
+
+// The clock's error just after the step: the fitted drift less every step made so far.
+std::string step_row(const history_entry* entry, const drift_fit* fit) {
+    std::string clock = fit != nullptr ? formatted("%+.2f", fit_value(fit, days_of(fit, entry->at)) - entry->uncorrected)
+                                       : "-";
+    return formatted("%-19s  %-7s  %+6ld  %10s  %10s  %9s\n", entry->when.c_str(),
+                     entry->kind == ENTRY_AUTO ? "auto" : "folded", entry->step, "", "", clock.c_str());
+}
+
+}  // namespace
+
+std::string drift_table(const status_facts* facts, const status_drift* drift) {
+    std::string text;
+    for (const key_value& line : drift_lines_for_people(facts, drift)) text += std::string(line.first) + ": " + line.second + "\n";
+    if (drift->journal != HISTORY_READ) return text;
+    const drift_fit& fit = drift->fit;
+    const drift_fit* fitted = fit.status == FIT_DONE ? &fit : nullptr;
+    text += formatted("%-19s  %-7s  %6s  %10s  %10s  %9s  %s\n", "date", "kind", "step s", "error s", "residual s",
+                      "clock s", "note");
+    std::size_t next_point = 0;
+    bool change_told = fitted == nullptr || !fit.rate_change;
+    for (const history_entry& entry : drift->history.entries) {
+        if (!change_told && entry.at >= fit.change_at) {
+            text += formatted("%-19s  %s\n", reading_text(fit.change_at, facts->rtc_local).c_str(), "rate change (fitted)");
+            change_told = true;
+        }
+        if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
+            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr);
+            ++next_point;
+        } else {
+            text += step_row(&entry, fitted);
+        }
+    }
+    return without_trailing_blanks(text);
+}
