@@ -2,6 +2,7 @@
 
 #include "cli/dates_apart_warning.h"
 #include "correct/owed_correction.h"
+#include "correct/record_step.h"
 #include "correct/settle_intent.h"
 #include "correct/step_clock.h"
 #include "infofile/read_inf_file.h"
@@ -17,8 +18,6 @@
 #include "timecal/read_rtc_tm.h"
 
 namespace {
-
-constexpr std::int16_t RECORD_ATTEMPTS = 3;
 
 // The record after the step, from the reading taken after it. When that
 // reading failed, the reading before the step stands in: for the factor it is
@@ -36,18 +35,6 @@ void record_after_step(inf_record* record, std::int16_t manual_seconds, std::int
     // Within the period's first second the old factor is kept: it must stay
     // finite.
     if (period != 0.0) record->adj_factor = record->adj_total / period;
-}
-
-// Writes the record over the file and syncs it, trying again while that
-// fails: once the clocks have moved, a record that does not reach the disk
-// would let the next run make the same step again.
-bool record_step(const inf_record* record, stream* file) {
-    for (std::int16_t attempt = 0; attempt < RECORD_ATTEMPTS; ++attempt) {
-        if (attempt > 0) stream_forget_failure(file);
-        write_inf_file(record, file);
-        if (stream_sync(file) == 0) return true;
-    }
-    return false;
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "correct/record_step.h"
 #include "correct/set_system_clock.h"
-#include "infofile/write_inf_file.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int16_t RECORD_ATTEMPTS = 3;
 constexpr double MS_PER_SECOND = 1000.0;
 // What the factor does not know of the RTC's rate against the time since
 // boot, and the readings' own uncertainty: the RTC's movement must lie within
@@ -30,15 +29,6 @@ bool same_text(const char* left, const char* right) {
         ++right;
     }
     return *left == *right;
-}
-
-bool record_settled(const inf_record* record, stream* file) {
-    for (std::int16_t attempt = 0; attempt < RECORD_ATTEMPTS; ++attempt) {
-        if (attempt > 0) stream_forget_failure(file);
-        write_inf_file(record, file);
-        if (stream_sync(file) == 0) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -78,7 +68,7 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
         record->last_adjust = intent.reading;
         move_time(&record->last_adjust, intent.step);
     }
-    if (!record_settled(record, file)) end_run_unrecorded_step(static_cast<std::int16_t>(intent.step));
+    if (!record_step(record, file)) end_run_unrecorded_step(static_cast<std::int16_t>(intent.step));
     // The run may have been cut off before the system clock's step, which a
     // setting from the stepped RTC makes up; after it, the setting changes
     // nothing.

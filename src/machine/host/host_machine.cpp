@@ -257,7 +257,7 @@ int read_timescale() {
 
 // The RTC's broken-down time as seconds of its own calendar: a count to
 // move by whole days, in no time zone.
-time_t calendar_seconds(const rtc_time* held) {
+tm broken_down(const rtc_time* held) {
     tm broken = {};
     broken.tm_year = held->tm_year;
     broken.tm_mon = held->tm_mon;
@@ -265,6 +265,12 @@ time_t calendar_seconds(const rtc_time* held) {
     broken.tm_hour = held->tm_hour;
     broken.tm_min = held->tm_min;
     broken.tm_sec = held->tm_sec;
+    broken.tm_isdst = -1;
+    return broken;
+}
+
+time_t calendar_seconds(const rtc_time* held) {
+    tm broken = broken_down(held);
     return timegm(&broken);
 }
 
@@ -384,18 +390,9 @@ int clock_synchronised(bool* synchronised) {
     return MACHINE_OK;
 }
 
-// The RTC's seconds turn over at its update: the system clock read just then
-// is compared with the whole second the RTC shows from then on.
 // Seconds since 1970 of an RTC reading, in the RTC's timescale.
 time_t rtc_epoch_seconds(const rtc_time* reading) {
-    tm broken = {};
-    broken.tm_year = reading->tm_year;
-    broken.tm_mon = reading->tm_mon;
-    broken.tm_mday = reading->tm_mday;
-    broken.tm_hour = reading->tm_hour;
-    broken.tm_min = reading->tm_min;
-    broken.tm_sec = reading->tm_sec;
-    broken.tm_isdst = -1;
+    tm broken = broken_down(reading);
     return state.timescale_local ? mktime(&broken) : timegm(&broken);
 }
 
@@ -404,6 +401,8 @@ double seconds_apart(time_t rtc_seconds, const timespec* system) {
            static_cast<double>(system->tv_nsec) / static_cast<double>(1000 * NS_PER_MS);
 }
 
+// The RTC's seconds turn over at its update: the system clock read just then
+// is compared with the whole second the RTC shows from then on.
 int rtc_offset(int precision, double* rtc_minus_system) {
     if (read_timescale() != MACHINE_OK || open_device() != MACHINE_OK) return MACHINE_FAILED;
     rtc_time first;
