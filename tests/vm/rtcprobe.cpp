@@ -158,12 +158,7 @@ unsigned char cmos_seconds() {
 // seconds register from 30 ms before it until it changes, at real-time
 // priority where allowed. The boundary is taken midway between the last read
 // of the old second and the first of the new.
-int edges(int count) {
-    int descriptor = open("/dev/rtc0", O_RDONLY);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
-        return 1;
-    }
+int find_edges(int descriptor, int count) {
     if (ioperm(CMOS_INDEX, 2, 1) != 0) {
         std::fprintf(stderr, "rtcprobe: ioperm: %s\n", std::strerror(errno));
         return 1;
@@ -218,8 +213,18 @@ int edges(int count) {
                     within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
                     edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0);
     }
-    close(descriptor);
     return 0;
+}
+
+int edges(int count) {
+    int descriptor = open("/dev/rtc0", O_RDONLY);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
+        return 1;
+    }
+    int status = find_edges(descriptor, count);
+    close(descriptor);
+    return status;
 }
 
 int run(char** program) {
