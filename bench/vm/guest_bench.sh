@@ -1,5 +1,6 @@
 # The benchmark in the guest, run by its /init. Prints BENCH lines:
-# - cost: CPU and wall time of skewadj's automatic run, +h and -?, of the
+# - cost: CPU and wall time of skewadj's automatic run (also with the setting
+#   made as an ordinary process, and waiting by polling), +h and -?, of the
 #   Linux RTC tools beside it (util-linux hwclock --show, --hctosys,
 #   --systohc; busybox hwclock -r, -s, -w) and of a static true, ROUNDS times
 #   each, interleaved;
@@ -47,6 +48,10 @@ for round in $(seq "$ROUNDS"); do
   cost skewadj-usage skewadj -?
   cost skewadj-hour skewadj +h
   cost skewadj-automatic skewadj -f bench.inf
+  skewadj +h >/dev/null 2>&1
+  export SKEWADJ_HOST_PLAIN_SET=1
+  cost skewadj-automatic-plain skewadj -f bench.inf
+  unset SKEWADJ_HOST_PLAIN_SET
   skewadj +h >/dev/null 2>&1
   export SKEWADJ_HOST_POLL=1
   cost skewadj-automatic-polling skewadj -f bench.inf

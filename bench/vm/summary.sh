@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Summarises the BENCH lines of one guest boot (bench/vm/run.sh keeps them in
 # BINARY_DIR/bench.txt): bash bench/vm/summary.sh FILE. Costs as min / median
-# / max over the rounds, with each round's CPU over that round's static true;
+# / max over the rounds, with each round's CPU over that round's static true
+# and the median CPU over the median true;
 # phases as the mean and largest |error| over the settings, with the median
 # delay of the update interrupt to an ordinary process in the same settings.
 set -euo pipefail
@@ -12,14 +13,16 @@ median_of() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit; printf "%s 
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
 
 echo "--- cost (CPU = user + sys, ms; ratio = CPU / static true of the same round)"
-printf '%-28s %-22s %-22s %s\n' command "CPU min/median/max" "ratio min/median/max" "wall median"
+printf '%-28s %-22s %-22s %-9s %s\n' command "CPU min/median/max" "ratio min/median/max" "medians" "wall median"
+true_median=$(awk '$2 == "cost" && $3 == "true"' "$file" | field cpu_ms | median_of | awk '{ print $2 }')
 labels=$(awk '$1 == "BENCH" && $2 == "cost" { print $3 }' "$file" | awk '!seen[$0]++')
 for label in $labels; do
   cpu=$(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field cpu_ms | median_of)
   wall=$(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field wall_ms | median_of)
   ratio=$(paste <(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field cpu_ms) \
     <(awk '$2 == "cost" && $3 == "true"' "$file" | field cpu_ms) | awk '{ printf "%.2f\n", $1 / $2 }' | median_of)
-  printf '%-28s %-22s %-22s %s ms\n' "$label" "$cpu" "$ratio" "$(echo "$wall" | awk '{ print $2 }')"
+  of_medians=$(echo "$cpu" | awk -v t="$true_median" '{ printf "%.2f", $2 / t }')
+  printf '%-28s %-22s %-22s %-9s %s ms\n' "$label" "$cpu" "$ratio" "$of_medians" "$(echo "$wall" | awk '{ print $2 }')"
 done
 
 echo "--- RTC boundary after a setting (ms; skewadj: shift against the monotonic clock, hwclock: against the system clock's second)"

@@ -243,13 +243,15 @@ void let_go_of_priority() {
 
 // A setting made at the tick would leave a chip that restarts its divider
 // half a second ahead; half a second later it is right whether it restarts
-// or not. The process sleeps as it is until shortly before that moment, then
-// at real-time priority with its memory locked, where allowed, so that a busy
-// CPU or a page out on swap does not make it late. The last sleep ends early
-// by two delays measured in this run: how late the sleep before it woke, and
-// how long a reading of the RTC took at the tick (the kernel reads the clock
-// between the update and the wake-up, and the setting's own accesses precede
-// the divider's restart). The setting is the first system call on waking;
+// or not. The process locks its memory for the wait, where allowed, so that
+// no page of it is out on swap at the moment, sleeps as it is until shortly
+// before that moment and then at real-time priority, where allowed, so that a
+// busy CPU does not make it late. The last sleep ends early
+// by delays measured in this run: twice how late the sleep before it woke
+// (once for the wake-up to come, once for the interrupt that showed the tick,
+// which reached the process the same way), and how long a reading of the RTC
+// took at the tick (the kernel reads the clock between the update and the
+// wake-up, and the setting's own accesses precede the divider's restart). The setting is the first system call on waking;
 // the priority is held through the system clock's setting that follows.
 int set_at_moment(rtc_time* setting) {
     std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
@@ -258,14 +260,15 @@ int set_at_moment(rtc_time* setting) {
         sleep_until_ns(moment_ns);
         return write_rtc(setting);
     }
+    host_lock_memory(&state.priority);
+    state.priority_held = true;
     sleep_until_ns(moment_ns - PRIORITY_LEAD_NS);
     host_raise_priority(&state.priority);
-    state.priority_held = true;
     std::int64_t near_ns = moment_ns - APPROACH_NS;
     sleep_until_ns(near_ns);
     std::int64_t late_ns = host_monotonic_ns() - near_ns;
     if (late_ns < 0 || late_ns > APPROACH_NS) late_ns = 0;
-    std::int64_t allowance_ns = late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
+    std::int64_t allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
     sleep_until_ns(moment_ns - allowance_ns);
     return write_rtc(setting);
 }

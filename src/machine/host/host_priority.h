@@ -1,7 +1,7 @@
-// A real-time priority and locked memory for the few milliseconds in which a
-// setting of the RTC must be made on time, so that neither a busy CPU nor a
-// page brought back from swap delays it. Where the system refuses either, the
-// run goes on as an ordinary process.
+// Locked memory for the wait before a setting of the RTC, and a real-time
+// priority for its last few milliseconds, so that neither a page brought
+// back from swap nor a busy CPU delays the setting. Where the system refuses
+// either, the run goes on as an ordinary process.
 #pragma once
 
 #include <sched.h>
@@ -13,9 +13,13 @@ struct host_priority {
     bool locked;        /* memory is locked until the restore */
 };
 
-// Raises this process to SCHED_FIFO and locks its memory, each where permitted,
-// keeping in *saved what to give back.
+// Locks the pages this process uses now and those it touches later, where
+// permitted; starts *saved afresh.
+void host_lock_memory(host_priority* saved);
+
+// Raises this process to SCHED_FIFO, where permitted, keeping in *saved the
+// policy to give back.
 void host_raise_priority(host_priority* saved);
 
-// Gives back what host_raise_priority took.
+// Gives back what host_lock_memory and host_raise_priority took.
 void host_restore_priority(const host_priority* saved);
