@@ -1,7 +1,13 @@
-# The benchmark in the guest, run by its /init: CPU and wall time of an
-# automatic run and of +h, waiting for the tick through the update interrupt
-# and by polling, and the RTC's phase
-# error after a step with and without the half-second rule. Prints BENCH lines.
+# The benchmark in the guest, run by its /init. Prints BENCH lines:
+# - cost: CPU and wall time of skewadj's automatic run (also with the setting
+#   made as an ordinary process, and waiting by polling), +h and -?, of the
+#   Linux RTC tools beside it (util-linux hwclock --show, --hctosys,
+#   --systohc; busybox hwclock -r, -s, -w) and of a static true, ROUNDS times
+#   each, interleaved;
+# - phase: where the RTC's second boundary lands after a setting, on a quiet
+#   guest and beside a busy loop, 2 x ROUNDS settings of each kind;
+# - system-minus-rtc: the system clock against the RTC after an hour's step
+#   within the day and across midnight.
 # Runs only inside the test guest: its /init sets the marker, its kernel
 # command line names the mode and its root holds /guest/in-guest.
 if [ "${SKEWADJ_VM_GUEST:-}" != 1 ] || [ ! -e /guest/in-guest ] || ! grep -q 'skewadj_vm=' /proc/cmdline; then
@@ -11,14 +17,17 @@ fi
 . /guest/guest_lib.sh || exit 99
 
 CR=$(printf '\r')
-ROUNDS=${ROUNDS:-3}
+ROUNDS=${ROUNDS:-5}
+SETS=$((ROUNDS * 2))
+UTIL_LINUX=/opt/util-linux/hwclock
+[ -x "$UTIL_LINUX" ] || { echo "BENCH-ERROR util-linux hwclock missing from the guest"; exit 1; }
 
 set_clocks() { date -u -s "$1" >/dev/null && hwclock -w -u; }
 
-tick_phase() {
-  rtcprobe phase 3 | awk -F'[= ]' 'NR == 1 { first = $3; real = $5 }
-    { d = $3 - first; if (d > 500) d -= 1000; if (d < -500) d += 1000; sum += d }
-    END { printf "%.3f %.3f", first + sum / NR, real }'
+cost() {
+  label=$1
+  shift
+  echo "BENCH cost $label $(RTCPROBE_QUIET=1 rtcprobe run "$@")"
 }
 
 work=$(mktemp -d)
@@ -30,42 +39,70 @@ skewadj -f bench.inf -i
 set_clocks "2026-04-02 05:59:30"
 skewadj -f bench.inf 30
 echo "BENCH-INFO factor $(sed -n 1p bench.inf | tr -d "$CR ")"
+echo "BENCH-INFO $(uname -r) $(grep -m1 'model name' /proc/cpuinfo | tr -s ' ')"
 
-# what starting a static program costs, without any clock request
+# Each automatic run follows a +h, an hour later by the clock, and so steps
+# the clocks by a second or more.
 for round in $(seq "$ROUNDS"); do
-  echo "BENCH start-up busybox-true $(RTCPROBE_QUIET=1 rtcprobe run /bin/true)"
-  echo "BENCH start-up usage-text $(RTCPROBE_QUIET=1 rtcprobe run skewadj -?)"
+  cost true /bin/true
+  cost skewadj-usage skewadj -?
+  cost skewadj-hour skewadj +h
+  cost skewadj-automatic skewadj -f bench.inf
+  skewadj +h >/dev/null 2>&1
+  export SKEWADJ_HOST_PLAIN_SET=1
+  cost skewadj-automatic-plain skewadj -f bench.inf
+  unset SKEWADJ_HOST_PLAIN_SET
+  skewadj +h >/dev/null 2>&1
+  export SKEWADJ_HOST_POLL=1
+  cost skewadj-automatic-polling skewadj -f bench.inf
+  unset SKEWADJ_HOST_POLL
+  cost util-linux-show "$UTIL_LINUX" --show --utc
+  cost util-linux-hctosys "$UTIL_LINUX" --hctosys --utc
+  cost util-linux-systohc "$UTIL_LINUX" --systohc --utc
+  cost busybox-r hwclock -r -u
+  cost busybox-s hwclock -s -u
+  cost busybox-w hwclock -w -u
 done
 
-for wait in interrupt poll; do
-  if [ $wait = poll ]; then export SKEWADJ_HOST_POLL=1; else unset SKEWADJ_HOST_POLL; fi
-  for round in $(seq "$ROUNDS"); do
-    echo "BENCH automatic wait=$wait $(rtcprobe run skewadj -f bench.inf)"
-    echo "BENCH hour wait=$wait $(rtcprobe run skewadj +h)"
-  done
-  echo "busybox time, automatic run, wait=$wait:"
-  time skewadj -f bench.inf
-done
-unset SKEWADJ_HOST_POLL
+# The RTC's boundary, found by rtcprobe edge, before and after a setting.
+# skewadj's manual step of 5 s is whole seconds: a right setting keeps the
+# boundary where it was against the monotonic clock. The hwclock tools copy
+# the system clock into the RTC: a right setting puts the boundary on the
+# system clock's whole second.
+boundary() { rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $5, $9 } $1 == "interrupt" { delay = $3 } END { print delay }' | tr '\n' ' '; }
 
-# The RTC's phase against the guest's monotonic clock, before and after a
-# manual step of 5 s; the step is whole seconds, so a right setting keeps it.
-# The system clock's fraction at the RTC's tick shows where it landed.
-for rule in on off; do
-  if [ $rule = off ]; then export SKEWADJ_HOST_SET_AT_TICK=1; else unset SKEWADJ_HOST_SET_AT_TICK; fi
-  for round in $(seq "$ROUNDS"); do
-    set_clocks "2026-05-05 10:00:00"
-    sleep 1
-    before=$(tick_phase)
-    skewadj -f bench.inf 5 2>/dev/null
-    after=$(tick_phase)
-    echo "BENCH phase rule=$rule $(awk -v b="${before% *}" -v a="${after% *}" -v r="${after#* }" 'BEGIN {
-      d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000
-      s = r; if (s >= 500) s -= 1000
-      printf "rtc_error_ms=%.1f system_at_rtc_tick_ms=%.1f", d, s }')"
+setting() {
+  case $1 in
+    skewadj) skewadj -f bench.inf 5 ;;
+    skewadj-plain) SKEWADJ_HOST_PLAIN_SET=1 skewadj -f bench.inf 5 ;;
+    util-linux-systohc) "$UTIL_LINUX" --systohc --utc ;;
+    busybox-w) hwclock -w -u ;;
+  esac
+}
+
+for load in quiet busy; do
+  if [ $load = busy ]; then
+    busybox sh -c 'while :; do :; done' &
+    spinner=$!
+  fi
+  for round in $(seq "$SETS"); do
+    for tool in skewadj skewadj-plain util-linux-systohc busybox-w; do
+      set_clocks "2026-05-05 10:00:00"
+      before=$(boundary)
+      setting $tool >/dev/null 2>&1
+      after=$(boundary)
+      echo "BENCH phase $tool load=$load $(echo "$before $after" | awk -v tool=$tool '{
+        moved = $5 - $1; while (moved >= 500) moved -= 1000; while (moved < -500) moved += 1000
+        against = $6; if (against >= 500) against -= 1000
+        error = tool ~ /^skewadj/ ? moved : against
+        printf "error_ms=%.2f monotonic_shift_ms=%.2f system_at_boundary_ms=%.2f interrupt_delay_ms=%.2f uncertainty_ms=%.3f", error, moved, against, $8, $7 }')"
+    done
   done
+  if [ $load = busy ]; then
+    kill $spinner
+    wait $spinner 2>/dev/null
+  fi
 done
-unset SKEWADJ_HOST_SET_AT_TICK
 
 # Where the system clock lands against the RTC after an hour's step, within
 # a day and across midnight forward and back (the date work comes between the
@@ -76,7 +113,7 @@ for row in "2026-07-10 12:00:00|+h" "2026-01-31 23:30:00|+h" "2026-02-01 00:30:0
     set_clocks "$start"
     sleep 1
     skewadj "$operation"
-    echo "BENCH system-minus-rtc from=$(echo "$start" | tr ' ' T)$operation $(rtcprobe phase 1 | sed 's/.*system_minus_rtc=/ms=/')"
+    echo "BENCH system-minus-rtc from=$(echo "$start" | tr ' ' T)$operation $(rtcprobe edge 1 | sed -n 's/.*system_minus_rtc=\([^ ]*\).*/ms=\1/p')"
   done
 done
 echo "BENCH-DONE"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Boots the test guest in benchmark mode and summarises its figures. Run from
-# anywhere: [ROUNDS=N] bash bench/vm/run.sh [BINARY_DIR] (N runs of each
-# figure, default 5). skewadj runs only in the guest.
+# anywhere: [ROUNDS=N] bash bench/vm/run.sh [BINARY_DIR] (N rounds of each
+# cost figure and 2N settings of each phase figure, default 5). skewadj and
+# the hwclock tools run only in the guest.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${1:-$src/build-bench/vm}
-mkdir -p "$bin"
+mkdir -p "$bin/cache"
 # shellcheck source=../../tests/vm/host_lib.sh
 source "$src/tests/vm/host_lib.sh"
 missing_package=$(vm_missing_package)
@@ -15,36 +16,28 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vm_build_programs "$src" "$work/rtcprobe"
 mkdir -p "$work/root"
+
+# util-linux's hwclock from this machine's Debian package, with the shared
+# libraries it names, for the guest alone: it is unpacked, never run here.
+# busybox's own hwclock is in the guest already.
+if ! ls "$bin/cache"/util-linux-extra_*.deb >/dev/null 2>&1; then
+  (cd "$bin/cache" && apt-get download -q util-linux-extra >/dev/null 2>&1) ||
+    { echo "bench/vm: util-linux-extra cannot be fetched" >&2; exit 1; }
+fi
+deb=$(ls "$bin/cache"/util-linux-extra_*.deb | tail -n 1)
+mkdir -p "$work/util-linux" "$work/root/opt/util-linux"
+dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work/util-linux" ./sbin/hwclock
+cp "$work/util-linux/sbin/hwclock" "$work/root/opt/util-linux/hwclock"
+for library in $(ldd "$work/util-linux/sbin/hwclock" | grep -o '/[^ ]*'); do
+  mkdir -p "$work/root$(dirname "$library")"
+  cp -L "$library" "$work/root$library"
+done
+echo "bench/vm: util-linux hwclock from $(basename "$deb"), busybox $(/bin/busybox | head -n 1 | awk '{print $2}')"
+
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 console="$bin/bench-console.log"
-vm_boot "$kernel" "$work/initrd.gz" 2026-03-15T08:05:00 bench 900 "$console" "skewadj_rounds=${ROUNDS:-5}" || echo "bench/vm: qemu ended with $?" >&2
-tr -d '\r' <"$console" | grep -E '^(BENCH|real|user|sys|busybox time)' || true
-grep -q BENCH-DONE "$console" || { echo "bench/vm: the benchmark did not finish" >&2; exit 1; }
-echo "--- means"
-tr -d '\r' <"$console" | awk '
-  $1 == "BENCH" && $2 != "phase" && $2 != "system-minus-rtc" {
-    key = $2 " " $3
-    for (i = 4; i <= NF; ++i) { split($i, kv, "="); value[key, kv[1]] += kv[2] }
-    count[key]++
-  }
-  $1 == "BENCH" && $2 == "system-minus-rtc" {
-    key = $2 " " $3; split($4, kv, "="); value[key, "ms"] += kv[2]; count[key]++; next
-  }
-  $1 == "BENCH" && $2 == "phase" {
-    key = $2 " " $3
-    for (i = 4; i <= NF; ++i) { split($i, kv, "="); v = kv[2]; if (v < 0) v = -v; value[key, kv[1]] += v }
-    count[key]++
-  }
-  END {
-    for (key in count) {
-      if (key ~ /^system-minus-rtc/)
-        printf "%-34s system clock minus RTC %.1f ms (%d runs)\n", key, value[key, "ms"] / count[key], count[key]
-      else if (key ~ /^phase/)
-        printf "%-34s |rtc error| %.1f ms, |system clock at the RTC tick| %.1f ms (%d runs)\n", key,
-          value[key, "rtc_error_ms"] / count[key], value[key, "system_at_rtc_tick_ms"] / count[key], count[key]
-      else
-        printf "%-34s wall %.0f ms, CPU %.2f ms (user %.2f, sys %.2f) (%d runs)\n", key,
-          value[key, "wall_ms"] / count[key], value[key, "cpu_ms"] / count[key],
-          value[key, "user_ms"] / count[key], value[key, "sys_ms"] / count[key], count[key]
-    }
-  }' | sort
+vm_boot "$kernel" "$work/initrd.gz" 2026-03-15T08:05:00 bench 2400 "$console" "skewadj_rounds=${ROUNDS:-5}" || echo "bench/vm: qemu ended with $?" >&2
+tr -d '\r' <"$console" >"$bin/bench.txt"
+grep -E '^BENCH' "$bin/bench.txt" || true
+grep -q BENCH-DONE "$bin/bench.txt" || { echo "bench/vm: the benchmark did not finish" >&2; exit 1; }
+bash "$src/bench/vm/summary.sh" "$bin/bench.txt"

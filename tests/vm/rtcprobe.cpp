@@ -5,6 +5,15 @@
 //                            the second of CLOCK_MONOTONIC and CLOCK_REALTIME
 //                            at its arrival, and the system clock minus the
 //                            RTC (read then, taken as UTC), in milliseconds
+//   rtcprobe edge [COUNT]    finds COUNT (default 2) of the RTC's second
+//                            boundaries by reading its seconds register over
+//                            and over for a few milliseconds around each, and
+//                            prints for each the fraction of
+//                            the second of CLOCK_MONOTONIC and CLOCK_REALTIME at
+//                            the boundary, the system clock minus the RTC, and
+//                            the boundary's uncertainty; first the delay from
+//                            the boundary to the arrival of the update interrupt
+//                            at a process of ordinary priority
 //   rtcprobe run PROGRAM...  runs PROGRAM and prints its wall time and CPU
 //                            time (user + system) in milliseconds; with
 //                            RTCPROBE_QUIET set, PROGRAM's output is dropped
@@ -20,7 +29,10 @@
 #include <fcntl.h>
 #include <linux/rtc.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/io.h>
 #include <sys/resource.h>
 #include <sys/timex.h>
 #include <sys/wait.h>
@@ -87,6 +99,134 @@ int phase(int count) {
     return status;
 }
 
+double now_ms(clockid_t clock) {
+    timespec now = {};
+    clock_gettime(clock, &now);
+    return seconds_of(now) * 1e3;
+}
+
+double wrapped_ms(double milliseconds) {
+    double within = milliseconds - 1000.0 * static_cast<double>(static_cast<long long>(milliseconds / 1000.0));
+    if (within < 0) within += 1000.0;
+    if (within >= 500.0) within -= 1000.0;
+    return within;
+}
+
+double within_second_ms(double milliseconds) {
+    double within = wrapped_ms(milliseconds);
+    return within < 0 ? within + 1000.0 : within;
+}
+
+int read_seconds(int descriptor, rtc_time* reading) {
+    if (ioctl(descriptor, RTC_RD_TIME, reading) == 0) return 0;
+    std::fprintf(stderr, "rtcprobe: RTC_RD_TIME: %s\n", std::strerror(errno));
+    return -1;
+}
+
+double rtc_epoch_seconds(const rtc_time& reading) {
+    tm broken = {};
+    broken.tm_year = reading.tm_year;
+    broken.tm_mon = reading.tm_mon;
+    broken.tm_mday = reading.tm_mday;
+    broken.tm_hour = reading.tm_hour;
+    broken.tm_min = reading.tm_min;
+    broken.tm_sec = reading.tm_sec;
+    return static_cast<double>(timegm(&broken));
+}
+
+// Sleeps until the monotonic instant given in milliseconds.
+void sleep_until_ms(double instant_ms) {
+    long long instant_ns = static_cast<long long>(instant_ms * 1e6);
+    timespec moment = {static_cast<time_t>(instant_ns / 1000000000), static_cast<long>(instant_ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &moment, nullptr) == EINTR) {
+    }
+}
+
+// The seconds register of the MC146818, read through its index and data
+// ports: a read takes microseconds and never waits out an update, as a read
+// through the driver does.
+constexpr unsigned short CMOS_INDEX = 0x70;
+constexpr unsigned short CMOS_DATA = 0x71;
+
+unsigned char cmos_seconds() {
+    outb(0x00, CMOS_INDEX);
+    return inb(CMOS_DATA);
+}
+
+// The update interrupt, as an ordinary process sees it, gives the boundary
+// to within its delay; each boundary after it is then found by reading the
+// seconds register from 30 ms before it until it changes, at real-time
+// priority where allowed. The boundary is taken midway between the last read
+// of the old second and the first of the new.
+int find_edges(int descriptor, int count) {
+    if (ioperm(CMOS_INDEX, 2, 1) != 0) {
+        std::fprintf(stderr, "rtcprobe: ioperm: %s\n", std::strerror(errno));
+        return 1;
+    }
+    pollfd stale = {descriptor, POLLIN, 0};
+    unsigned long report = 0;
+    if (poll(&stale, 1, 0) == 1 && read(descriptor, &report, sizeof report) < 0) return 1;
+    if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
+        std::fprintf(stderr, "rtcprobe: RTC_UIE_ON: %s\n", std::strerror(errno));
+        return 1;
+    }
+    pollfd watch = {descriptor, POLLIN, 0};
+    if (poll(&watch, 1, 3000) != 1 || read(descriptor, &report, sizeof report) < 0) {
+        std::fprintf(stderr, "rtcprobe: no update interrupt\n");
+        return 1;
+    }
+    double arrival_ms = now_ms(CLOCK_MONOTONIC);
+    ioctl(descriptor, RTC_UIE_OFF, 0);
+
+    sched_param priority = {};
+    priority.sched_priority = 50;
+    bool real_time = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+    if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
+    for (int edge = 1; edge <= count; ++edge) {
+        sleep_until_ms(arrival_ms + 1000.0 * edge - 30.0);
+        unsigned char old_second = cmos_seconds();
+        double old_ms = now_ms(CLOCK_MONOTONIC);
+        double new_ms = old_ms;
+        double realtime_ms = 0;
+        double give_up_ms = old_ms + 100.0;
+        for (;;) {
+            unsigned char second = cmos_seconds();
+            new_ms = now_ms(CLOCK_MONOTONIC);
+            realtime_ms = now_ms(CLOCK_REALTIME);
+            if (second != old_second) break;
+            old_ms = new_ms;
+            if (new_ms > give_up_ms) {
+                std::fprintf(stderr, "rtcprobe: no boundary within 100 ms of the one expected\n");
+                return 1;
+            }
+        }
+        rtc_time reading = {};
+        if (read_seconds(descriptor, &reading) < 0) return 1;
+        double half_gap_ms = (new_ms - old_ms) / 2;
+        double edge_ms = new_ms - half_gap_ms;
+        double edge_realtime_ms = realtime_ms - half_gap_ms;
+        if (edge == 1) {
+            std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - edge_ms));
+            arrival_ms = edge_ms - 1000.0;
+        }
+        std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d\n",
+                    within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
+                    edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0);
+    }
+    return 0;
+}
+
+int edges(int count) {
+    int descriptor = open("/dev/rtc0", O_RDONLY);
+    if (descriptor < 0) {
+        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
+        return 1;
+    }
+    int status = find_edges(descriptor, count);
+    close(descriptor);
+    return status;
+}
+
 int run(char** program) {
     timespec start = {};
     timespec end = {};
@@ -141,8 +281,9 @@ int ntp(const char* setting) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "phase") == 0) return phase(argc >= 3 ? std::atoi(argv[2]) : 3);
+    if (argc >= 2 && std::strcmp(argv[1], "edge") == 0) return edges(argc >= 3 ? std::atoi(argv[2]) : 2);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
-    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
+    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
     return 2;
 }

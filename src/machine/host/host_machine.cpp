@@ -2,11 +2,13 @@
 // device, the DOS clock's part played by the system clock. Both are read and
 // set in the timescale the RTC keeps (UTC unless /etc/adjtime says LOCAL).
 //
-// Two switches, read from the environment by this backend alone, serve the
+// Three switches, read from the environment by this backend alone, serve the
 // benchmark: SKEWADJ_HOST_POLL=1 waits for the tick by reading the clock
-// over and over instead of through the update interrupt, and
+// over and over instead of through the update interrupt;
 // SKEWADJ_HOST_SET_AT_TICK=1 sets the RTC at once rather than half a second
-// after the tick.
+// after the tick; SKEWADJ_HOST_PLAIN_SET=1 sets it half a second after the
+// last sighting of the tick, as an ordinary process, with no allowance for
+// how late the sighting and the wake-up came.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "machine/bcd.h"
 #include "machine/host/host_boot_time.h"
 #include "machine/host/host_failure.h"
+#include "machine/host/host_priority.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/machine_ops.h"
@@ -41,6 +44,15 @@ constexpr int TICK_WAIT_MS = 1100;
 /* an MC146818 whose divider restarts on a setting updates half a second later */
 constexpr std::int64_t SETTING_DELAY_NS = 500 * NS_PER_MS;
 constexpr long NS_PER_HUNDREDTH = 10000000;
+/* how long before the setting moment the real-time priority is taken, and
+   when the sleep that measures how late a wake-up comes ends */
+constexpr std::int64_t PRIORITY_LEAD_NS = 20 * NS_PER_MS;
+constexpr std::int64_t APPROACH_NS = 5 * NS_PER_MS;
+constexpr std::int64_t SECOND_NS = 1000 * NS_PER_MS;
+/* how far a sighting of a tick may be from whole seconds after an earlier one
+   and still count as late, and over how many seconds ticks are carried */
+constexpr std::int64_t TICK_MATCH_NS = 50 * NS_PER_MS;
+constexpr std::int64_t TICK_CARRY_SECONDS = 10;
 
 constexpr std::uint8_t READ_TIME = 0x02;
 constexpr std::uint8_t SET_TIME = 0x03;
@@ -56,10 +68,15 @@ struct host_state {
     bool open_failed;          /* the device was not to be had: the run does not wait for it again */
     bool poll_forced;
     bool set_at_tick;
+    bool plain_setting;
+    std::int64_t read_cost_ns;  /* how long the reading at the last tick took */
+    bool priority_held;
+    host_priority priority;     /* what to give back when it is let go of */
     bool no_interrupt;         /* the device refused the update interrupt */
     bool after_time_read;      /* the request before this one was a 02h */
     int last_second;           /* what that 02h answered */
     bool tick_seen;            /* tick_ns holds the tick the last wait saw */
+    bool tick_known;           /* tick_ns bounds a tick since the last setting */
     std::int64_t tick_ns;
     bool timescale_read;
     bool timescale_local;
@@ -154,6 +171,27 @@ int write_rtc(rtc_time* setting) {
     }
 }
 
+// A tick is seen late, by however long the interrupt or the read took to
+// reach this process. Ticks come whole seconds apart, so an earlier sighting
+// carried forward by whole seconds bounds the latest tick too, and the
+// earlier bound of the two is kept. A sighting that is not whole seconds
+// after the last, within TICK_MATCH_NS, starts afresh.
+void note_tick(std::int64_t seen_ns) {
+    std::int64_t tick_ns = seen_ns;
+    if (state.tick_known && !state.plain_setting) {
+        std::int64_t elapsed_ns = seen_ns - state.tick_ns;
+        std::int64_t seconds = (elapsed_ns + SECOND_NS / 2) / SECOND_NS;
+        std::int64_t carried_ns = state.tick_ns + seconds * SECOND_NS;
+        std::int64_t mismatch_ns = seen_ns - carried_ns;
+        bool matches = seconds >= 1 && seconds <= TICK_CARRY_SECONDS && mismatch_ns > -TICK_MATCH_NS &&
+                       mismatch_ns < TICK_MATCH_NS;
+        if (matches && carried_ns < seen_ns) tick_ns = carried_ns;
+    }
+    state.tick_known = true;
+    state.tick_seen = true;
+    state.tick_ns = tick_ns;
+}
+
 // Reads the clock over and over until its seconds leave last_second.
 int poll_for_tick(rtc_time* reading) {
     std::int64_t give_up = host_monotonic_ns() + TICK_WAIT_MS * NS_PER_MS;
@@ -161,8 +199,7 @@ int poll_for_tick(rtc_time* reading) {
         if (read_rtc(reading) != MACHINE_OK) return MACHINE_FAILED;
     }
     if (reading->tm_sec != state.last_second) {
-        state.tick_seen = true;
-        state.tick_ns = host_monotonic_ns();
+        note_tick(host_monotonic_ns());
     }
     return MACHINE_OK;
 }
@@ -183,10 +220,12 @@ int wait_for_tick(rtc_time* reading) {
         return poll_for_tick(reading);
     }
     if (outcome == HOST_WAIT_TICK) {
-        state.tick_seen = true;
-        state.tick_ns = arrival_ns;
+        note_tick(arrival_ns);
     }
-    return read_rtc(reading);
+    std::int64_t before = host_monotonic_ns();
+    int read = read_rtc(reading);
+    state.read_cost_ns = host_monotonic_ns() - before;
+    return read;
 }
 
 int answer_time(register_block* block) {
@@ -195,8 +234,7 @@ int answer_time(register_block* block) {
     if (state.after_time_read && reading.tm_sec == state.last_second) {
         if (wait_for_tick(&reading) != MACHINE_OK) return MACHINE_FAILED;
     } else if (state.after_time_read) {
-        state.tick_seen = true;
-        state.tick_ns = host_monotonic_ns();
+        note_tick(host_monotonic_ns());
     }
     state.last_second = reading.tm_sec;
     block->cx = make_word(to_bcd(reading.tm_hour), to_bcd(reading.tm_min));
@@ -213,21 +251,55 @@ int answer_date(register_block* block) {
     return MACHINE_OK;
 }
 
-// A setting made at the tick would leave a chip that restarts its divider
-// half a second ahead; half a second later it is right whether it restarts
-// or not, and the seconds read at the tick are still current.
-void wait_for_setting_moment() {
-    if (state.set_at_tick || !state.tick_seen) return;
-    std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
-    timespec moment = {static_cast<time_t>(moment_ns / (1000 * NS_PER_MS)),
-                       static_cast<long>(moment_ns % (1000 * NS_PER_MS))};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &moment, nullptr) == EINTR) {
+void sleep_until_ns(std::int64_t instant_ns) {
+    timespec instant = {static_cast<time_t>(instant_ns / (1000 * NS_PER_MS)),
+                        static_cast<long>(instant_ns % (1000 * NS_PER_MS))};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &instant, nullptr) == EINTR) {
     }
-    state.tick_seen = false;
 }
 
+void let_go_of_priority() {
+    if (!state.priority_held) return;
+    state.priority_held = false;
+    host_restore_priority(&state.priority);
+}
+
+// A setting made at the tick would leave a chip that restarts its divider
+// half a second ahead; half a second later it is right whether it restarts
+// or not. The process locks its memory for the wait, where allowed, so that
+// no page of it is out on swap at the moment, sleeps as it is until shortly
+// before that moment and then at real-time priority, where allowed, so that a
+// busy CPU does not make it late. The last sleep ends early
+// by delays measured in this run: twice how late the sleep before it woke
+// (once for the wake-up to come, once for the interrupt that showed the tick,
+// which reached the process the same way), and how long a reading of the RTC
+// took at the tick (the kernel reads the clock between the update and the
+// wake-up, and the setting's own accesses precede the divider's restart). The setting is the first system call on waking;
+// the priority is held through the system clock's setting that follows.
+int set_at_moment(rtc_time* setting) {
+    std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
+    state.tick_seen = false;
+    if (state.plain_setting) {
+        sleep_until_ns(moment_ns);
+        return write_rtc(setting);
+    }
+    host_lock_memory(&state.priority);
+    state.priority_held = true;
+    sleep_until_ns(moment_ns - PRIORITY_LEAD_NS);
+    host_raise_priority(&state.priority);
+    std::int64_t near_ns = moment_ns - APPROACH_NS;
+    sleep_until_ns(near_ns);
+    std::int64_t late_ns = host_monotonic_ns() - near_ns;
+    if (late_ns < 0 || late_ns > APPROACH_NS) late_ns = 0;
+    std::int64_t allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
+    sleep_until_ns(moment_ns - allowance_ns);
+    return write_rtc(setting);
+}
+
+// The reading that gives the fields the setting keeps is made before the
+// wait for the setting moment: made at or after the tick, it holds until the
+// next one.
 int set_rtc(std::uint8_t service, const register_block* block) {
-    wait_for_setting_moment();
     rtc_time setting;
     if (read_rtc(&setting) != MACHINE_OK) return MACHINE_FAILED;
     if (service == SET_TIME) {
@@ -242,7 +314,10 @@ int set_rtc(std::uint8_t service, const register_block* block) {
     setting.tm_wday = 0;
     setting.tm_yday = 0;
     setting.tm_isdst = 0;
-    return write_rtc(&setting);
+    /* the setting moves the RTC's ticks */
+    state.tick_known = false;
+    if (state.set_at_tick || !state.tick_seen) return write_rtc(&setting);
+    return set_at_moment(&setting);
 }
 
 int read_timescale() {
@@ -352,7 +427,7 @@ int rtc_request(register_block* block) {
     return set_rtc(service, block);
 }
 
-int request(std::uint8_t interrupt_number, register_block* block) {
+int answer(std::uint8_t interrupt_number, register_block* block) {
     std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
     bool after_time_read = state.after_time_read;
     state.after_time_read = false;
@@ -368,9 +443,22 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     return refuse_unknown(interrupt_number, block);
 }
 
+// A real-time priority taken for a setting of the RTC is held through the
+// request after it when that sets the system clock, and no further.
+int request(std::uint8_t interrupt_number, register_block* block) {
+    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    bool held = state.priority_held;
+    bool system_clock = interrupt_number == DOS_INTERRUPT && (service == SET_DOS_TIME || service == SET_DOS_DATE);
+    if (held && !system_clock) let_go_of_priority();
+    int outcome = answer(interrupt_number, block);
+    if (held) let_go_of_priority();
+    return outcome;
+}
+
 std::int64_t monotonic_ms() { return host_monotonic_ns() / NS_PER_MS; }
 
 int finish() {
+    let_go_of_priority();
     if (state.descriptor < 0) return MACHINE_OK;
     int descriptor = state.descriptor;
     state.descriptor = -1;
@@ -454,6 +542,7 @@ const machine_ops* host_machine(const char* device) {
     state.descriptor = -1;
     state.poll_forced = switch_on("SKEWADJ_HOST_POLL");
     state.set_at_tick = switch_on("SKEWADJ_HOST_SET_AT_TICK");
+    state.plain_setting = switch_on("SKEWADJ_HOST_PLAIN_SET");
     static_cast<void>(std::snprintf(state.failure, sizeof state.failure,
                                     "No request of the real-time clock %s has failed.\n", state.device));
     return &ops;

@@ -239,6 +239,24 @@ else
   result rtc-phase FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
 fi
 
+# The same step without the rights to a real-time priority and to locked
+# memory: the setting is made as an ordinary process, on time all the same.
+if [ -x /usr/bin/setpriv ]; then
+  set_clocks "2026-05-05 11:00:00"
+  sleep 1
+  phase_before=$(tick_phase)
+  /usr/bin/setpriv --bounding-set -sys_nice,-ipc_lock sh -c 'ulimit -l 0; ulimit -r 0; skewadj -f phase.inf 7' 2>err; rc=$?
+  phase_after=$(tick_phase)
+  error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
+  if [ $rc = 0 ] && [ ! -s err ] && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+    result rtc-phase-ordinary PASS "phase moved by $error ms"
+  else
+    result rtc-phase-ordinary FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
+  fi
+else
+  result rtc-phase-ordinary SKIP "setpriv was not copied into the guest"
+fi
+
 # --- skewadj-status on the host: the RTC's offset and the kernel's NTP word --
 # The system clock is put about 5 s ahead of the RTC; the offset reported
 # must be what the measuring aid sees at the RTC's update interrupt.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Summarises the BENCH lines of one guest boot (bench/vm/run.sh keeps them in
+# BINARY_DIR/bench.txt): bash bench/vm/summary.sh FILE. Costs as min / median
+# / max over the rounds, with each round's CPU over that round's static true
+# and the median CPU over the median true;
+# phases as the mean and largest |error| over the settings, with the median
+# delay of the update interrupt to an ordinary process in the same settings.
+set -euo pipefail
+file=$1
+
+median_of() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) exit; printf "%s %s %s", v[1], (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2), v[NR] }'; }
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p"; }
+
+echo "--- cost (CPU = user + sys, ms; ratio = CPU / static true of the same round)"
+printf '%-28s %-22s %-22s %-9s %s\n' command "CPU min/median/max" "ratio min/median/max" "medians" "wall median"
+true_median=$(awk '$2 == "cost" && $3 == "true"' "$file" | field cpu_ms | median_of | awk '{ print $2 }')
+labels=$(awk '$1 == "BENCH" && $2 == "cost" { print $3 }' "$file" | awk '!seen[$0]++')
+for label in $labels; do
+  cpu=$(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field cpu_ms | median_of)
+  wall=$(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field wall_ms | median_of)
+  ratio=$(paste <(awk -v l="$label" '$2 == "cost" && $3 == l' "$file" | field cpu_ms) \
+    <(awk '$2 == "cost" && $3 == "true"' "$file" | field cpu_ms) | awk '{ printf "%.2f\n", $1 / $2 }' | median_of)
+  of_medians=$(echo "$cpu" | awk -v t="$true_median" '{ printf "%.2f", $2 / t }')
+  printf '%-28s %-22s %-22s %-9s %s ms\n' "$label" "$cpu" "$ratio" "$of_medians" "$(echo "$wall" | awk '{ print $2 }')"
+done
+
+echo "--- RTC boundary after a setting (ms; skewadj: shift against the monotonic clock, hwclock: against the system clock's second)"
+printf '%-22s %-6s %-10s %-10s %-26s %s\n' setting load "mean |e|" "max |e|" "error min/median/max" "interrupt delay median"
+for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'); do
+  tool=${key%/*}; load=${key#*/}
+  lines=$(awk -v t="$tool" -v l="$load" '$2 == "phase" && $3 == t && $4 == l' "$file")
+  stats=$(echo "$lines" | field error_ms | awk '{ a = $1 < 0 ? -$1 : $1; s += a; if (a > m) m = a } END { printf "%.2f %.2f", s / NR, m }')
+  range=$(echo "$lines" | field error_ms | median_of)
+  delay=$(echo "$lines" | field interrupt_delay_ms | median_of | awk '{ print $2 }')
+  printf '%-22s %-6s %-10s %-10s %-26s %s\n' "$tool" "${load#load=}" ${stats} "$range" "$delay"
+done
+
+echo "--- system clock minus RTC after an hour's step (ms, min/median/max)"
+for key in $(awk '$2 == "system-minus-rtc" { print $3 }' "$file" | awk '!seen[$0]++'); do
+  printf '%-36s %s\n' "$key" "$(awk -v k="$key" '$2 == "system-minus-rtc" && $3 == k' "$file" | field ms | median_of)"
+done

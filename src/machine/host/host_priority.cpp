@@ -1,0 +1,32 @@
+#include "machine/host/host_priority.h"
+
+#include <sys/mman.h>
+
+namespace {
+
+/* above every ordinary process, below the kernel's interrupt threads (50) */
+constexpr int SETTING_PRIORITY = 10;
+
+}  // namespace
+
+void host_lock_memory(host_priority* saved) {
+    *saved = {};
+    /* only the pages already in use are locked now: locking the whole image
+       would cost more than the wait it guards */
+    saved->locked = mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
+}
+
+void host_raise_priority(host_priority* saved) {
+    saved->policy = sched_getscheduler(0);
+    if (saved->policy >= 0 && saved->policy != SCHED_FIFO && saved->policy != SCHED_RR &&
+        sched_getparam(0, &saved->parameters) == 0) {
+        sched_param real_time = {};
+        real_time.sched_priority = SETTING_PRIORITY;
+        saved->raised = sched_setscheduler(0, SCHED_FIFO, &real_time) == 0;
+    }
+}
+
+void host_restore_priority(const host_priority* saved) {
+    if (saved->locked) static_cast<void>(munlockall());
+    if (saved->raised) static_cast<void>(sched_setscheduler(0, saved->policy, &saved->parameters));
+}
