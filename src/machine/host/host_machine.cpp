@@ -83,6 +83,11 @@ struct host_state {
     bool rtc_known;            /* rtc_known_at is what the RTC held at rtc_known_ns */
     rtc_time rtc_known_at;
     std::int64_t rtc_known_ns;
+    /* the last setting made at the setting moment: from then on the RTC runs
+       half a second ahead of its whole seconds */
+    bool set_at_moment;
+    rtc_time set_to;
+    std::int64_t set_ns;
     char failure[HOST_FAILURE_SIZE];
 };
 
@@ -276,12 +281,19 @@ void let_go_of_priority() {
 // took at the tick (the kernel reads the clock between the update and the
 // wake-up, and the setting's own accesses precede the divider's restart). The setting is the first system call on waking;
 // the priority is held through the system clock's setting that follows.
+int note_setting(int outcome, const rtc_time* setting) {
+    state.set_at_moment = outcome == MACHINE_OK;
+    state.set_to = *setting;
+    state.set_ns = host_monotonic_ns();
+    return outcome;
+}
+
 int set_at_moment(rtc_time* setting) {
     std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
     state.tick_seen = false;
     if (state.plain_setting) {
         sleep_until_ns(moment_ns);
-        return write_rtc(setting);
+        return note_setting(write_rtc(setting), setting);
     }
     host_lock_memory(&state.priority);
     state.priority_held = true;
@@ -293,7 +305,7 @@ int set_at_moment(rtc_time* setting) {
     if (late_ns < 0 || late_ns > APPROACH_NS) late_ns = 0;
     std::int64_t allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
     sleep_until_ns(moment_ns - allowance_ns);
-    return write_rtc(setting);
+    return note_setting(write_rtc(setting), setting);
 }
 
 // The reading that gives the fields the setting keeps is made before the
@@ -316,6 +328,7 @@ int set_rtc(std::uint8_t service, const register_block* block) {
     setting.tm_isdst = 0;
     /* the setting moves the RTC's ticks */
     state.tick_known = false;
+    state.set_at_moment = false;
     if (state.set_at_tick || !state.tick_seen) return write_rtc(&setting);
     return set_at_moment(&setting);
 }
@@ -370,6 +383,22 @@ int rtc_date_for(int hour, int minute, int second, tm* date) {
     return MACHINE_OK;
 }
 
+// Whether a 2Dh gives the time the RTC was set to at its setting moment, with
+// the half second it stood at then: the RTC has run on since by the time the
+// request arrives (a millisecond or so), and the system clock is set to where
+// the RTC is, not where it was.
+bool follows_setting(const register_block* block) {
+    return state.set_at_moment && low_byte(block->dx) == SETTING_DELAY_NS / NS_PER_HUNDREDTH &&
+           high_byte(block->cx) == state.set_to.tm_hour && low_byte(block->cx) == state.set_to.tm_min &&
+           high_byte(block->dx) == state.set_to.tm_sec && host_monotonic_ns() - state.set_ns < SETTING_DELAY_NS;
+}
+
+void add_ns(timespec* time, std::int64_t duration_ns) {
+    std::int64_t nanoseconds = time->tv_nsec + duration_ns;
+    time->tv_sec += static_cast<time_t>(nanoseconds / NS_PER_SECOND);
+    time->tv_nsec = static_cast<long>(nanoseconds % NS_PER_SECOND);
+}
+
 // Sets the system clock's time of day with the RTC's date (2Dh), or its date
 // keeping its time of day (2Bh), in the clock's timescale. A time or date
 // that does not exist is refused, as DOS refuses it.
@@ -404,6 +433,7 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
                   broken.tm_mday == wanted.tm_mday && broken.tm_hour == wanted.tm_hour &&
                   broken.tm_min == wanted.tm_min && broken.tm_sec == wanted.tm_sec;
     if (!exists) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
+    if (service == SET_DOS_TIME && follows_setting(block)) add_ns(&setting, host_monotonic_ns() - state.set_ns);
     if (clock_settime(CLOCK_REALTIME, &setting) != 0) return fail("Cannot set", SYSTEM_CLOCK, errno);
     return MACHINE_OK;
 }
