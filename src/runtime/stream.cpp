@@ -129,6 +129,17 @@ void drop_read_ahead(stream_slot& slot) {
     slot.in_next = 0;
 }
 
+// Before a move: pending output written out, read-ahead and a pushed-back
+// character forgotten. Returns the flush's status.
+int leave_position(stream_slot& slot) {
+    int status = flush_slot(slot);
+    slot.in_used = 0;
+    slot.in_next = 0;
+    slot.has_pushed = false;
+    slot.at_end = false;
+    return status;
+}
+
 }  // namespace
 
 stream* const std_in = &streams[0];
@@ -243,11 +254,7 @@ int stream_eof(stream* file) {
 // at all.
 int stream_seek(stream* file, long offset) {
     stream_slot& slot = file->slot;
-    int status = flush_slot(slot);
-    slot.in_used = 0;
-    slot.in_next = 0;
-    slot.has_pushed = false;
-    slot.at_end = false;
+    int status = leave_position(slot);
     if (os_file_seek(slot.handle, offset) != 0) {
         if (slot.writable) slot.failed = slot.adrift = true;
         return -1;
@@ -258,11 +265,7 @@ int stream_seek(stream* file, long offset) {
 
 long stream_seek_end(stream* file) {
     stream_slot& slot = file->slot;
-    int status = flush_slot(slot);
-    slot.in_used = 0;
-    slot.in_next = 0;
-    slot.has_pushed = false;
-    slot.at_end = false;
+    int status = leave_position(slot);
     long length = os_file_seek_end(slot.handle);
     if (length < 0) {
         if (slot.writable) slot.failed = slot.adrift = true;

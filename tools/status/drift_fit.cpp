@@ -128,34 +128,32 @@ bool solve(const std::vector<sample>& samples, int kind, double knot, std::size_
 
 bool early_side(const fit_model* model, double days) { return days < model->knot; }
 
+// The model's parameters weighted by one row of its basis, and the variance
+// that its covariance gives the sum.
+double weighted(const fit_model* model, const double* weights, double* variance) {
+    double total = 0.0;
+    *variance = 0.0;
+    for (int row = 0; row < model->count; ++row) {
+        total += weights[row] * model->parameters[row];
+        for (int column = 0; column < model->count; ++column) {
+            *variance += weights[row] * model->covariance[row][column] * weights[column];
+        }
+    }
+    return total;
+}
+
 double model_value(const fit_model* model, double days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
     basis(model->kind, model->knot, early_side(model, days), days, value, slope);
-    double total = 0.0;
-    *variance = 0.0;
-    for (int row = 0; row < model->count; ++row) {
-        total += value[row] * model->parameters[row];
-        for (int column = 0; column < model->count; ++column) {
-            *variance += value[row] * model->covariance[row][column] * value[column];
-        }
-    }
-    return total;
+    return weighted(model, value, variance);
 }
 
 double model_slope(const fit_model* model, double days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
     basis(model->kind, model->knot, early_side(model, days), days, value, slope);
-    double total = 0.0;
-    *variance = 0.0;
-    for (int row = 0; row < model->count; ++row) {
-        total += slope[row] * model->parameters[row];
-        for (int column = 0; column < model->count; ++column) {
-            *variance += slope[row] * model->covariance[row][column] * slope[column];
-        }
-    }
-    return total;
+    return weighted(model, slope, variance);
 }
 
 // The best model of the samples by penalised chi-square: a line, or two
