@@ -11,6 +11,7 @@
 #include "textio/scan_input.h"
 
 #include "support/memory_source.h"
+#include "support/scan_case.h"
 #include "support/reference_scan_input.h"
 
 namespace {
@@ -40,18 +41,10 @@ scan_outcome scan_with(scanner scan, const std::string& format, const std::uint8
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::uint8_t* format_end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
-    if (format_end == nullptr) format_end = data + size;
-    std::string format(data, format_end);
-    std::size_t percents = 0;
-    for (std::size_t at = 0; at < format.size(); ++at) {
-        if (format[at] == '%' && ++percents > MOST_POINTERS) {
-            format.resize(at);
-            break;
-        }
-    }
-    const std::uint8_t* input = format_end == data + size ? format_end : format_end + 1;
-    std::size_t input_size = static_cast<std::size_t>(data + size - input);
+    scan_case split = split_scan_case(data, size, MOST_POINTERS);
+    const std::string& format = split.format;
+    const std::uint8_t* input = split.input;
+    std::size_t input_size = split.input_size;
 
     scan_outcome engine = scan_with(scan_input, format, input, input_size);
     scan_outcome reference = scan_with(reference_scan::scan_input, format, input, input_size);

@@ -13,6 +13,7 @@
 #include "machine/bcd.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"
+#include "support/swapped_descriptor.h"
 
 namespace {
 
@@ -62,20 +63,13 @@ int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
 constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, no_boot};
 
 std::string warning_written() {
-    std::FILE* capture = std::tmpfile();
-    int saved = dup(2);
     stream_flush(std_err);
-    dup2(fileno(capture), 2);
+    swapped_descriptor error_output(2, "");
     machine_use(&two_clocks);
     warn_if_dates_apart();
     stream_flush(std_err);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    for (int ch; (ch = std::fgetc(capture)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(capture);
-    return text;
+    error_output.restore();
+    return error_output.contents();
 }
 
 std::string warning_for(const char* rtc_date, const char* system_date) {

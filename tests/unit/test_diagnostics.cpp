@@ -7,49 +7,12 @@
 #include <unistd.h>
 
 #include "runtime/stream.h"
+#include "support/swapped_descriptor.h"
 #include "timecal/calendar.h"
 #include "timecal/dump_tm.h"
 #include "timecal/prompt_tm.h"
 
 namespace {
-
-// Puts a temporary file in place of one of the standard descriptors for the
-// life of the object; contents() reads what was written to it.
-class swapped_descriptor {
-  public:
-    swapped_descriptor(int descriptor, const std::string& initial) : descriptor_(descriptor) {
-        char name[] = "/tmp/diagnostics_XXXXXX";
-        int fd = mkstemp(name);
-        path_ = name;
-        EXPECT_EQ(write(fd, initial.data(), initial.size()), static_cast<ssize_t>(initial.size()));
-        lseek(fd, 0, SEEK_SET);
-        saved_ = dup(descriptor_);
-        dup2(fd, descriptor_);
-        close(fd);
-    }
-    ~swapped_descriptor() {
-        restore();
-        unlink(path_.c_str());
-    }
-    void restore() {
-        if (saved_ < 0) return;
-        dup2(saved_, descriptor_);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::string contents() const {
-        std::string text;
-        FILE* file = std::fopen(path_.c_str(), "rb");
-        for (int ch; (ch = std::fgetc(file)) != EOF;) text += static_cast<char>(ch);
-        std::fclose(file);
-        return text;
-    }
-
-  private:
-    int descriptor_;
-    int saved_ = -1;
-    std::string path_;
-};
 
 TEST(Diagnostics, DumpTmWritesElevenLinesWeekdayLast) {
     time_record record{};

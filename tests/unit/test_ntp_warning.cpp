@@ -8,6 +8,7 @@
 #include "cli/ntp_warning.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"
+#include "support/swapped_descriptor.h"
 
 namespace {
 
@@ -34,20 +35,13 @@ constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchroni
 
 // What warn_if_synchronised writes to the standard error stream.
 std::string warning_written() {
-    std::FILE* capture = std::tmpfile();
-    int saved = dup(2);
     stream_flush(std_err);
-    dup2(fileno(capture), 2);
+    swapped_descriptor error_output(2, "");
     machine_use(&kernel_says);
     warn_if_synchronised();
     stream_flush(std_err);
-    dup2(saved, 2);
-    close(saved);
-    std::string text;
-    std::rewind(capture);
-    for (int ch; (ch = std::fgetc(capture)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(capture);
-    return text;
+    error_output.restore();
+    return error_output.contents();
 }
 
 TEST(NtpWarning, OnlyWhenTheKernelSaysSynchronised) {

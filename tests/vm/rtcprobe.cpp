@@ -88,13 +88,14 @@ int watch_ticks(int descriptor, int count) {
     return 0;
 }
 
-int phase(int count) {
+// Runs a probe on the RTC device, opened for it alone.
+int on_rtc(int (*probe)(int descriptor, int count), int count) {
     int descriptor = open("/dev/rtc0", O_RDONLY);
     if (descriptor < 0) {
         std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
         return 1;
     }
-    int status = watch_ticks(descriptor, count);
+    int status = probe(descriptor, count);
     close(descriptor);
     return status;
 }
@@ -216,17 +217,6 @@ int find_edges(int descriptor, int count) {
     return 0;
 }
 
-int edges(int count) {
-    int descriptor = open("/dev/rtc0", O_RDONLY);
-    if (descriptor < 0) {
-        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
-        return 1;
-    }
-    int status = find_edges(descriptor, count);
-    close(descriptor);
-    return status;
-}
-
 int run(char** program) {
     timespec start = {};
     timespec end = {};
@@ -280,8 +270,12 @@ int ntp(const char* setting) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "phase") == 0) return phase(argc >= 3 ? std::atoi(argv[2]) : 3);
-    if (argc >= 2 && std::strcmp(argv[1], "edge") == 0) return edges(argc >= 3 ? std::atoi(argv[2]) : 2);
+    if (argc >= 2 && std::strcmp(argv[1], "phase") == 0) {
+        return on_rtc(watch_ticks, argc >= 3 ? std::atoi(argv[2]) : 3);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "edge") == 0) {
+        return on_rtc(find_edges, argc >= 3 ? std::atoi(argv[2]) : 2);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
     std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
