@@ -199,6 +199,7 @@ bool replace_file(const char* path, const sim_state* state, sim_held_file* held,
     *replaced_fd = held->fd;
     held->fd = fd;
     held->writable = true;
+    held->size = static_cast<std::int64_t>(text.size());
     held->place = place;
     return sync_directory_of(path, reason);
 }
@@ -246,7 +247,7 @@ bool sim_lock_and_read(const char* path, sim_held_file* held, sim_state* state, 
             ::close(fd);
             return false;
         }
-        *held = {fd, writable, place};
+        *held = {fd, writable, static_cast<std::int64_t>(image.size()), place};
         return true;
     }
 }
@@ -264,10 +265,13 @@ bool sim_save(const char* path, const sim_state* state, sim_held_file* held, int
     *replaced_fd = -1;
     std::string bytes;
     std::int64_t offset = 0;
-    if (!held->writable || !sim_slots_next(state, &held->place, &bytes, &offset)) {
+    if (!held->writable || !sim_slots_next(state, &held->place, held->size, &bytes, &offset)) {
         return replace_file(path, state, held, replaced_fd, reason);
     }
     if (!save_in_place(held->fd, bytes, offset, reason)) return false;
+    if (offset + static_cast<std::int64_t>(bytes.size()) > held->size) {
+        held->size = offset + static_cast<std::int64_t>(bytes.size());
+    }
     held->place.newest = 1 - held->place.newest;
     ++held->place.sequence;
     return true;

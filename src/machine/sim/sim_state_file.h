@@ -26,6 +26,7 @@
 struct sim_held_file {
     int fd;
     bool writable; /* fd may write the file in place */
+    std::int64_t size; /* the file's length, bytes */
     sim_slot_place place;
 };
 

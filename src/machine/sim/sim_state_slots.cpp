@@ -105,12 +105,16 @@ std::string sim_slots_new_file(const sim_state* state, std::int64_t sequence, si
     return header_text(slot_size) + slot;
 }
 
-bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::string* bytes, std::int64_t* offset) {
+bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::int64_t file_size, std::string* bytes,
+                    std::int64_t* offset) {
     if (!place->slotted) return false;
     std::size_t header_size = header_text(place->slot_size).size();
+    std::int64_t room = slot_room(place->slot_size, header_size);
     *bytes = slot_text(sim_state_body_text(state), place->sequence + 1);
     *offset = slot_start(place->slot_size, header_size, 1 - place->newest);
-    return static_cast<std::int64_t>(bytes->size()) <= slot_room(place->slot_size, header_size);
+    if (static_cast<std::int64_t>(bytes->size()) > room) return false;
+    if (*offset + room > file_size) bytes->resize(static_cast<std::size_t>(room), '\0');
+    return true;
 }
 
 bool sim_slots_parse(const std::string& image, sim_state* state, sim_slot_place* place, std::string* reason) {

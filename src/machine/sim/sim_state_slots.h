@@ -18,7 +18,8 @@
 // line up to the blank before CHECK followed by the body, eight upper-case
 // hexadecimal digits. The file holds the state of the slot with the higher
 // SEQUENCE among those whose CHECK holds; what follows a slot's body up to
-// the next slot means nothing, and slot 1 may be absent. A file with no such
+// the next slot (zeros, or an older body's end) means nothing, and slot 1
+// may be absent. A file with no such
 // slot, or two of one SEQUENCE, is damaged.
 #pragma once
 
@@ -38,9 +39,13 @@ struct sim_slot_place {
 // A whole new file holding state in slot 0 under sequence, with slots twice
 // the size it needs so that its log can grow; *place describes it.
 std::string sim_slots_new_file(const sim_state* state, std::int64_t sequence, sim_slot_place* place);
-// The next save of the file at *place: the bytes of the slot that does not
-// hold the state, and their offset. False when the state does not fit.
-bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::string* bytes, std::int64_t* offset);
+// The next save of the file at *place, file_size bytes long: the bytes of
+// the slot that does not hold the state, and their offset. False when the
+// state does not fit. A slot that would end the file is padded to its whole
+// share, so that the file's length is set once and later saves change no
+// metadata.
+bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::int64_t file_size, std::string* bytes,
+                    std::int64_t* offset);
 // The state a file of version 1, 2 or 3 holds; false with a reason ("state
 // file is damaged (slot 1)") when it holds none.
 bool sim_slots_parse(const std::string& image, sim_state* state, sim_slot_place* place, std::string* reason);
