@@ -146,14 +146,14 @@ bool write_new_file(const char* path, const std::string& text, std::string* new_
 }
 
 // A user that may read the state but not write it still shows it; its saves
-// replace the file, as a rename needs only the directory's permission.
+// replace the file, as a rename needs only the directory's permission. What
+// cannot be opened even for reading (a directory cannot be opened for
+// writing at all) is refused for the reason reading gives.
 int open_state(const char* path, bool* writable) {
     // Without blocking: a FIFO put in the state's place must not hang the run.
     int fd = open_file(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
     *writable = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    }
+    if (fd < 0) fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     return fd;
 }
 
