@@ -5,12 +5,13 @@
 // answered; the reads in between are saved with the next setting or by
 // finish().
 //
-// finish() syncs its save as well. The reads since the last setting were
-// answered too: skewadj has written the RTC's time after a step to its
-// information file by then, and a state lost to a power cut after the run
-// would take the simulated world back to the last setting, so that the RTC
-// read later than it then reads, a second or more earlier than the time the
-// file records. A save in place costs one data sync.
+// finish() syncs its save as well, though it holds no setting: the reads
+// since the last setting were answered too. By then skewadj has recorded the
+// RTC's time after a step in its information file; losing the save to a
+// power cut would take the simulated world back to the last setting, and
+// the RTC would next read a second or more earlier than the time recorded,
+// which no battery-backed clock does. The sync costs a tenth of a
+// millisecond or so on a disk, the save being written in place.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -146,14 +146,18 @@ bool write_new_file(const char* path, const std::string& text, std::string* new_
 }
 
 // A user that may read the state but not write it still shows it; its saves
-// replace the file, as a rename needs only the directory's permission. What
-// cannot be opened even for reading (a directory cannot be opened for
-// writing at all) is refused for the reason reading gives.
+// replace the file, as a rename needs only the directory's permission. The
+// permission is asked first, so that the state is opened once: a failure to
+// open it is the run's failure, not a cue to try otherwise. A directory,
+// which nobody opens for writing, is opened to be refused as no regular file.
 int open_state(const char* path, bool* writable) {
+    *writable = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
     // Without blocking: a FIFO put in the state's place must not hang the run.
-    int fd = open_file(path, O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    *writable = fd >= 0;
-    if (fd < 0) fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = open_file(path, (*writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == EISDIR) {
+        *writable = false;
+        fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
     return fd;
 }
 
