@@ -17,6 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 export SKEWADJ_MACHINE=sim:$work/pc
+echo "state on $(stat -f -c %T "$work") ($work), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One day at 0.001 s a second earns 86 s: the RTC's time and the DOS time are set.
 "$build/skewadj-sim" new template --at '1993-04-02 10:00:00.500'
@@ -52,6 +53,8 @@ cut -d' ' -f1 times | summary | sed 's/^/run time: /'
 cut -d' ' -f2 times | summary | sed 's/^/bare show: /'
 paste <(cut -d' ' -f1 times | sort -n) <(cut -d' ' -f2 times | sort -n) |
   awk '{ run[NR] = $1; show[NR] = $2 } END { m = int((NR + 1) / 2); printf "run / show, medians: %.2f\n", run[m] / show[m] }'
+
+echo "load average after the runs $(cut -d' ' -f1-3 /proc/loadavg)"
 
 command -v strace >/dev/null || { echo "window: strace is missing"; exit 0; }
 # The step is made when the first write of a slot puts the state holding
