@@ -7,13 +7,13 @@ namespace {
 constexpr std::uint32_t REFLECTED_POLYNOMIAL = 0xEDB88320U;
 
 constexpr std::array<std::uint32_t, 256> make_table() {
-    std::array<std::uint32_t, 256> table = {};
+    std::array<std::uint32_t, 256> entries = {};
     for (std::uint32_t index = 0; index < 256; ++index) {
         std::uint32_t value = index;
         for (int bit = 0; bit < 8; ++bit) value = (value & 1U) != 0 ? (value >> 1) ^ REFLECTED_POLYNOMIAL : value >> 1;
-        table[index] = value;
+        entries[index] = value;
     }
-    return table;
+    return entries;
 }
 
 constexpr std::array<std::uint32_t, 256> table = make_table();
