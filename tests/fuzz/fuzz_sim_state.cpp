@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string written = sim_slots_new_file(&state, place.sequence + 1, &place);
     sim_state again = {};
-    fuzz_check(sim_slots_parse(written, &again, &place, &reason), "a state taken is written as a file the reader refuses");
+    fuzz_check(sim_slots_parse(written, &again, &place, &reason),
+               "a state taken is written as a file the reader refuses");
     fuzz_check(sim_state_text(&again) == sim_state_text(&state), "a state taken does not keep its text");
 
     write_text(pc_path, text);

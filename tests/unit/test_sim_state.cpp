@@ -272,7 +272,8 @@ TEST(SimStateSlots, TornSaveLeavesTheOldOrTheNewState) {
             } else {
                 ASSERT_TRUE(head == before || head == after) << "save " << save << ", first " << length << ": " << head;
             }
-            std::string tail = body_of(written_over(image, bytes.substr(length), offset + static_cast<std::int64_t>(length)));
+            std::int64_t from = offset + static_cast<std::int64_t>(length);
+            std::string tail = body_of(written_over(image, bytes.substr(length), from));
             ASSERT_TRUE(tail == before || tail == after) << "save " << save << ", from " << length << ": " << tail;
         }
         std::string blank(bytes.find('\n') + 1, ' ');
@@ -282,7 +283,8 @@ TEST(SimStateSlots, TornSaveLeavesTheOldOrTheNewState) {
         ++place.sequence;
     }
     // Slot 1 was padded to its share: the file's length is set.
-    EXPECT_EQ(image.size(), 2 * static_cast<std::size_t>(place.slot_size) - std::string("skewadj-sim state 3\nslots 4096\n").size());
+    std::size_t header_size = std::string("skewadj-sim state 3\nslots 4096\n").size();
+    EXPECT_EQ(image.size(), 2 * static_cast<std::size_t>(place.slot_size) - header_size);
 }
 
 // A state that outgrows its slot is not saved in place; a new file has
@@ -326,15 +328,16 @@ TEST(SimStateSlots, FilesWithoutAWholeSlotAreDamaged) {
     std::string body = "true 1\n";
     std::string unchecked = "slot 9 " + std::to_string(body.size());
     char check[16];
-    static_cast<void>(std::snprintf(check, sizeof check, " %08X\n",
-                                    sim_crc32(sim_crc32(0, unchecked.data(), unchecked.size()), body.data(), body.size())));
+    std::uint32_t sum = sim_crc32(sim_crc32(0, unchecked.data(), unchecked.size()), body.data(), body.size());
+    static_cast<void>(std::snprintf(check, sizeof check, " %08X\n", sum));
     std::string not_a_state = written_over(good, unchecked + check + body, offset);
     struct damage {
         std::string image;
         const char* reason;
     };
     const damage rows[] = {
-        {written_over(good, std::string(line.size(), ' '), good.find("slot 5 ")), "state file is damaged (no whole slot)"},
+        {written_over(good, std::string(line.size(), ' '), static_cast<std::int64_t>(good.find("slot 5 "))),
+         "state file is damaged (no whole slot)"},
         {good.substr(0, good.size() - 1), "state file is damaged (no whole slot)"},
         {written_over(good, "slots 4097", good.find("slots 4096")), "state file is damaged (line 2)"},
         {written_over(good, "slots 0000", good.find("slots 4096")), "state file is damaged (line 2)"},

@@ -29,8 +29,8 @@ bool loaded = false;
 bool unusable = false;
 sim_held_file held = {-1, false, 0, {}};
 // The files that the run's saves replaced (an older version's, or one the
-// state outgrew), still locked: they are let go of at the end, where the time it takes to free them is not between a step and
-// its record.
+// state outgrew), still locked: they are let go of at the end, where the
+// time it takes to free them is not between a step and its record.
 std::vector<int> replaced_locks;
 std::string failure;
 

@@ -75,7 +75,8 @@ bool write_all(int fd, const std::string& text) {
 bool write_all_at(int fd, const char* bytes, std::size_t size, std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t written = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        ssize_t written = ::pwrite(fd, bytes + done, size - done, at);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             if (written == 0) errno = EIO;

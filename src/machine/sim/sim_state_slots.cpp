@@ -75,7 +75,8 @@ bool whole_slot(const std::string& image, std::int64_t start, std::int64_t end, 
     std::int64_t length = 0;
     std::uint32_t check = 0;
     if (!parse_count(line.substr(first + 1, second - first - 1), sequence) || *sequence < 1 ||
-        !parse_count(line.substr(second + 1, third - second - 1), &length) || !parse_check(line.substr(third + 1), &check)) {
+        !parse_count(line.substr(second + 1, third - second - 1), &length) ||
+        !parse_check(line.substr(third + 1), &check)) {
         return false;
     }
     if (length > static_cast<std::int64_t>(until - newline - 1)) return false;
