@@ -58,6 +58,22 @@ for row in "${rows[@]}"; do
   ls pc.new.* >/dev/null 2>&1 && fail "$fault: a new state file was left behind"
 done
 
+# A file of version 2 is replaced at its first save: when the directory's
+# sync after the rename fails (the fifth fsync, the journal made anew), the
+# setting is refused and the save at the end puts back the state without it.
+owed
+rm -f skewadj.jnl
+{ echo 'skewadj-sim state 2'; sed -n '/^true /,/^end$/p' pc; } >text
+mv text pc
+rc=0
+SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace=fsync -e inject=fsync:error=EIO:when=5 "$SKEWADJ" >out 2>err ||
+  rc=$?
+[ "$rc" -eq 4 ] || fail "directory sync: exit $rc"
+printf "Simulated PC 'pc': request 1A 03 refused (cannot sync state directory: Input/output error).\n" | cmp -s - err ||
+  fail "directory sync: stderr $(cat err)"
+[ "$("$SKEWADJ_SIM" show pc | sed -n 4p)" = 'rtc-error +0.000' ] && [ "$(head -1 pc)" = 'skewadj-sim state 3' ] ||
+  fail "directory sync: $(head -1 pc) $("$SKEWADJ_SIM" show pc)"
+
 # A slot whose sync failed holds nothing, though its bytes are in the file:
 # with the run killed before its end save (at the fourth fsync, skewadj's own
 # after the refusal, the journal made anew), the PC is as the setting found it.
