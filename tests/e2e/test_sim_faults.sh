@@ -49,16 +49,23 @@ for row in "${rows[@]}"; do
   SKEWADJ_MACHINE=sim:$fault "$SKEWADJ" -h || fail "$fault: -h after --fail none"
 done
 
-# State files that cannot be used: each one is left as it was.
+# State files that cannot be used: each one is left as it was. The text of
+# version 2, which still loads, is the body of a version 3 slot under its
+# own version line.
 "$SKEWADJ_SIM" new good --at '2026-03-15 10:20:30'
-sed '3s/running/runing/' good >damaged
-head -n -1 good >truncated
-sed '1s/state 2/state 3/' good >version3
+{ echo 'skewadj-sim state 2'; sed -n '/^true /,/^end$/p' good; } >good2
+sed '3s/running/runing/' good2 >damaged
+head -n -1 good2 >truncated
+sed '1s/state 2/state 4/' good2 >version4
 printf 'true 1\n' >other
 # Clocks no register can hold: an RTC in the year 10000 (true time 4 s before
 # its start), a DOS clock before the year 1.
-sed '2s/.*/true 315544377596000/;3s/^rtc [0-9]* /rtc 315544377600000 /' good >past9999
-sed '4s/^dos [0-9]* /dos -1 /' good >before1
+sed '2s/.*/true 315544377596000/;3s/^rtc [0-9]* /rtc 315544377600000 /' good2 >past9999
+sed '4s/^dos [0-9]* /dos -1 /' good2 >before1
+# Version 3: a slot whose body does not match its check, a slot size that is
+# not a whole number of pages.
+sed '5s/running/runing/' good >unchecked
+sed '2s/4096/4000/' good >oddslots
 mkdir directory
 mkfifo fifo
 # file | message after "Simulated PC 'FILE': "
@@ -66,7 +73,9 @@ rows=(
   'absent|cannot open state file: No such file or directory.'
   'damaged|state file is damaged (line 3).'
   'truncated|state file is damaged (line 8).'
-  'version3|state file of unknown version '"'3'"'.'
+  'version4|state file of unknown version '"'4'"'.'
+  'unchecked|state file is damaged (no whole slot).'
+  'oddslots|state file is damaged (line 2).'
   'past9999|state file is damaged (line 3).'
   'before1|state file is damaged (line 4).'
   'other|not a simulated PC'"'"'s state file.'

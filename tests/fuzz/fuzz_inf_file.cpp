@@ -12,7 +12,7 @@
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
-#include "machine/sim/sim_state_text.h"
+#include "machine/sim/sim_state_slots.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 
@@ -34,7 +34,8 @@ std::string sample_pc() {
     state.rtc = {state.true_ms + 2150, 0, state.true_ms, 23000000, false};
     state.dos = {state.true_ms + 2650, 0, state.true_ms, 23000000, false};
     state.fail = SIM_FAIL_NONE;
-    return sim_state_text(&state);
+    sim_slot_place place = {};
+    return sim_slots_new_file(&state, 1, &place);
 }
 
 void automatic_run(void*) {
@@ -64,15 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code == EXIT_INVALID_FILE) {
         fuzz_check(after == std::string(data, data + size), "a refused file was changed");
         sim_state state = {};
+        sim_slot_place place = {};
         std::string reason;
-        sim_state_parse(read_bytes(pc_path), &state, &reason);
+        sim_slots_parse(read_bytes(pc_path), &state, &place, &reason);
         bool set_any = false;
         for (const sim_log_entry& entry : state.log) set_any = set_any || (entry.service != 0x02 && entry.service != 0x04);
         fuzz_check(!set_any, "a refused file moved the clocks");
     }
     if (code == EXIT_DONE) fuzz_check(reader_takes(inf_path), "a run that succeeded left a file the reader refuses");
     sim_state state = {};
+    sim_slot_place place = {};
     std::string reason;
-    fuzz_check(sim_state_parse(read_bytes(pc_path), &state, &reason), "the run left a PC that does not load");
+    fuzz_check(sim_slots_parse(read_bytes(pc_path), &state, &place, &reason), "the run left a PC that does not load");
     return 0;
 }

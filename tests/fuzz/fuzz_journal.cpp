@@ -14,7 +14,7 @@
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
-#include "machine/sim/sim_state_text.h"
+#include "machine/sim/sim_state_slots.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 
@@ -42,7 +42,8 @@ std::string sample_pc() {
     state.dos = {state.true_ms + 500, 0, state.true_ms, 0, false};
     state.fail = SIM_FAIL_NONE;
     state.boot_true_ms = state.true_ms - 3600000;
-    return sim_state_text(&state);
+    sim_slot_place place = {};
+    return sim_slots_new_file(&state, 1, &place);
 }
 
 void automatic_run(void*) {

@@ -1,5 +1,5 @@
 // Any bytes as a simulated PC's state file. A state the reader takes is
-// written back as the same text, and skewadj runs on it: an automatic
+// written to a new file that gives it back, and skewadj runs on it: an automatic
 // adjustment, a reset and an hour forward, in turn, over a valid information
 // file. Each run ends with a documented exit code, never calls that file
 // invalid or missing, leaves a file the reader takes when it succeeds, and
@@ -11,6 +11,7 @@
 #include "infofile/read_inf_record.h"
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_state.h"
+#include "machine/sim/sim_state_slots.h"
 #include "machine/sim/sim_state_text.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
@@ -43,8 +44,9 @@ void check_run(std::int16_t op_code) {
     fuzz_check(code != EXIT_INVALID_FILE && code != EXIT_NO_FILE, "the run refused a valid information file");
     if (code == EXIT_DONE) fuzz_check(reader_takes(inf_path), "a run that succeeded left a file the reader refuses");
     sim_state state = {};
+    sim_slot_place place = {};
     std::string reason;
-    fuzz_check(sim_state_parse(read_bytes(pc_path), &state, &reason), "the run left a PC that does not load");
+    fuzz_check(sim_slots_parse(read_bytes(pc_path), &state, &place, &reason), "the run left a PC that does not load");
 }
 
 }  // namespace
@@ -59,15 +61,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(data, data + size);
     sim_state state = {};
+    sim_slot_place place = {};
     std::string reason;
-    if (!sim_state_parse(text, &state, &reason)) {
+    if (!sim_slots_parse(text, &state, &place, &reason)) {
         fuzz_check(!reason.empty() && reason.find('\n') == std::string::npos, "a refusal without a one-line reason");
         return 0;
     }
-    std::string written = sim_state_text(&state);
+    std::string written = sim_slots_new_file(&state, place.sequence + 1, &place);
     sim_state again = {};
-    fuzz_check(sim_state_parse(written, &again, &reason), "a state taken is written as text the reader refuses");
-    fuzz_check(sim_state_text(&again) == written, "a state taken does not keep its text");
+    fuzz_check(sim_slots_parse(written, &again, &place, &reason),
+               "a state taken is written as a file the reader refuses");
+    fuzz_check(sim_state_text(&again) == sim_state_text(&state), "a state taken does not keep its text");
 
     write_text(pc_path, text);
     write_text(inf_path, INF_TEXT);

@@ -1,11 +1,15 @@
 // The simulated PC's model: its calendar, its drifting clocks and its state file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_crc32.h"
 #include "machine/sim/sim_state.h"
 #include "machine/sim/sim_state_file.h"
+#include "machine/sim/sim_state_slots.h"
 #include "machine/sim/sim_state_text.h"
 #include "timecal/calendar.h"
 
@@ -203,6 +207,150 @@ TEST(SimState, DamagedFilesNameTheirLine) {
     std::string reason;
     EXPECT_FALSE(sim_state_parse("", &parsed, &reason));
     EXPECT_EQ(reason, "not a simulated PC's state file");
+}
+
+TEST(SimCrc32, IsTheIeeeCheck) {
+    EXPECT_EQ(sim_crc32(0, "123456789", 9), 0xCBF43926U);
+    // In pieces as at once.
+    EXPECT_EQ(sim_crc32(sim_crc32(0, "1234", 4), "56789", 5), 0xCBF43926U);
+}
+
+// The image of a file after bytes were written at offset.
+std::string written_over(const std::string& image, const std::string& bytes, std::int64_t offset) {
+    std::string result = image;
+    std::size_t at = static_cast<std::size_t>(offset);
+    if (result.size() < at + bytes.size()) result.resize(at + bytes.size(), '\0');
+    result.replace(at, bytes.size(), bytes);
+    return result;
+}
+
+std::string body_of(const std::string& image) {
+    sim_state state = {};
+    sim_slot_place place = {};
+    std::string reason;
+    if (!sim_slots_parse(image, &state, &place, &reason)) return "refused: " + reason;
+    return sim_state_body_text(&state);
+}
+
+// A run's saves: each setting and the end, the true time on and the log
+// longer each time.
+std::vector<sim_state> run_states() {
+    std::vector<sim_state> states;
+    sim_state state = sample_state();
+    states.push_back(state);
+    const sim_log_entry steps[] = {{0x1A, 0x03, 0x1001, 0x2800, false, 1},
+                                   {0x21, 0x2D, 0x0A01, 0x1C32, false, 1},
+                                   {0x1A, 0x02, 0x1001, 0x2800, false, 998}};
+    for (const sim_log_entry& step : steps) {
+        state.true_ms += step.count;
+        sim_log_append(&state, &step);
+        states.push_back(state);
+    }
+    return states;
+}
+
+// A crash in the middle of a save leaves a slot partly written: its first
+// bytes or, as pages reach the disk in any order, its last ones. At every
+// length the file gives the state before the save or the one after, and the
+// one after once the slot is whole. A save that failed and had its slot's
+// line overwritten gives the state before.
+TEST(SimStateSlots, TornSaveLeavesTheOldOrTheNewState) {
+    std::vector<sim_state> states = run_states();
+    sim_slot_place place = {};
+    std::string image = sim_slots_new_file(&states[0], 1, &place);
+    ASSERT_EQ(body_of(image), sim_state_body_text(&states[0]));
+    for (std::size_t save = 1; save < states.size(); ++save) {
+        std::string before = sim_state_body_text(&states[save - 1]);
+        std::string after = sim_state_body_text(&states[save]);
+        std::string bytes;
+        std::int64_t offset = 0;
+        ASSERT_TRUE(sim_slots_next(&states[save], &place, static_cast<std::int64_t>(image.size()), &bytes, &offset));
+        for (std::size_t length = 0; length <= bytes.size(); ++length) {
+            std::string head = body_of(written_over(image, bytes.substr(0, length), offset));
+            if (length == bytes.size()) {
+                ASSERT_EQ(head, after) << "save " << save;
+            } else {
+                ASSERT_TRUE(head == before || head == after) << "save " << save << ", first " << length << ": " << head;
+            }
+            std::int64_t from = offset + static_cast<std::int64_t>(length);
+            std::string tail = body_of(written_over(image, bytes.substr(length), from));
+            ASSERT_TRUE(tail == before || tail == after) << "save " << save << ", from " << length << ": " << tail;
+        }
+        std::string blank(bytes.find('\n') + 1, ' ');
+        EXPECT_EQ(body_of(written_over(written_over(image, bytes, offset), blank, offset)), before) << "save " << save;
+        image = written_over(image, bytes, offset);
+        place.newest = 1 - place.newest;
+        ++place.sequence;
+    }
+    // Slot 1 was padded to its share: the file's length is set.
+    std::size_t header_size = std::string("skewadj-sim state 3\nslots 4096\n").size();
+    EXPECT_EQ(image.size(), 2 * static_cast<std::size_t>(place.slot_size) - header_size);
+}
+
+// A state that outgrows its slot is not saved in place; a new file has
+// room in each slot for twice the state. A file of an older version is
+// never written in place.
+TEST(SimStateSlots, GrowthAndOlderVersionsTakeANewFile) {
+    sim_state state = sample_state();
+    sim_slot_place place = {};
+    std::string image = sim_slots_new_file(&state, 7, &place);
+    EXPECT_EQ(place.slot_size, 4096);
+    EXPECT_EQ(place.sequence, 7);
+    std::string bytes;
+    std::int64_t offset = 0;
+    for (std::uint16_t dx = 0; sim_slots_next(&state, &place, static_cast<std::int64_t>(image.size()), &bytes, &offset);
+         ++dx) {
+        sim_log_entry read = {0x1A, 0x02, 0x1234, dx, false, 1};
+        sim_log_append(&state, &read);
+    }
+    EXPECT_GT(sim_state_body_text(&state).size(), 4000U);
+    std::string grown = sim_slots_new_file(&state, 8, &place);
+    EXPECT_EQ(place.slot_size, 8192);
+    EXPECT_EQ(body_of(grown), sim_state_body_text(&state));
+    std::string reason;
+    sim_state parsed = {};
+    ASSERT_TRUE(sim_slots_parse(sim_state_text(&state), &parsed, &place, &reason)) << reason;
+    EXPECT_FALSE(place.slotted);
+    EXPECT_EQ(place.sequence, 0);
+    EXPECT_FALSE(sim_slots_next(&state, &place, 0, &bytes, &offset));
+}
+
+TEST(SimStateSlots, FilesWithoutAWholeSlotAreDamaged) {
+    sim_state state = sample_state();
+    sim_slot_place place = {};
+    std::string good = sim_slots_new_file(&state, 5, &place);
+    std::string bytes;
+    std::int64_t offset = 0;
+    ASSERT_TRUE(sim_slots_next(&state, &place, static_cast<std::int64_t>(good.size()), &bytes, &offset));
+    std::string line = bytes.substr(0, bytes.find('\n') + 1);
+    // Slot 1 with slot 0's sequence, and a slot whose check holds over a body that is no state.
+    std::string twin = written_over(good, good.substr(good.find("slot 5 ")), offset);
+    std::string body = "true 1\n";
+    std::string unchecked = "slot 9 " + std::to_string(body.size());
+    char check[16];
+    std::uint32_t sum = sim_crc32(sim_crc32(0, unchecked.data(), unchecked.size()), body.data(), body.size());
+    static_cast<void>(std::snprintf(check, sizeof check, " %08X\n", sum));
+    std::string not_a_state = written_over(good, unchecked + check + body, offset);
+    struct damage {
+        std::string image;
+        const char* reason;
+    };
+    const damage rows[] = {
+        {written_over(good, std::string(line.size(), ' '), static_cast<std::int64_t>(good.find("slot 5 "))),
+         "state file is damaged (no whole slot)"},
+        {good.substr(0, good.size() - 1), "state file is damaged (no whole slot)"},
+        {written_over(good, "slots 4097", good.find("slots 4096")), "state file is damaged (line 2)"},
+        {written_over(good, "slots 0000", good.find("slots 4096")), "state file is damaged (line 2)"},
+        {twin, "state file is damaged (two slots of save 5)"},
+        {not_a_state, "state file is damaged (slot 1)"},
+        {"skewadj-sim state 3\n", "state file is damaged (line 2)"},
+    };
+    for (const damage& row : rows) {
+        sim_state parsed = {};
+        std::string reason;
+        EXPECT_FALSE(sim_slots_parse(row.image, &parsed, &place, &reason)) << row.reason;
+        EXPECT_EQ(reason, row.reason);
+    }
 }
 
 }  // namespace

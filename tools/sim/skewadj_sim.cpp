@@ -70,22 +70,25 @@ std::string error_text(std::int64_t ms) {
 
 struct locked_state {
     const char* path;
-    int lock_fd;
+    sim_held_file held;
     sim_state state;
 };
 
 void open_state(const char* path, locked_state* opened) {
     std::string reason;
     opened->path = path;
-    if (!sim_lock_and_read(path, &opened->lock_fd, &opened->state, &reason)) {
+    if (!sim_lock_and_read(path, &opened->held, &opened->state, &reason)) {
         fail(std::string(path) + ": " + reason + ".");
     }
 }
 
 void save_state(locked_state* opened) {
     std::string reason;
-    if (!sim_write(opened->path, &opened->state, &reason)) fail(std::string(opened->path) + ": " + reason + ".");
-    sim_unlock(opened->lock_fd);
+    int replaced = -1;
+    bool saved = sim_save(opened->path, &opened->state, &opened->held, &replaced, &reason);
+    sim_unlock_replaced(replaced);
+    if (!saved) fail(std::string(opened->path) + ": " + reason + ".");
+    sim_unlock(&opened->held);
 }
 
 int command_new(const sim_arguments* parsed) {
@@ -168,7 +171,7 @@ int command_show(const sim_arguments* parsed) {
     std::printf("rtc-error %s\n", error_text(rtc - state->true_ms).c_str());
     std::printf("dos-error %s\n", error_text(dos - state->true_ms).c_str());
     std::printf("rtc-state %s\n", state->rtc.stopped ? "stopped" : "running");
-    sim_unlock(opened.lock_fd);
+    sim_unlock(&opened.held);
     return EXIT_OK;
 }
 
@@ -178,7 +181,7 @@ int command_log(const sim_arguments* parsed) {
     for (const sim_log_entry& entry : opened.state.log) std::printf("%s\n", sim_log_line(&entry).c_str());
     if (std::fflush(stdout) != 0) fail("cannot write the log.");
     if (!parsed->clear) {
-        sim_unlock(opened.lock_fd);
+        sim_unlock(&opened.held);
         return EXIT_OK;
     }
     opened.state.log.clear();

@@ -4,6 +4,14 @@
 // setting the moment it is made, so each setting is saved before it is
 // answered; the reads in between are saved with the next setting or by
 // finish().
+//
+// finish() syncs its save as well, though it holds no setting: the reads
+// since the last setting were answered too. By then skewadj has recorded the
+// RTC's time after a step in its information file; losing the save to a
+// power cut would take the simulated world back to the last setting, and
+// the RTC would next read a second or more earlier than the time recorded,
+// which no battery-backed clock does. The sync costs a tenth of a
+// millisecond or so on a disk, the save being written in place.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,10 +27,10 @@ std::string state_path;
 sim_state state;
 bool loaded = false;
 bool unusable = false;
-int lock_fd = -1;
-// The files that the run's saves replaced, still locked: they are let go of
-// at the end, where the time it takes to free them is not between a step and
-// its record.
+sim_held_file held = {-1, false, 0, {}};
+// The files that the run's saves replaced (an older version's, or one the
+// state outgrew), still locked: they are let go of at the end, where the
+// time it takes to free them is not between a step and its record.
 std::vector<int> replaced_locks;
 std::string failure;
 
@@ -38,7 +46,7 @@ bool load() {
     if (loaded) return true;
     if (unusable) return false;
     std::string reason;
-    if (!sim_lock_and_read(state_path.c_str(), &lock_fd, &state, &reason)) {
+    if (!sim_lock_and_read(state_path.c_str(), &held, &state, &reason)) {
         fail_with(reason);
         unusable = true;
         return false;
@@ -189,7 +197,7 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     if (answered && setting) {
         std::string reason;
         int replaced = -1;
-        bool saved = sim_save(state_path.c_str(), &state, &lock_fd, &replaced, &reason);
+        bool saved = sim_save(state_path.c_str(), &state, &held, &replaced, &reason);
         if (replaced >= 0) replaced_locks.push_back(replaced);
         if (!saved) {
             state = before;
@@ -204,16 +212,17 @@ int request(std::uint8_t interrupt_number, register_block* block) {
 std::int64_t monotonic_ms() { return loaded ? state.true_ms : 0; }
 
 void let_go() {
-    sim_unlock(lock_fd);
-    lock_fd = -1;
-    for (int replaced : replaced_locks) sim_unlock(replaced);
+    sim_unlock(&held);
+    for (int replaced : replaced_locks) sim_unlock_replaced(replaced);
     replaced_locks.clear();
 }
 
 int finish() {
     if (!loaded) return MACHINE_OK;
     std::string reason;
-    bool written = sim_write(state_path.c_str(), &state, &reason);
+    int replaced = -1;
+    bool written = sim_save(state_path.c_str(), &state, &held, &replaced, &reason);
+    if (replaced >= 0) replaced_locks.push_back(replaced);
     let_go();
     loaded = false;
     if (!written) {

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "machine/sim/sim_state_text.h"
-
 namespace {
 
 std::string os_reason(const char* doing) {
@@ -29,6 +27,17 @@ int sync_file(int fd) {
     int status;
     do {
         status = ::fsync(fd);
+    } while (status != 0 && errno == EINTR);
+    return status;
+}
+
+// A slot overwritten in place changes no metadata that reading it back
+// needs, but for the file's length when slot 1 is first written, which
+// fdatasync keeps too.
+int sync_data(int fd) {
+    int status;
+    do {
+        status = ::fdatasync(fd);
     } while (status != 0 && errno == EINTR);
     return status;
 }
@@ -63,6 +72,21 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+bool write_all_at(int fd, const char* bytes, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        off_t at = static_cast<off_t>(offset) + static_cast<off_t>(done);
+        ssize_t written = ::pwrite(fd, bytes + done, size - done, at);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 bool read_all(int fd, std::string* text) {
     char buffer[65536];
     text->clear();
@@ -91,11 +115,11 @@ bool sync_directory_of(const char* path, std::string* reason) {
     return synced;
 }
 
-// Creates the new file next to path that a state is written to; gives its
-// name and its descriptor.
+// Creates the new file next to path that a whole state file is written to;
+// gives its name and its descriptor.
 bool create_new_file(const char* path, std::string* new_path, int* fd, std::string* reason) {
     *new_path = std::string(path) + ".new." + std::to_string(::getpid());
-    *fd = open_file(new_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    *fd = open_file(new_path->c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (*fd < 0) {
         *reason = os_reason("cannot create state file");
         return false;
@@ -103,17 +127,17 @@ bool create_new_file(const char* path, std::string* new_path, int* fd, std::stri
     return true;
 }
 
-bool write_and_sync(int fd, const sim_state* state, std::string* reason) {
-    if (write_all(fd, sim_state_text(state)) && sync_file(fd) == 0) return true;
+bool write_and_sync(int fd, const std::string& text, std::string* reason) {
+    if (write_all(fd, text) && sync_file(fd) == 0) return true;
     *reason = os_reason("cannot write state file");
     return false;
 }
 
-// Writes the state to a new file next to path and syncs it; gives its name.
-bool write_new_file(const char* path, const sim_state* state, std::string* new_path, std::string* reason) {
+// Writes a whole state file next to path and syncs it; gives its name.
+bool write_new_file(const char* path, const std::string& text, std::string* new_path, std::string* reason) {
     int fd = -1;
     if (!create_new_file(path, new_path, &fd, reason)) return false;
-    bool written = write_and_sync(fd, state, reason);
+    bool written = write_and_sync(fd, text, reason);
     if (close_file(fd) != 0 && written) {
         written = false;
         *reason = os_reason("cannot write state file");
@@ -122,12 +146,75 @@ bool write_new_file(const char* path, const sim_state* state, std::string* new_p
     return written;
 }
 
+// A user that may read the state but not write it still shows it; its saves
+// replace the file, as a rename needs only the directory's permission. The
+// permission is asked first, so that the state is opened once: a failure to
+// open it is the run's failure, not a cue to try otherwise. A directory,
+// which nobody opens for writing, is opened to be refused as no regular file.
+int open_state(const char* path, bool* writable) {
+    *writable = ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+    // Without blocking: a FIFO put in the state's place must not hang the run.
+    int fd = open_file(path, (*writable ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == EISDIR) {
+        *writable = false;
+        fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    return fd;
+}
+
+// The state in the other slot of the file held, synced before it counts as
+// saved. When that fails the slot's line is overwritten, so that neither
+// this user nor a later one takes the slot if its bytes reach the disk after
+// all (a failed sync may leave them in the page cache, marked clean).
+bool save_in_place(int fd, const std::string& bytes, std::int64_t offset, std::string* reason) {
+    if (write_all_at(fd, bytes.data(), bytes.size(), offset) && sync_data(fd) == 0) return true;
+    *reason = os_reason("cannot write state file");
+    const std::string blank(bytes.find('\n') + 1, ' ');
+    if (write_all_at(fd, blank.data(), blank.size(), offset)) static_cast<void>(sync_data(fd));
+    return false;
+}
+
+// Replaces the file at path with a whole new one holding the state in slot
+// 0, locked before it takes path's name.
+bool replace_file(const char* path, const sim_state* state, sim_held_file* held, int* replaced_fd,
+                  std::string* reason) {
+    sim_slot_place place = {};
+    std::string text = sim_slots_new_file(state, held->place.sequence + 1, &place);
+    std::string new_path;
+    int fd = -1;
+    if (!create_new_file(path, &new_path, &fd, reason)) return false;
+    // Nobody else knows the new file yet, so its lock is free.
+    bool ready = true;
+    if (lock_file(fd, LOCK_EX | LOCK_NB) != 0) {
+        *reason = os_reason("cannot lock state file");
+        ready = false;
+    }
+    ready = ready && write_and_sync(fd, text, reason);
+    if (ready && rename_file(new_path.c_str(), path) != 0) {
+        *reason = os_reason("cannot replace state file");
+        ready = false;
+    }
+    if (!ready) {
+        ::unlink(new_path.c_str());
+        ::close(fd);
+        return false;
+    }
+    // PATH is now the new file: its lock is the one that keeps the others
+    // waiting, whatever the directory's sync gives.
+    *replaced_fd = held->fd;
+    held->fd = fd;
+    held->writable = true;
+    held->size = static_cast<std::int64_t>(text.size());
+    held->place = place;
+    return sync_directory_of(path, reason);
+}
+
 }  // namespace
 
-bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::string* reason) {
+bool sim_lock_and_read(const char* path, sim_held_file* held, sim_state* state, std::string* reason) {
     while (true) {
-        // Without blocking: a FIFO put in the state's place must not hang the run.
-        int fd = open_file(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        bool writable = false;
+        int fd = open_state(path, &writable);
         if (fd < 0) {
             *reason = os_reason("cannot open state file");
             return false;
@@ -148,77 +235,57 @@ bool sim_lock_and_read(const char* path, int* lock_fd, sim_state* state, std::st
             ::close(fd);
             return false;
         }
-        // The run before may have renamed a new state over the one locked here.
+        // The user before may have renamed a new state over the one locked here.
         struct stat current = {};
         if (::stat(path, &current) != 0 || current.st_ino != opened.st_ino || current.st_dev != opened.st_dev) {
             ::close(fd);
             continue;
         }
-        std::string text;
-        if (!read_all(fd, &text)) {
+        std::string image;
+        if (!read_all(fd, &image)) {
             *reason = os_reason("cannot read state file");
             ::close(fd);
             return false;
         }
-        if (!sim_state_parse(text, state, reason)) {
+        sim_slot_place place = {};
+        if (!sim_slots_parse(image, state, &place, reason)) {
             ::close(fd);
             return false;
         }
-        *lock_fd = fd;
+        *held = {fd, writable, static_cast<std::int64_t>(image.size()), place};
         return true;
     }
 }
 
-void sim_unlock(int lock_fd) {
-    if (lock_fd >= 0) ::close(lock_fd);
+void sim_unlock(sim_held_file* held) {
+    if (held->fd >= 0) ::close(held->fd);
+    held->fd = -1;
 }
 
-bool sim_write(const char* path, const sim_state* state, std::string* reason) {
-    std::string new_path;
-    if (!write_new_file(path, state, &new_path, reason)) return false;
-    if (rename_file(new_path.c_str(), path) != 0) {
-        *reason = os_reason("cannot replace state file");
-        ::unlink(new_path.c_str());
-        return false;
+void sim_unlock_replaced(int replaced_fd) {
+    if (replaced_fd >= 0) ::close(replaced_fd);
+}
+
+bool sim_save(const char* path, const sim_state* state, sim_held_file* held, int* replaced_fd, std::string* reason) {
+    *replaced_fd = -1;
+    std::string bytes;
+    std::int64_t offset = 0;
+    if (!held->writable || !sim_slots_next(state, &held->place, held->size, &bytes, &offset)) {
+        return replace_file(path, state, held, replaced_fd, reason);
     }
-    std::string ignored;
-    sync_directory_of(path, &ignored);
+    if (!save_in_place(held->fd, bytes, offset, reason)) return false;
+    if (offset + static_cast<std::int64_t>(bytes.size()) > held->size) {
+        held->size = offset + static_cast<std::int64_t>(bytes.size());
+    }
+    held->place.newest = 1 - held->place.newest;
+    ++held->place.sequence;
     return true;
 }
 
-bool sim_save(const char* path, const sim_state* state, int* lock_fd, int* replaced_fd, std::string* reason) {
-    *replaced_fd = -1;
-    std::string new_path;
-    int fd = -1;
-    if (!create_new_file(path, &new_path, &fd, reason)) return false;
-    // Nobody else knows the new file yet, so its lock is free; it is taken
-    // before the file takes the state's name, so that no waiter finds it
-    // unlocked.
-    bool ready = true;
-    if (lock_file(fd, LOCK_EX | LOCK_NB) != 0) {
-        *reason = os_reason("cannot lock state file");
-        ready = false;
-    }
-    ready = ready && write_and_sync(fd, state, reason);
-    if (ready && rename_file(new_path.c_str(), path) != 0) {
-        *reason = os_reason("cannot replace state file");
-        ready = false;
-    }
-    if (!ready) {
-        ::unlink(new_path.c_str());
-        ::close(fd);
-        return false;
-    }
-    // PATH is now the new file: its lock is the one that keeps the others
-    // waiting, whatever the directory's sync gives.
-    *replaced_fd = *lock_fd;
-    *lock_fd = fd;
-    return sync_directory_of(path, reason);
-}
-
 bool sim_create(const char* path, const sim_state* state, std::string* reason) {
+    sim_slot_place place = {};
     std::string new_path;
-    if (!write_new_file(path, state, &new_path, reason)) return false;
+    if (!write_new_file(path, sim_slots_new_file(state, 1, &place), &new_path, reason)) return false;
     // link() refuses an existing path, so a PC is never made over another.
     bool made = ::link(new_path.c_str(), path) == 0;
     if (!made) *reason = errno == EEXIST ? "already exists" : os_reason("cannot create state file");

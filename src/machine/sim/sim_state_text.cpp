@@ -131,22 +131,7 @@ std::string clock_line(const char* key, const sim_clock* clock, bool with_state)
     return line + "\n";
 }
 
-}  // namespace
-
-std::string sim_state_text(const sim_state* state) {
-    std::string text = std::string(VERSION_LINE) + "\n";
-    text += "true " + std::to_string(state->true_ms) + "\n";
-    text += clock_line("rtc", &state->rtc, true);
-    text += clock_line("dos", &state->dos, false);
-    text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
-    text += "boot " + std::to_string(state->boot_number) + " " + std::to_string(state->boot_true_ms) + "\n";
-    text += "log\n";
-    for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
-    text += "end\n";
-    return text;
-}
-
-bool sim_state_parse(const std::string& text, sim_state* state, std::string* reason) {
+std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -158,9 +143,14 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
         lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    bool first_version = false;
-    if (!known_version(lines, &first_version, reason)) return false;
-    std::size_t line_number = 1;
+    return lines;
+}
+
+// The state from its true line, lines[first] on; damage is named by the
+// line's number in text.
+bool parse_lines(const std::vector<std::string>& lines, std::size_t first, bool first_version, const std::string& text,
+                 sim_state* state, std::string* reason) {
+    std::size_t line_number = first;
     auto damaged = [&]() {
         *reason = "state file is damaged (line " + std::to_string(line_number + 1) + ")";
         return false;
@@ -199,7 +189,37 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
         parsed.log.push_back(entry);
     }
     // The end line, last of all and followed by its newline, shows the file is whole.
-    if (line_number + 1 != lines.size() || text.back() != '\n') return damaged();
+    if (line_number + 1 != lines.size() || text.empty() || text.back() != '\n') return damaged();
     *state = parsed;
     return true;
+}
+
+}  // namespace
+
+// The lines after the version line, the same in versions 2 and 3.
+std::string sim_state_body_text(const sim_state* state) {
+    std::string text = "true " + std::to_string(state->true_ms) + "\n";
+    text += clock_line("rtc", &state->rtc, true);
+    text += clock_line("dos", &state->dos, false);
+    text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
+    text += "boot " + std::to_string(state->boot_number) + " " + std::to_string(state->boot_true_ms) + "\n";
+    text += "log\n";
+    for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
+    text += "end\n";
+    return text;
+}
+
+std::string sim_state_text(const sim_state* state) {
+    return std::string(VERSION_LINE) + "\n" + sim_state_body_text(state);
+}
+
+bool sim_state_parse(const std::string& text, sim_state* state, std::string* reason) {
+    std::vector<std::string> lines = lines_of(text);
+    bool first_version = false;
+    if (!known_version(lines, &first_version, reason)) return false;
+    return parse_lines(lines, 1, first_version, text, state, reason);
+}
+
+bool sim_state_parse_body(const std::string& text, sim_state* state, std::string* reason) {
+    return parse_lines(lines_of(text), 0, false, text, state, reason);
 }

@@ -1,4 +1,4 @@
-// The state file's text, version 2: text lines ending in LF, in this order:
+// A state as text, version 2 of the state file: lines ending in LF, in this order:
 //
 //   skewadj-sim state 2
 //   true TRUE_MS
@@ -23,6 +23,8 @@
 // SS are the interrupt and AH, CX and DX four upper-case hexadecimal digits,
 // N (2 or more) the count of the run. Any other line, order or value makes
 // the file damaged; a first line naming another version makes it unknown.
+// The lines after the version line are a state's body, which version 3 of
+// the state file keeps in its slots (sim_state_slots.h).
 #pragma once
 
 #include <string>
@@ -33,3 +35,7 @@ std::string sim_state_text(const sim_state* state);
 // Returns false with a reason ("state file is damaged (line 3)") for a file
 // that does not hold a valid state.
 bool sim_state_parse(const std::string& text, sim_state* state, std::string* reason);
+// The body alone, from the true line to the end line and its newline, with
+// a boot line.
+std::string sim_state_body_text(const sim_state* state);
+bool sim_state_parse_body(const std::string& text, sim_state* state, std::string* reason);
