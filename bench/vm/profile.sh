@@ -14,9 +14,10 @@ bin=${1:-$src/build-bench/vm}
 mkdir -p "$bin"
 # shellcheck source=../../tests/vm/host_lib.sh
 source "$src/tests/vm/host_lib.sh"
-vm_ensure_tools "$src" || { echo "bench/vm: QEMU and busybox-static cannot be installed" >&2; exit 1; }
-bash "$src/scripts/ensure-packages.sh" strace >&2 || { echo "bench/vm: strace cannot be installed" >&2; exit 1; }
-kernel=$(vm_fetch_kernel "$bin/cache")
+missing_package=$(vm_missing_package)
+[ -z "$missing_package" ] || { echo "bench/vm: needs package $missing_package (make test-deps)" >&2; exit 1; }
+command -v strace >/dev/null || { echo "bench/vm: needs package strace (make test-deps)" >&2; exit 1; }
+kernel=$(vm_kernel)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vm_build_programs "$src" "$work/rtcprobe"
