@@ -90,6 +90,7 @@ struct host_state {
     bool rtc_known;            /* rtc_known_at is what the RTC held at rtc_known_ns */
     rtc_time rtc_known_at;
     std::int64_t rtc_known_ns; /* CLOCK_MONOTONIC_COARSE */
+    bool rtc_known_read;       /* rtc_known_at was read, not set */
     /* the last setting made at the setting moment: from then on the RTC runs
        half a second ahead of its whole seconds */
     bool set_at_moment;
@@ -162,8 +163,9 @@ int open_device() {
 // own date away from its midnight are taken from the latest. Whole seconds
 // are counted from it, for which the coarse clock serves without a system
 // call.
-void remember_rtc(const rtc_time* held) {
+void remember_rtc(const rtc_time* held, bool read) {
     state.rtc_known = true;
+    state.rtc_known_read = read;
     state.rtc_known_at = *held;
     state.rtc_known_ns = host_coarse_ns();
 }
@@ -184,7 +186,7 @@ int read_rtc(rtc_time* reading) {
     *reading = {};
     for (;;) {
         if (ioctl(state.descriptor, RTC_RD_TIME, reading) == 0) {
-            remember_rtc(reading);
+            remember_rtc(reading, true);
             return MACHINE_OK;
         }
         if (errno != EINTR) return fail("Cannot read real-time clock", state.device, errno);
@@ -194,7 +196,7 @@ int read_rtc(rtc_time* reading) {
 int write_rtc(rtc_time* setting) {
     for (;;) {
         if (ioctl(state.descriptor, RTC_SET_TIME, setting) == 0) {
-            remember_rtc(setting);
+            remember_rtc(setting, false);
             return MACHINE_OK;
         }
         if (errno != EINTR) return fail("Cannot set real-time clock", state.device, errno);
@@ -258,14 +260,51 @@ int wait_for_tick(rtc_time* reading) {
     return read;
 }
 
+// Whether the RTC has shown no update since the reading before this request,
+// which it would then answer again: known without a reading while the update
+// interrupt has been on since a wait, every report of which was followed by
+// a reading, and no report is waiting.
+int unchanged_since_reading(bool* unchanged) {
+    *unchanged = false;
+    if (!state.after_time_read || !state.updates.on) return MACHINE_OK;
+    int error_number = 0;
+    int waiting = host_update_waiting(state.descriptor, &state.updates, &error_number);
+    if (waiting < 0) {
+        return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
+    }
+    *unchanged = waiting == 0;
+    return MACHINE_OK;
+}
+
+// A reading made since the kernel's last timer tick (a few milliseconds at
+// most) is as good as a new one for the first request of the time after
+// another request: a tick of the RTC it misses is seen, as late as it would
+// be, by the request after it.
+bool read_just_now(rtc_time* reading) {
+    if (state.after_time_read || !state.rtc_known || !state.rtc_known_read) return false;
+    if (host_coarse_ns() != state.rtc_known_ns) return false;
+    *reading = state.rtc_known_at;
+    return true;
+}
+
+// The RTC's time for a request of it: after a request of the time the same
+// second again means the tick is waited for, and a new one is a sighting of
+// it.
+int time_for_request(rtc_time* reading) {
+    if (read_just_now(reading)) return MACHINE_OK;
+    bool unchanged = false;
+    if (unchanged_since_reading(&unchanged) != MACHINE_OK) return MACHINE_FAILED;
+    if (unchanged) return wait_for_tick(reading);
+    if (read_rtc(reading) != MACHINE_OK) return MACHINE_FAILED;
+    if (!state.after_time_read) return MACHINE_OK;
+    if (reading->tm_sec == state.last_second) return wait_for_tick(reading);
+    note_tick(host_monotonic_ns());
+    return MACHINE_OK;
+}
+
 int answer_time(register_block* block) {
     rtc_time reading;
-    if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
-    if (state.after_time_read && reading.tm_sec == state.last_second) {
-        if (wait_for_tick(&reading) != MACHINE_OK) return MACHINE_FAILED;
-    } else if (state.after_time_read) {
-        note_tick(host_monotonic_ns());
-    }
+    if (time_for_request(&reading) != MACHINE_OK) return MACHINE_FAILED;
     state.last_second = reading.tm_sec;
     block->cx = make_word(to_bcd(reading.tm_hour), to_bcd(reading.tm_min));
     block->dx = make_word(to_bcd(reading.tm_sec), 0);

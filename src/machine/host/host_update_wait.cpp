@@ -85,7 +85,9 @@ std::int64_t host_monotonic_ns() {
 // that came before it.
 int host_wait_for_update(int descriptor, host_updates* updates, int timeout_ms, std::int64_t* arrival_ns,
                          int* error_number) {
-    if (updates->on || updates->report_left) {
+    bool looked = updates->looked;
+    updates->looked = false;
+    if (!looked && (updates->on || updates->report_left)) {
         int stale = report_waiting(descriptor, 0, error_number);
         if (stale < 0) return HOST_WAIT_FAILED;
         if (stale > 0 && take_report(descriptor, error_number) < 0) return HOST_WAIT_FAILED;
@@ -102,9 +104,16 @@ int host_wait_for_update(int descriptor, host_updates* updates, int timeout_ms, 
     return wait_with_interrupt_on(descriptor, timeout_ms, arrival_ns, error_number);
 }
 
+int host_update_waiting(int descriptor, host_updates* updates, int* error_number) {
+    int waiting = report_waiting(descriptor, 0, error_number);
+    updates->looked = waiting == 0;
+    return waiting;
+}
+
 int host_stop_updates(int descriptor, host_updates* updates, int* error_number) {
     if (!updates->on) return 0;
     updates->on = false;
+    updates->looked = false;
     /* an update may have come since the last wait took its report */
     updates->report_left = true;
     if (ioctl(descriptor, RTC_UIE_OFF, 0) < 0) {

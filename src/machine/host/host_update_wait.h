@@ -14,6 +14,7 @@ constexpr int HOST_WAIT_FAILED = -1;       /* the system refused; see *error_num
 struct host_updates {
     bool on;
     bool report_left;
+    bool looked;  /* none was waiting at the last look, and no wait has begun since */
 };
 
 // Waits up to timeout_ms for the next update interrupt, turning it on first
@@ -23,6 +24,11 @@ struct host_updates {
 // the call is discarded first.
 int host_wait_for_update(int descriptor, host_updates* updates, int timeout_ms, std::int64_t* arrival_ns,
                          int* error_number);
+
+// Whether a report of an update is waiting, the interrupt being on: 1 when
+// one is, 0 when none is, -1 with *error_number set on failure. After a 0 the
+// next wait takes the first report that comes, however soon.
+int host_update_waiting(int descriptor, host_updates* updates, int* error_number);
 
 // Turns the update interrupt off where it is on. Returns 0, or -1 with
 // *error_number set. Closing the device turns it off too.
