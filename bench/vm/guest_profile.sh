@@ -25,14 +25,20 @@ set_clocks "2026-04-01 06:00:00"
 /builds/static/skewadj -f bench.inf -i
 set_clocks "2026-04-02 05:59:30"
 /builds/static/skewadj -f bench.inf 30
+# the same record and journal for the automatic run with a plain setting,
+# which then owes as much as the automatic run in each round
+cp bench.inf plain.inf
+cp bench.jnl plain.jnl
 
 # OPERATION ARGUMENTS...: the operation's name and skewadj's arguments;
-# plain is the automatic run with the RTC set as an ordinary process
-# (SKEWADJ_HOST_PLAIN_SET=1: no locked memory, no real-time priority)
+# plain is the automatic run on a record of its own with the RTC set as an
+# ordinary process (SKEWADJ_HOST_PLAIN_SET=1: no locked memory, no real-time
+# priority)
 operations="automatic plain hour usage"
 operation_arguments() {
   case $1 in
-    automatic | plain) echo "-f bench.inf" ;;
+    automatic) echo "-f bench.inf" ;;
+    plain) echo "-f plain.inf" ;;
     hour) echo "-f bench.inf +h" ;;
     usage) echo "-?" ;;
   esac

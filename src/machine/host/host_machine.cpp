@@ -375,9 +375,10 @@ int set_at_moment(rtc_time* setting) {
 // The reading that gives the fields the setting keeps is made before the
 // wait for the setting moment: made at or after the tick, it holds until the
 // next one. The date a setting of the time keeps is known without it away
-// from midnight. The kernel's update timer counts from the time the RTC held
-// before a setting, on kernels before 5.4 even across it: the update
-// interrupt is off for the setting, and the next wait turns it on afresh.
+// from midnight. Kernels before 5.4 keep the update timer counting from the
+// time the RTC held before a setting (a step back starves it, one forward
+// fires it at once), so the update interrupt is off for the setting and the
+// next wait turns it on afresh.
 int set_rtc(std::uint8_t service, const register_block* block) {
     rtc_time setting;
     if ((service != SET_TIME || !date_still_known(&setting)) && read_rtc(&setting) != MACHINE_OK) {
@@ -498,9 +499,12 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
     } else {
         if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         time_t seconds = now.tv_sec;
-        bool converted = state.timescale_local ? localtime_r(&seconds, &broken) != nullptr
-                                               : host_utc_broken_down(seconds, &broken);
-        if (!converted) return fail("Cannot convert the time of", SYSTEM_CLOCK, state.timescale_local ? errno : EOVERFLOW);
+        if (state.timescale_local && localtime_r(&seconds, &broken) == nullptr) {
+            return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
+        }
+        if (!state.timescale_local && !host_utc_broken_down(seconds, &broken)) {
+            return fail("Cannot convert the time of", SYSTEM_CLOCK, EOVERFLOW);
+        }
         setting.tv_nsec = now.tv_nsec;
         broken.tm_year = (static_cast<std::uint16_t>(block->cx)) - 1900;
         broken.tm_mon = high_byte(block->dx) - 1;
@@ -612,7 +616,8 @@ int rtc_offset(int precision, double* rtc_minus_system) {
     rtc_time first;
     timespec at_tick = {};
     if (precision == OFFSET_WITHIN_A_SECOND) {
-        if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        /* the coarse clock, a few milliseconds behind, costs no system call */
+        if (clock_gettime(CLOCK_REALTIME_COARSE, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
         *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&first), &at_tick);
         return MACHINE_OK;
