@@ -3,10 +3,12 @@
 # program that does nothing: the system calls of each operation (strace -c)
 # and the CPU time of each, as a ratio to busybox `true` measured in the same
 # boot. Every build given is measured side by side in that one boot.
-# Usage: [ROUNDS=N (default 9)] [PROFILE_BASELINE=REV] bash bench/vm/profile.sh [BINARY_DIR]
+# Usage: [ROUNDS=N (default 9)] [PROFILE_BASELINE=REV] [PROFILE_SHARED=0]
+#        bash bench/vm/profile.sh [BINARY_DIR]
 #   the builds: static (build-static, as the guest tests run it) and shared
-#   (build/skewadj, the C library shared, as the package ships it); with
-#   PROFILE_BASELINE the same two built from that revision, for a before and
+#   (build/skewadj, the C library shared, as the package ships it; left out
+#   with PROFILE_SHARED=0, for more rounds in the same time); with
+#   PROFILE_BASELINE the same built from that revision, for a before and
 #   after in one boot. skewadj runs only in the guest.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -35,7 +37,8 @@ add_build() {
   echo "$1" >>"$root/builds/list"
 }
 add_build static "$src/build-static/skewadj" static
-add_build shared "$src/build/skewadj" shared
+shared=${PROFILE_SHARED:-1}
+[ "$shared" = 0 ] || add_build shared "$src/build/skewadj" shared
 if [ -n "${PROFILE_BASELINE:-}" ]; then
   old=$work/baseline
   mkdir -p "$old"
@@ -44,7 +47,7 @@ if [ -n "${PROFILE_BASELINE:-}" ]; then
     cmake --preset default -DSKEWADJ_TESTS=OFF >/dev/null && cmake --build build --target skewadj -j4 >/dev/null) ||
     { echo "bench/vm: $PROFILE_BASELINE did not build" >&2; exit 1; }
   add_build baseline-static "$old/build-static/skewadj" static
-  add_build baseline-shared "$old/build/skewadj" shared
+  [ "$shared" = 0 ] || add_build baseline-shared "$old/build/skewadj" shared
 fi
 vm_build_initramfs "$src" "$root" "$work/rtcprobe" "$work/initrd.gz"
 console="$bin/profile-console.log"
