@@ -25,20 +25,34 @@ set_clocks "2026-04-01 06:00:00"
 /builds/static/skewadj -f bench.inf -i
 set_clocks "2026-04-02 05:59:30"
 /builds/static/skewadj -f bench.inf 30
+# the same record and journal for the automatic run with a plain setting,
+# which then owes as much as the automatic run in each round
+cp bench.inf plain.inf
+cp bench.jnl plain.jnl
 
-# OPERATION ARGUMENTS...: the operation's name and skewadj's arguments
+# OPERATION ARGUMENTS...: the operation's name and skewadj's arguments;
+# plain is the automatic run on a record of its own with the RTC set as an
+# ordinary process (SKEWADJ_HOST_PLAIN_SET=1: no locked memory, no real-time
+# priority)
+operations="automatic plain hour usage"
 operation_arguments() {
   case $1 in
     automatic) echo "-f bench.inf" ;;
+    plain) echo "-f plain.inf" ;;
     hour) echo "-f bench.inf +h" ;;
     usage) echo "-?" ;;
   esac
 }
+# OPERATION: the environment the operation runs in, for a subshell
+operation_environment() {
+  if [ "$1" = plain ]; then export SKEWADJ_HOST_PLAIN_SET=1; else unset SKEWADJ_HOST_PLAIN_SET; fi
+}
 
 for build in $builds; do
-  for operation in automatic hour usage; do
+  for operation in $operations; do
     # shellcheck disable=SC2046
-    /usr/bin/strace -c -f -o calls.txt "/builds/$build/skewadj" $(operation_arguments $operation) >/dev/null 2>&1
+    (operation_environment "$operation"
+      /usr/bin/strace -c -f -o calls.txt "/builds/$build/skewadj" $(operation_arguments $operation) >/dev/null 2>&1)
     total=$(awk '$NF == "total" { print $4 }' calls.txt)
     echo "PROFILE-CALLS $build $operation calls=$total"
     awk -v build="$build" -v operation="$operation" '
@@ -53,9 +67,10 @@ cpu() { RTCPROBE_QUIET=1 rtcprobe run "$@" | sed -n 's/.*cpu_ms=\([0-9.]*\).*/\1
 for _ in $(seq "$ROUNDS"); do
   echo "PROFILE-CPU busybox true cpu_ms=$(cpu /bin/true)"
   for build in $builds; do
-    for operation in automatic hour usage; do
+    for operation in $operations; do
       # shellcheck disable=SC2046
-      echo "PROFILE-CPU $build $operation cpu_ms=$(cpu "/builds/$build/skewadj" $(operation_arguments $operation))"
+      echo "PROFILE-CPU $build $operation cpu_ms=$(operation_environment "$operation"
+        cpu "/builds/$build/skewadj" $(operation_arguments $operation))"
     done
   done
 done

@@ -3,10 +3,12 @@
 # program that does nothing: the system calls of each operation (strace -c)
 # and the CPU time of each, as a ratio to busybox `true` measured in the same
 # boot. Every build given is measured side by side in that one boot.
-# Usage: [ROUNDS=N (default 9)] [PROFILE_BASELINE=REV] bash bench/vm/profile.sh [BINARY_DIR]
+# Usage: [ROUNDS=N (default 9)] [PROFILE_BASELINE=REV] [PROFILE_SHARED=0]
+#        bash bench/vm/profile.sh [BINARY_DIR]
 #   the builds: static (build-static, as the guest tests run it) and shared
-#   (build/skewadj, the C library shared, as the package ships it); with
-#   PROFILE_BASELINE the same two built from that revision, for a before and
+#   (build/skewadj, the C library shared, as the package ships it; left out
+#   with PROFILE_SHARED=0, for more rounds in the same time); with
+#   PROFILE_BASELINE the same built from that revision, for a before and
 #   after in one boot. skewadj runs only in the guest.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,9 +16,10 @@ bin=${1:-$src/build-bench/vm}
 mkdir -p "$bin"
 # shellcheck source=../../tests/vm/host_lib.sh
 source "$src/tests/vm/host_lib.sh"
-vm_ensure_tools "$src" || { echo "bench/vm: QEMU and busybox-static cannot be installed" >&2; exit 1; }
-bash "$src/scripts/ensure-packages.sh" strace >&2 || { echo "bench/vm: strace cannot be installed" >&2; exit 1; }
-kernel=$(vm_fetch_kernel "$bin/cache")
+missing_package=$(vm_missing_package)
+[ -z "$missing_package" ] || { echo "bench/vm: needs package $missing_package (make test-deps)" >&2; exit 1; }
+command -v strace >/dev/null || { echo "bench/vm: needs package strace (make test-deps)" >&2; exit 1; }
+kernel=$(vm_kernel)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vm_build_programs "$src" "$work/rtcprobe"
@@ -34,7 +37,8 @@ add_build() {
   echo "$1" >>"$root/builds/list"
 }
 add_build static "$src/build-static/skewadj" static
-add_build shared "$src/build/skewadj" shared
+shared=${PROFILE_SHARED:-1}
+[ "$shared" = 0 ] || add_build shared "$src/build/skewadj" shared
 if [ -n "${PROFILE_BASELINE:-}" ]; then
   old=$work/baseline
   mkdir -p "$old"
@@ -43,7 +47,7 @@ if [ -n "${PROFILE_BASELINE:-}" ]; then
     cmake --preset default -DSKEWADJ_TESTS=OFF >/dev/null && cmake --build build --target skewadj -j4 >/dev/null) ||
     { echo "bench/vm: $PROFILE_BASELINE did not build" >&2; exit 1; }
   add_build baseline-static "$old/build-static/skewadj" static
-  add_build baseline-shared "$old/build/skewadj" shared
+  [ "$shared" = 0 ] || add_build baseline-shared "$old/build/skewadj" shared
 fi
 vm_build_initramfs "$src" "$root" "$work/rtcprobe" "$work/initrd.gz"
 console="$bin/profile-console.log"

@@ -22,10 +22,12 @@
 
 #include "machine/bcd.h"
 #include "machine/host/host_boot_time.h"
+#include "machine/host/host_coarse_clock.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_priority.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
+#include "machine/host/host_utc_calendar.h"
 #include "machine/machine_ops.h"
 
 namespace {
@@ -53,6 +55,10 @@ constexpr std::int64_t SECOND_NS = 1000 * NS_PER_MS;
    and still count as late, and over how many seconds ticks are carried */
 constexpr std::int64_t TICK_MATCH_NS = 50 * NS_PER_MS;
 constexpr std::int64_t TICK_CARRY_SECONDS = 10;
+/* how near its midnight the RTC must not be for a reading of this run to give
+   its date: the coarse clock's lag, and the half second a setting puts the RTC
+   ahead of its whole seconds */
+constexpr time_t DATE_MARGIN_SECONDS = 5;
 
 constexpr std::uint8_t READ_TIME = 0x02;
 constexpr std::uint8_t SET_TIME = 0x03;
@@ -73,6 +79,7 @@ struct host_state {
     bool priority_held;
     host_priority priority;     /* what to give back when it is let go of */
     bool no_interrupt;         /* the device refused the update interrupt */
+    host_updates updates;
     bool after_time_read;      /* the request before this one was a 02h */
     int last_second;           /* what that 02h answered */
     bool tick_seen;            /* tick_ns holds the tick the last wait saw */
@@ -82,7 +89,8 @@ struct host_state {
     bool timescale_local;
     bool rtc_known;            /* rtc_known_at is what the RTC held at rtc_known_ns */
     rtc_time rtc_known_at;
-    std::int64_t rtc_known_ns;
+    std::int64_t rtc_known_ns; /* CLOCK_MONOTONIC_COARSE */
+    bool rtc_known_read;       /* rtc_known_at was read, not set */
     /* the last setting made at the setting moment: from then on the RTC runs
        half a second ahead of its whole seconds */
     bool set_at_moment;
@@ -110,14 +118,18 @@ void pause_ns(long duration_ns) {
 }
 
 // Opens the device, trying again for a while when another program holds it.
+// The retries are timed from the first refusal.
 int open_path(const char* path, int* error_number) {
-    std::int64_t give_up = host_monotonic_ns() + BUSY_RETRY_NS;
+    std::int64_t give_up = 0;
     for (;;) {
         int descriptor = open(path, O_RDONLY | O_CLOEXEC);
         if (descriptor >= 0) return descriptor;
         *error_number = errno;
         if (*error_number == EINTR) continue;
-        if (*error_number != EBUSY || host_monotonic_ns() >= give_up) return -1;
+        if (*error_number != EBUSY) return -1;
+        std::int64_t now = host_monotonic_ns();
+        if (give_up == 0) give_up = now + BUSY_RETRY_NS;
+        if (now >= give_up) return -1;
         pause_ns(BUSY_PAUSE_NS);
     }
 }
@@ -147,19 +159,34 @@ int open_device() {
     return fail("Cannot open real-time clock", state.device, error_number);
 }
 
-// Every reading and setting is kept: the system clock's date is taken from
-// the latest.
-void remember_rtc(const rtc_time* held) {
+// Every reading and setting is kept: the system clock's date and the RTC's
+// own date away from its midnight are taken from the latest. Whole seconds
+// are counted from it, for which the coarse clock serves without a system
+// call.
+void remember_rtc(const rtc_time* held, bool read) {
     state.rtc_known = true;
+    state.rtc_known_read = read;
     state.rtc_known_at = *held;
-    state.rtc_known_ns = host_monotonic_ns();
+    state.rtc_known_ns = host_coarse_ns();
+}
+
+// The RTC's date changes only at its midnight: until shortly before it, the
+// latest reading or setting of the run gives the date without a reading.
+bool date_still_known(rtc_time* held) {
+    if (!state.rtc_known) return false;
+    const rtc_time* known = &state.rtc_known_at;
+    std::int64_t since_ns = host_coarse_ns() - state.rtc_known_ns;
+    time_t of_day = (static_cast<time_t>(known->tm_hour) * 60 + known->tm_min) * 60 + known->tm_sec;
+    if (since_ns < 0 || of_day + since_ns / NS_PER_SECOND + DATE_MARGIN_SECONDS >= SECONDS_PER_DAY) return false;
+    *held = *known;
+    return true;
 }
 
 int read_rtc(rtc_time* reading) {
     *reading = {};
     for (;;) {
         if (ioctl(state.descriptor, RTC_RD_TIME, reading) == 0) {
-            remember_rtc(reading);
+            remember_rtc(reading, true);
             return MACHINE_OK;
         }
         if (errno != EINTR) return fail("Cannot read real-time clock", state.device, errno);
@@ -169,7 +196,7 @@ int read_rtc(rtc_time* reading) {
 int write_rtc(rtc_time* setting) {
     for (;;) {
         if (ioctl(state.descriptor, RTC_SET_TIME, setting) == 0) {
-            remember_rtc(setting);
+            remember_rtc(setting, false);
             return MACHINE_OK;
         }
         if (errno != EINTR) return fail("Cannot set real-time clock", state.device, errno);
@@ -212,11 +239,13 @@ int poll_for_tick(rtc_time* reading) {
 // The clock answered the same second as the read before: wait for its next
 // update and read it again. A clock that does not tick is answered as it
 // reads; the caller's own bound then ends the wait.
+// The reading's cost is counted from the interrupt's arrival, which the
+// reading follows at once.
 int wait_for_tick(rtc_time* reading) {
     if (state.poll_forced || state.no_interrupt) return poll_for_tick(reading);
     int error_number = 0;
     std::int64_t arrival_ns = 0;
-    int outcome = host_wait_for_update(state.descriptor, TICK_WAIT_MS, &arrival_ns, &error_number);
+    int outcome = host_wait_for_update(state.descriptor, &state.updates, TICK_WAIT_MS, &arrival_ns, &error_number);
     if (outcome == HOST_WAIT_FAILED) {
         return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
     }
@@ -224,23 +253,58 @@ int wait_for_tick(rtc_time* reading) {
         state.no_interrupt = true;
         return poll_for_tick(reading);
     }
-    if (outcome == HOST_WAIT_TICK) {
-        note_tick(arrival_ns);
-    }
-    std::int64_t before = host_monotonic_ns();
+    if (outcome != HOST_WAIT_TICK) return read_rtc(reading);
+    note_tick(arrival_ns);
     int read = read_rtc(reading);
-    state.read_cost_ns = host_monotonic_ns() - before;
+    state.read_cost_ns = host_monotonic_ns() - arrival_ns;
     return read;
+}
+
+// Whether the RTC has shown no update since the reading before this request,
+// which it would then answer again: known without a reading while the update
+// interrupt has been on since a wait, every report of which was followed by
+// a reading, and no report is waiting.
+int unchanged_since_reading(bool* unchanged) {
+    *unchanged = false;
+    if (!state.after_time_read || !state.updates.on) return MACHINE_OK;
+    int error_number = 0;
+    int waiting = host_update_waiting(state.descriptor, &state.updates, &error_number);
+    if (waiting < 0) {
+        return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
+    }
+    *unchanged = waiting == 0;
+    return MACHINE_OK;
+}
+
+// A reading made since the kernel's last timer tick (a few milliseconds at
+// most) is as good as a new one for the first request of the time after
+// another request: a tick of the RTC it misses is seen, as late as it would
+// be, by the request after it.
+bool read_just_now(rtc_time* reading) {
+    if (state.after_time_read || !state.rtc_known || !state.rtc_known_read) return false;
+    if (host_coarse_ns() != state.rtc_known_ns) return false;
+    *reading = state.rtc_known_at;
+    return true;
+}
+
+// The RTC's time for a request of it: after a request of the time the same
+// second again means the tick is waited for, and a new one is a sighting of
+// it.
+int time_for_request(rtc_time* reading) {
+    if (read_just_now(reading)) return MACHINE_OK;
+    bool unchanged = false;
+    if (unchanged_since_reading(&unchanged) != MACHINE_OK) return MACHINE_FAILED;
+    if (unchanged) return wait_for_tick(reading);
+    if (read_rtc(reading) != MACHINE_OK) return MACHINE_FAILED;
+    if (!state.after_time_read) return MACHINE_OK;
+    if (reading->tm_sec == state.last_second) return wait_for_tick(reading);
+    note_tick(host_monotonic_ns());
+    return MACHINE_OK;
 }
 
 int answer_time(register_block* block) {
     rtc_time reading;
-    if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
-    if (state.after_time_read && reading.tm_sec == state.last_second) {
-        if (wait_for_tick(&reading) != MACHINE_OK) return MACHINE_FAILED;
-    } else if (state.after_time_read) {
-        note_tick(host_monotonic_ns());
-    }
+    if (time_for_request(&reading) != MACHINE_OK) return MACHINE_FAILED;
     state.last_second = reading.tm_sec;
     block->cx = make_word(to_bcd(reading.tm_hour), to_bcd(reading.tm_min));
     block->dx = make_word(to_bcd(reading.tm_sec), 0);
@@ -249,7 +313,7 @@ int answer_time(register_block* block) {
 
 int answer_date(register_block* block) {
     rtc_time reading;
-    if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
+    if (!date_still_known(&reading) && read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
     int year = reading.tm_year + 1900;
     block->cx = make_word(to_bcd(year / 100), to_bcd(year % 100));
     block->dx = make_word(to_bcd(reading.tm_mon + 1), to_bcd(reading.tm_mday));
@@ -310,10 +374,20 @@ int set_at_moment(rtc_time* setting) {
 
 // The reading that gives the fields the setting keeps is made before the
 // wait for the setting moment: made at or after the tick, it holds until the
-// next one.
+// next one. The date a setting of the time keeps is known without it away
+// from midnight. Kernels before 5.4 keep the update timer counting from the
+// time the RTC held before a setting (a step back starves it, one forward
+// fires it at once), so the update interrupt is off for the setting and the
+// next wait turns it on afresh.
 int set_rtc(std::uint8_t service, const register_block* block) {
     rtc_time setting;
-    if (read_rtc(&setting) != MACHINE_OK) return MACHINE_FAILED;
+    if ((service != SET_TIME || !date_still_known(&setting)) && read_rtc(&setting) != MACHINE_OK) {
+        return MACHINE_FAILED;
+    }
+    int error_number = 0;
+    if (host_stop_updates(state.descriptor, &state.updates, &error_number) != 0) {
+        return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
+    }
     if (service == SET_TIME) {
         setting.tm_hour = from_bcd(high_byte(block->cx));
         setting.tm_min = from_bcd(low_byte(block->cx));
@@ -357,9 +431,15 @@ tm broken_down(const rtc_time* held) {
     return broken;
 }
 
+// As timegm answers: -1 for a year beyond a tm.
+time_t utc_seconds(tm* broken) {
+    time_t seconds = -1;
+    return host_utc_seconds(broken, &seconds) ? seconds : -1;
+}
+
 time_t calendar_seconds(const rtc_time* held) {
     tm broken = broken_down(held);
-    return timegm(&broken);
+    return utc_seconds(&broken);
 }
 
 // The date of the RTC's day on which the time of day falls nearest to where
@@ -372,14 +452,14 @@ int rtc_date_for(int hour, int minute, int second, tm* date) {
         rtc_time reading;
         if (read_rtc(&reading) != MACHINE_OK) return MACHINE_FAILED;
     }
-    time_t since_known = static_cast<time_t>((host_monotonic_ns() - state.rtc_known_ns) / NS_PER_SECOND);
+    time_t since_known = static_cast<time_t>((host_coarse_ns() - state.rtc_known_ns) / NS_PER_SECOND);
     time_t rtc_now = calendar_seconds(&state.rtc_known_at) + since_known;
     time_t of_day = rtc_now % SECONDS_PER_DAY;
     if (of_day < 0) of_day += SECONDS_PER_DAY;
     time_t wanted = rtc_now - of_day + (static_cast<time_t>(hour) * 60 + minute) * 60 + second;
     if (wanted - rtc_now > SECONDS_PER_DAY / 2) wanted -= SECONDS_PER_DAY;
     if (rtc_now - wanted > SECONDS_PER_DAY / 2) wanted += SECONDS_PER_DAY;
-    if (gmtime_r(&wanted, date) == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, EOVERFLOW);
+    if (!host_utc_broken_down(wanted, date)) return fail("Cannot convert the time of", SYSTEM_CLOCK, EOVERFLOW);
     return MACHINE_OK;
 }
 
@@ -387,10 +467,10 @@ int rtc_date_for(int hour, int minute, int second, tm* date) {
 // the half second it stood at then: the RTC has run on since by the time the
 // request arrives (a millisecond or so), and the system clock is set to where
 // the RTC is, not where it was.
-bool follows_setting(const register_block* block) {
-    return state.set_at_moment && low_byte(block->dx) == SETTING_DELAY_NS / NS_PER_HUNDREDTH &&
-           high_byte(block->cx) == state.set_to.tm_hour && low_byte(block->cx) == state.set_to.tm_min &&
-           high_byte(block->dx) == state.set_to.tm_sec && host_monotonic_ns() - state.set_ns < SETTING_DELAY_NS;
+bool follows_setting(const register_block* block, std::int64_t now_ns) {
+    return low_byte(block->dx) == SETTING_DELAY_NS / NS_PER_HUNDREDTH && high_byte(block->cx) == state.set_to.tm_hour &&
+           low_byte(block->cx) == state.set_to.tm_min && high_byte(block->dx) == state.set_to.tm_sec &&
+           now_ns - state.set_ns < SETTING_DELAY_NS;
 }
 
 void add_ns(timespec* time, std::int64_t duration_ns) {
@@ -419,8 +499,12 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
     } else {
         if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         time_t seconds = now.tv_sec;
-        tm* converted = state.timescale_local ? localtime_r(&seconds, &broken) : gmtime_r(&seconds, &broken);
-        if (converted == nullptr) return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
+        if (state.timescale_local && localtime_r(&seconds, &broken) == nullptr) {
+            return fail("Cannot convert the time of", SYSTEM_CLOCK, errno);
+        }
+        if (!state.timescale_local && !host_utc_broken_down(seconds, &broken)) {
+            return fail("Cannot convert the time of", SYSTEM_CLOCK, EOVERFLOW);
+        }
         setting.tv_nsec = now.tv_nsec;
         broken.tm_year = (static_cast<std::uint16_t>(block->cx)) - 1900;
         broken.tm_mon = high_byte(block->dx) - 1;
@@ -428,12 +512,15 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
     }
     tm wanted = broken;
     broken.tm_isdst = -1;
-    setting.tv_sec = state.timescale_local ? mktime(&broken) : timegm(&broken);
+    setting.tv_sec = state.timescale_local ? mktime(&broken) : utc_seconds(&broken);
     bool exists = broken.tm_year == wanted.tm_year && broken.tm_mon == wanted.tm_mon &&
                   broken.tm_mday == wanted.tm_mday && broken.tm_hour == wanted.tm_hour &&
                   broken.tm_min == wanted.tm_min && broken.tm_sec == wanted.tm_sec;
     if (!exists) return fail("Cannot set", SYSTEM_CLOCK, EINVAL);
-    if (service == SET_DOS_TIME && follows_setting(block)) add_ns(&setting, host_monotonic_ns() - state.set_ns);
+    if (service == SET_DOS_TIME && state.set_at_moment) {
+        std::int64_t now_ns = host_monotonic_ns();
+        if (follows_setting(block, now_ns)) add_ns(&setting, now_ns - state.set_ns);
+    }
     if (clock_settime(CLOCK_REALTIME, &setting) != 0) return fail("Cannot set", SYSTEM_CLOCK, errno);
     return MACHINE_OK;
 }
@@ -487,11 +574,14 @@ int request(std::uint8_t interrupt_number, register_block* block) {
 
 std::int64_t monotonic_ms() { return host_monotonic_ns() / NS_PER_MS; }
 
+// Closing the device turns its update interrupt off (the kernel does so at
+// the last close), which the waits left on.
 int finish() {
     let_go_of_priority();
     if (state.descriptor < 0) return MACHINE_OK;
     int descriptor = state.descriptor;
     state.descriptor = -1;
+    state.updates = {};
     if (close(descriptor) != 0) return fail("Cannot close real-time clock", state.device, errno);
     return MACHINE_OK;
 }
@@ -511,7 +601,7 @@ int clock_synchronised(bool* synchronised) {
 // Seconds since 1970 of an RTC reading, in the RTC's timescale.
 time_t rtc_epoch_seconds(const rtc_time* reading) {
     tm broken = broken_down(reading);
-    return state.timescale_local ? mktime(&broken) : timegm(&broken);
+    return state.timescale_local ? mktime(&broken) : utc_seconds(&broken);
 }
 
 double seconds_apart(time_t rtc_seconds, const timespec* system) {
@@ -526,7 +616,8 @@ int rtc_offset(int precision, double* rtc_minus_system) {
     rtc_time first;
     timespec at_tick = {};
     if (precision == OFFSET_WITHIN_A_SECOND) {
-        if (clock_gettime(CLOCK_REALTIME, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
+        /* the coarse clock, a few milliseconds behind, costs no system call */
+        if (clock_gettime(CLOCK_REALTIME_COARSE, &at_tick) != 0) return fail("Cannot read", SYSTEM_CLOCK, errno);
         if (read_rtc(&first) != MACHINE_OK) return MACHINE_FAILED;
         *rtc_minus_system = seconds_apart(rtc_epoch_seconds(&first), &at_tick);
         return MACHINE_OK;
@@ -541,7 +632,8 @@ int rtc_offset(int precision, double* rtc_minus_system) {
         if (!state.poll_forced && !state.no_interrupt) {
             int error_number = 0;
             std::int64_t arrival_ns = 0;
-            int outcome = host_wait_for_update(state.descriptor, TICK_WAIT_MS, &arrival_ns, &error_number);
+            int outcome =
+                host_wait_for_update(state.descriptor, &state.updates, TICK_WAIT_MS, &arrival_ns, &error_number);
             if (outcome == HOST_WAIT_FAILED) {
                 return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
             }

@@ -49,21 +49,26 @@ int report_waiting(int descriptor, int timeout_ms, int* error_number) {
     }
 }
 
+// Only a report of another interrupt than the update's makes the wait go on,
+// so the deadline is worked out only then, from the time it came.
 int wait_with_interrupt_on(int descriptor, int timeout_ms, std::int64_t* arrival_ns, int* error_number) {
-    std::int64_t deadline = host_monotonic_ns() + timeout_ms * NS_PER_MS;
+    int wait_ms = timeout_ms;
+    std::int64_t deadline = 0;
     for (;;) {
-        std::int64_t remaining_ns = deadline - host_monotonic_ns();
-        if (remaining_ns <= 0) return HOST_WAIT_TIMEOUT;
-        int ready = report_waiting(descriptor, static_cast<int>((remaining_ns + NS_PER_MS - 1) / NS_PER_MS),
-                                   error_number);
+        int ready = report_waiting(descriptor, wait_ms, error_number);
         if (ready < 0) return HOST_WAIT_FAILED;
-        if (ready == 0) continue;
+        if (ready == 0) return HOST_WAIT_TIMEOUT;
         long flags = take_report(descriptor, error_number);
         if (flags < 0) return HOST_WAIT_FAILED;
+        std::int64_t now = host_monotonic_ns();
         if ((flags & RTC_UF) != 0) {
-            *arrival_ns = host_monotonic_ns();
+            *arrival_ns = now;
             return HOST_WAIT_TICK;
         }
+        if (deadline == 0) deadline = now + wait_ms * NS_PER_MS;
+        std::int64_t remaining_ns = deadline - now;
+        if (remaining_ns <= 0) return HOST_WAIT_TIMEOUT;
+        wait_ms = static_cast<int>((remaining_ns + NS_PER_MS - 1) / NS_PER_MS);
     }
 }
 
@@ -75,20 +80,45 @@ std::int64_t host_monotonic_ns() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 * NS_PER_MS + now.tv_nsec;
 }
 
-int host_wait_for_update(int descriptor, int timeout_ms, std::int64_t* arrival_ns, int* error_number) {
-    int stale = report_waiting(descriptor, 0, error_number);
-    if (stale < 0) return HOST_WAIT_FAILED;
-    if (stale > 0 && take_report(descriptor, error_number) < 0) return HOST_WAIT_FAILED;
+// A device opened afresh holds no report (the kernel clears them at the
+// open): only a wait after an earlier one can find a report of an update
+// that came before it.
+int host_wait_for_update(int descriptor, host_updates* updates, int timeout_ms, std::int64_t* arrival_ns,
+                         int* error_number) {
+    bool looked = updates->looked;
+    updates->looked = false;
+    if (!looked && (updates->on || updates->report_left)) {
+        int stale = report_waiting(descriptor, 0, error_number);
+        if (stale < 0) return HOST_WAIT_FAILED;
+        if (stale > 0 && take_report(descriptor, error_number) < 0) return HOST_WAIT_FAILED;
+        updates->report_left = false;
+    }
+    if (!updates->on) {
+        if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
+            if (means_no_interrupt(errno)) return HOST_WAIT_NO_INTERRUPT;
+            *error_number = errno;
+            return HOST_WAIT_FAILED;
+        }
+        updates->on = true;
+    }
+    return wait_with_interrupt_on(descriptor, timeout_ms, arrival_ns, error_number);
+}
 
-    if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
-        if (means_no_interrupt(errno)) return HOST_WAIT_NO_INTERRUPT;
+int host_update_waiting(int descriptor, host_updates* updates, int* error_number) {
+    int waiting = report_waiting(descriptor, 0, error_number);
+    updates->looked = waiting == 0;
+    return waiting;
+}
+
+int host_stop_updates(int descriptor, host_updates* updates, int* error_number) {
+    if (!updates->on) return 0;
+    updates->on = false;
+    updates->looked = false;
+    /* an update may have come since the last wait took its report */
+    updates->report_left = true;
+    if (ioctl(descriptor, RTC_UIE_OFF, 0) < 0) {
         *error_number = errno;
-        return HOST_WAIT_FAILED;
+        return -1;
     }
-    int outcome = wait_with_interrupt_on(descriptor, timeout_ms, arrival_ns, error_number);
-    if (ioctl(descriptor, RTC_UIE_OFF, 0) < 0 && outcome != HOST_WAIT_FAILED) {
-        *error_number = errno;
-        return HOST_WAIT_FAILED;
-    }
-    return outcome;
+    return 0;
 }

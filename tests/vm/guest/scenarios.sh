@@ -103,15 +103,22 @@ else
 fi
 
 # --- the hour steps, across midnight, month, year and leap day -------------
-# start (UTC) | operation | seconds
+# start (UTC) | operation | seconds [| poll: the tick waited for by reading
+# the clock over and over, as on a device without the update interrupt]
 for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
            "2027-12-31 23:45:10|+h|3600" "2028-03-01 00:20:00|-h|-3600" \
-           "2026-07-10 12:00:00|+h|3600"; do
+           "2026-07-10 12:00:00|+h|3600" "2026-02-01 00:30:00|-h|-3600|poll"; do
   start=${row%%|*}; rest=${row#*|}; operation=${rest%%|*}; seconds=${rest#*|}
-  name="hour$operation-from-$(echo "$start" | tr ' :' '_-')"
+  poll=${seconds#*|}; seconds=${seconds%%|*}
+  [ "$poll" = poll ] || poll=
+  name="hour$operation-from-$(echo "$start" | tr ' :' '_-')${poll:+-$poll}"
   set_clocks "$start"
   before=$(rtc_epoch)
-  skewadj "$operation" 2>err; rc=$?
+  if [ -n "$poll" ]; then
+    SKEWADJ_HOST_POLL=1 skewadj "$operation" 2>err; rc=$?
+  else
+    skewadj "$operation" 2>err; rc=$?
+  fi
   rtc=$(rtc_epoch); sys=$(sys_epoch)
   moved=$((rtc - before - seconds))
   expected=$(date -u -d "@$((before + seconds))" '+%Y-%m-%d')
