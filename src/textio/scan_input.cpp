@@ -180,10 +180,13 @@ bool scan_directive(const directive* state, const char** at, const destination* 
 
 }  // namespace
 
-std::int16_t scan_input_list(char_source source, const char* format, va_list pointers) {
+std::int16_t scan_input_list(const run_source* source, const char* format, va_list pointers) {
     current_source = source;
     last_got_char = -1;
     got_char_held = false;
+    lent_first = nullptr;
+    lent_next = nullptr;
+    lent_end = nullptr;
     std::int16_t stored = 0;
     bool going = true;
     for (const char* at = format; going && *at != '\0'; ++at) {
@@ -235,12 +238,29 @@ std::int16_t scan_input_list(char_source source, const char* format, va_list poi
         result = next_in_char() == -1 ? -1 : 0;
         push_back_in_char();
     }
-    /* the character pushed back stays unread in the source */
-    if (got_char_held) current_source(1);
+    /* the character pushed back stays unread in the source: one lent is
+       simply not taken */
+    if (got_char_held) {
+        if (lent_next != lent_first) {
+            --lent_next;
+        } else {
+            current_source->get(1);
+        }
+    }
+    end_loan();
     return result;
 }
 
 std::int16_t scan_input(char_source source, const char* format, ...) {
+    const run_source one_at_a_time = {source, nullptr, nullptr};
+    va_list pointers;
+    va_start(pointers, format);
+    std::int16_t stored = scan_input_list(&one_at_a_time, format, pointers);
+    va_end(pointers);
+    return stored;
+}
+
+std::int16_t scan_lent_input(const run_source* source, const char* format, ...) {
     va_list pointers;
     va_start(pointers, format);
     std::int16_t stored = scan_input_list(source, format, pointers);

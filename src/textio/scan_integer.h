@@ -41,11 +41,12 @@ inline std::int16_t scan_integer(const char* digits, const std::int8_t* values, 
        not yet taken is in hand */
     int ch = next_in_char();
     bool more = true;
+    loan_walk walk = walk_loan();
     if (ch == '-' || ch == '+') {
         negative = ch == '-';
         count = 1;
         more = count < width;
-        if (more) ch = next_run_char();
+        if (more) ch = next_walk_char(&walk);
     }
     while (more) {
         int position = static_cast<unsigned int>(ch) < 256U ? in_digit_ranks.rank[ch] - tail : -1;
@@ -56,8 +57,9 @@ inline std::int16_t scan_integer(const char* digits, const std::int8_t* values, 
         }
         ++count;
         more = count < width;
-        if (more) ch = next_run_char();
+        if (more) ch = next_walk_char(&walk);
     }
+    end_walk(&walk);
     last_got_char = ch;
     if (more) push_back_in_char();
     *result = static_cast<std::int32_t>(negative ? 0U - value : value);

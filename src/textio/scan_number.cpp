@@ -5,13 +5,22 @@
 namespace {
 
 // The characters of one number field: how many it may take and has taken,
-// and the one in hand.
+// the one in hand, and the field's walk of the loan after its first.
 struct number_run {
     int limit;
     int taken;
     int ch;
     bool got;
+    loan_walk walk;
 };
+
+// Gets the first character of the field, if the field has room for it.
+bool get_first(number_run* run) {
+    run->got = run->limit > 0;
+    if (run->got) run->ch = next_in_char();
+    run->walk = walk_loan();
+    return run->got;
+}
 
 // Gets the next character of the field, if the field has room for it.
 bool get_next(number_run* run) {
@@ -19,7 +28,7 @@ bool get_next(number_run* run) {
         run->got = false;
         return false;
     }
-    run->ch = run->taken == 0 ? next_in_char() : next_run_char();
+    run->ch = next_walk_char(&run->walk);
     run->got = true;
     return true;
 }
@@ -52,14 +61,14 @@ std::int16_t take_exponent(number_run* run, bool* more) {
 }  // namespace
 
 std::int16_t scan_number(double* value) {
-    number_run run = {field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX, 0, -1, false};
+    number_run run = {field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX, 0, -1, false, loan_walk{}};
     decimal_digits digits;
     decimal_digits_start(&digits);
     /* A sign may only begin the text; digits and one point follow; an "e"
        after at least one character starts the exponent, which may have a
        sign of its own and then has digits only. */
     bool negative = false;
-    bool more = get_next(&run);
+    bool more = get_first(&run);
     if (more && (run.ch == '-' || run.ch == '+')) {
         negative = run.ch == '-';
         more = take_and_get(&run);
@@ -79,6 +88,7 @@ std::int16_t scan_number(double* value) {
     if (more && (run.ch == 'e' || run.ch == 'E') && run.taken > 0) exponent = take_exponent(&run, &more);
     /* the last character got is the one in hand, taken or not; one not
        taken goes back */
+    end_walk(&run.walk);
     if (run.taken > 0 || run.got) last_got_char = run.ch;
     if (more) push_back_in_char();
     field_width = static_cast<std::int16_t>(field_width - run.taken);

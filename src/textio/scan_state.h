@@ -7,17 +7,30 @@
 #include "textio/char_source.h"
 
 /* the source of the scan_input call in progress */
-extern char_source current_source;
+extern const run_source* current_source;
 
 /* what remains of the width of the current field */
 extern std::int16_t field_width;
 
-/* The character last got from current_source (or -1), and whether it has
-   been pushed back. A push back is kept here and the source is asked to
-   take the character back only when the scan ends, so each character
-   is got from the source once and pushed back to it at most once. */
+/* The character last got (or -1), and whether it has been pushed back. A
+   push back is kept here and the source is asked to take the character back
+   only when the scan ends, so each character is got from the source once
+   and pushed back to it at most once. */
 extern int last_got_char;
 extern bool got_char_held;
+
+/* The characters the source has lent: from lent_first, got up to lent_next,
+   lent up to lent_end; all three null when nothing is on loan. */
+extern const unsigned char* lent_first;
+extern const unsigned char* lent_next;
+extern const unsigned char* lent_end;
+
+// The next character once the loan is used up: the loan is taken, and the
+// character comes from a new loan if the source makes one, else from a call.
+int get_past_loan();
+
+// The lent characters got are taken and the loan ends: at the end of a scan.
+void end_loan();
 
 // White space: blank, and tab to carriage return (tab, newline, vertical
 // tab, form feed and carriage return are codes 9 to 13).
@@ -29,15 +42,34 @@ inline int next_in_char() {
         got_char_held = false;
         return last_got_char;
     }
-    last_got_char = current_source(0);
+    last_got_char = lent_next != lent_end ? *lent_next++ : get_past_loan();
     return last_got_char;
 }
 
+// A field's own hold on the loan: the pointers in the field's locals while
+// it walks the lent characters, and back in the scan's state only when the
+// loan runs out and when the field ends.
+struct loan_walk {
+    const unsigned char* next;
+    const unsigned char* end;
+};
+
+inline loan_walk walk_loan() { return loan_walk{lent_next, lent_end}; }
+
+inline void end_walk(const loan_walk* walk) { lent_next = walk->next; }
+
 // The next character of a run of gets that began with next_in_char: nothing
 // is held until the run pushes a character back, so it comes straight from
-// the source. The run keeps the character in hand and hands it to
-// last_got_char once, at its end, before any push back.
-inline int next_run_char() { return current_source(0); }
+// the loan or the source. The run keeps the character in hand and hands it
+// to last_got_char once, at its end, before any push back.
+inline int next_walk_char(loan_walk* walk) {
+    if (walk->next != walk->end) return *walk->next++;
+    lent_next = walk->next;
+    int ch = get_past_loan();
+    walk->next = lent_next;
+    walk->end = lent_end;
+    return ch;
+}
 
 // Pushes the last character got back; returns it, or -1 when the last get
 // returned -1 or the character is already pushed back.

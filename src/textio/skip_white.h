@@ -9,7 +9,12 @@
 // every field and every blank of a format begins with it.
 inline std::int16_t skip_white() {
     int ch = next_in_char();
-    while (is_white_char(ch)) ch = next_run_char();
+    if (is_white_char(ch)) {
+        loan_walk walk = walk_loan();
+        do ch = next_walk_char(&walk);
+        while (is_white_char(ch));
+        end_walk(&walk);
+    }
     last_got_char = ch;
     return push_back_in_char() == -1 ? -1 : 0;
 }
