@@ -108,10 +108,10 @@ void scan_record_skewadj(benchmark::State& state) {
     const std::size_t record_size = std::strlen(record_text);
     for (auto _ : state) {
         memory_source_start(record_text, record_size);
-        for (double& number : numbers) scan_input(memory_source, "%20lf", &number);
+        for (double& number : numbers) scan_lent_input(&memory_runs, "%20lf", &number);
         for (std::int16_t* time : times) {
-            scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3], &time[4],
-                       &time[5]);
+            scan_lent_input(&memory_runs, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3],
+                            &time[4], &time[5]);
         }
         benchmark::DoNotOptimize(numbers);
         benchmark::DoNotOptimize(times);
@@ -154,7 +154,7 @@ void scan_field_skewadj(benchmark::State& state) {
     const std::size_t field_size = std::strlen(field_text);
     for (auto _ : state) {
         memory_source_start(field_text, field_size);
-        scan_input(memory_source, "%20lf", &number);
+        scan_lent_input(&memory_runs, "%20lf", &number);
         benchmark::DoNotOptimize(number);
     }
 }
