@@ -83,6 +83,24 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination*
     return true;
 }
 
+// Integer field of base 10, read in place where the loan holds it; false
+// when the scan ends.
+bool scan_decimal_field(const destination* target, std::int16_t* stored) {
+    if (skip_white() == -1) return false;
+    std::int32_t value = 0;
+    int taken = got_char_held ? -1 : scan_decimal_in_place(&value);
+    if (taken < 0) taken = scan_integer(in_digits + DECIMAL_TAIL, in_digit_values + DECIMAL_TAIL, 10, &value);
+    if (taken == 0) return false;
+    if (target->long_int != nullptr) {
+        *target->long_int = value;
+        ++*stored;
+    } else if (target->short_int != nullptr) {
+        *target->short_int = static_cast<std::int16_t>(value);
+        ++*stored;
+    }
+    return true;
+}
+
 // Number field of e or f; false when the scan ends.
 bool scan_number_field(const destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
@@ -149,7 +167,7 @@ bool scan_directive(const directive* state, const char** at, const destination* 
         case 'd':
         case 'u':
         case 'h':
-            return scan_integer_field(10, DECIMAL_TAIL, target, stored);
+            return scan_decimal_field(target, stored);
         case 'o':
             return scan_integer_field(8, OCTAL_TAIL, target, stored);
         case 'x':

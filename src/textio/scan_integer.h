@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textio/scan_state.h"
@@ -64,4 +65,34 @@ inline std::int16_t scan_integer(const char* digits, const std::int8_t* values, 
     if (more) push_back_in_char();
     *result = static_cast<std::int32_t>(negative ? 0U - value : value);
     return static_cast<std::int16_t>(count);
+}
+
+// A decimal field (an optional sign and digits, within field_width) read
+// where the loan holds it, when the loan holds its end: what scan_integer
+// takes in base 10, walked in place, the character after it left unread on
+// loan (as if got and pushed back). Returns the count of characters taken,
+// 0 meaning failure; -1 when the loan ends before the field is known to,
+// with nothing changed.
+inline int scan_decimal_in_place(std::int32_t* result) {
+    const int width = field_width;
+    if (width <= 0) return 0;
+    const unsigned char* first = lent_next;
+    const std::ptrdiff_t lent = lent_end - first;
+    const unsigned char* stop = first + (lent < width ? lent : width);
+    const unsigned char* at = first;
+    bool negative = false;
+    if (at != stop && (*at == '-' || *at == '+')) {
+        negative = *at == '-';
+        ++at;
+    }
+    std::uint32_t value = 0;
+    for (; at != stop; ++at) {
+        const unsigned int digit = static_cast<unsigned int>(*at) - '0';
+        if (digit > 9U) break;
+        value = value * 10U + digit;
+    }
+    if (at == stop && lent < width) return -1;
+    lent_next = at;
+    *result = static_cast<std::int32_t>(negative ? 0U - value : value);
+    return static_cast<int>(at - first);
 }

@@ -1,5 +1,7 @@
 #include "textio/scan_number.h"
 
+#include <cstddef>
+
 #include "textio/decimal_digits.h"
 
 namespace {
@@ -58,12 +60,69 @@ std::int16_t take_exponent(number_run* run, bool* more) {
     return exponent_negative ? static_cast<std::int16_t>(-exponent) : exponent;
 }
 
+// The field read where the loan holds it, when the loan holds its end: the
+// same text as the gets below take, walked in place. Returns the count of
+// characters taken, the one after them left unread on loan (as if got and
+// pushed back); -1 when the loan ends before the field is known to, with
+// nothing changed.
+int take_number_in_place(int limit, decimal_digits* digits, bool* negative, std::int16_t* exponent) {
+    const unsigned char* first = lent_next;
+    const std::ptrdiff_t lent = lent_end - first;
+    const std::ptrdiff_t room = limit > 0 ? limit : 0;
+    /* past stop the field takes nothing: its width is used up there, or the
+       loan ends */
+    const unsigned char* stop = first + (lent < room ? lent : room);
+    const unsigned char* at = first;
+    if (at != stop && (*at == '-' || *at == '+')) {
+        *negative = *at == '-';
+        ++at;
+    }
+    bool point_seen = false;
+    for (; at != stop; ++at) {
+        if (is_digit(*at)) {
+            decimal_digits_add(digits, *at - '0', point_seen);
+        } else if (*at == '.' && !point_seen) {
+            point_seen = true;
+        } else {
+            break;
+        }
+    }
+    if (at != stop && (*at == 'e' || *at == 'E') && at != first) {
+        ++at;
+        bool exponent_negative = false;
+        if (at != stop && (*at == '-' || *at == '+')) {
+            exponent_negative = *at == '-';
+            ++at;
+        }
+        std::int16_t magnitude = 0;
+        for (; at != stop && is_digit(*at); ++at) magnitude = static_cast<std::int16_t>(magnitude * 10 + (*at - '0'));
+        *exponent = exponent_negative ? static_cast<std::int16_t>(-magnitude) : magnitude;
+    }
+    if (at == stop && lent < room) return -1;
+    lent_next = at;
+    return static_cast<int>(at - first);
+}
+
 }  // namespace
 
 std::int16_t scan_number(double* value) {
-    number_run run = {field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX, 0, -1, false, loan_walk{}};
+    const int limit = field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX;
     decimal_digits digits;
     decimal_digits_start(&digits);
+    if (!got_char_held) {
+        bool negative = false;
+        std::int16_t exponent = 0;
+        int taken = take_number_in_place(limit, &digits, &negative, &exponent);
+        if (taken >= 0) {
+            field_width = static_cast<std::int16_t>(field_width - taken);
+            if (taken == 0) return 1;
+            double number = decimal_digits_value(&digits, exponent);
+            *value = negative ? -number : number;
+            return 0;
+        }
+        decimal_digits_start(&digits);
+    }
+    number_run run = {limit, 0, -1, false, loan_walk{}};
     /* A sign may only begin the text; digits and one point follow; an "e"
        after at least one character starts the exponent, which may have a
        sign of its own and then has digits only. */

@@ -15,17 +15,16 @@ void end_loan() {
     lent_end = nullptr;
 }
 
-int get_past_loan() {
+bool renew_loan() {
     end_loan();
-    if (current_source->lend != nullptr) {
-        const unsigned char* bytes = nullptr;
-        std::int16_t count = current_source->lend(&bytes);
-        if (count > 0) {
-            lent_first = bytes;
-            lent_next = bytes + 1;
-            lent_end = bytes + count;
-            return *bytes;
-        }
-    }
-    return current_source->get(0);
+    if (current_source->lend == nullptr) return false;
+    const unsigned char* bytes = nullptr;
+    std::int16_t count = current_source->lend(&bytes);
+    if (count <= 0) return false;
+    lent_first = bytes;
+    lent_next = bytes;
+    lent_end = bytes + count;
+    return true;
 }
+
+int get_past_loan() { return renew_loan() ? *lent_next++ : current_source->get(0); }

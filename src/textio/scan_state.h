@@ -29,6 +29,10 @@ extern const unsigned char* lent_end;
 // character comes from a new loan if the source makes one, else from a call.
 int get_past_loan();
 
+// The lent characters got are taken and a new loan asked for: true when the
+// source made one, of at least one character.
+bool renew_loan();
+
 // The lent characters got are taken and the loan ends: at the end of a scan.
 void end_loan();
 

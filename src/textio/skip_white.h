@@ -7,11 +7,11 @@
 // Gets characters while they are white space and pushes the first other one
 // back; -1 when that push back fails (the input has ended), else 0. Inline:
 // every field and every blank of a format begins with it. White space on
-// loan is passed over in place, and the first other character, when the loan
-// holds it, is left there unread rather than got and pushed back: the next
-// get takes it all the same.
+// loan (a loan is asked for when none is held) is passed over in place, and
+// the first other character, when the loan holds it, is left there unread
+// rather than got and pushed back: the next get takes it all the same.
 inline std::int16_t skip_white() {
-    if (!got_char_held) {
+    if (!got_char_held && (lent_next != lent_end || renew_loan())) {
         const unsigned char* next = lent_next;
         const unsigned char* end = lent_end;
         while (next != end && is_white_char(*next)) ++next;
