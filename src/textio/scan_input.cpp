@@ -56,23 +56,16 @@ const char* read_directive(const char* at, directive* state) {
     return at;
 }
 
-// Where a field is stored: the pointer its directive takes (null when
-// suppressed), of the kind the directive names. The pointer is taken before
-// the field is read; a field that fails ends the scan, so no later directive
-// could have used it.
-struct destination {
+// Where an integer field is stored: the pointer its directive takes (both
+// null when suppressed), of the size the directive names. The pointer is
+// taken before the field is read; a field that fails ends the scan, so no
+// later directive could have used it.
+struct integer_destination {
     std::int16_t* short_int;
     std::int32_t* long_int;
-    float* short_real;
-    double* long_real;
-    char* text;
 };
 
-// Integer field of the base; false when the scan ends.
-bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination* target, std::int16_t* stored) {
-    if (skip_white() == -1) return false;
-    std::int32_t value = 0;
-    if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
+void store_integer(const integer_destination* target, std::int32_t value, std::int16_t* stored) {
     if (target->long_int != nullptr) {
         *target->long_int = value;
         ++*stored;
@@ -80,37 +73,41 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination*
         *target->short_int = static_cast<std::int16_t>(value);
         ++*stored;
     }
+}
+
+// Integer field of the base; false when the scan ends.
+bool scan_integer_field(std::int16_t base, std::int16_t tail, const integer_destination* target,
+                        std::int16_t* stored) {
+    if (skip_white() == -1) return false;
+    std::int32_t value = 0;
+    if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
+    store_integer(target, value, stored);
     return true;
 }
 
 // Integer field of base 10, read in place where the loan holds it; false
 // when the scan ends.
-bool scan_decimal_field(const destination* target, std::int16_t* stored) {
+bool scan_decimal_field(const integer_destination* target, std::int16_t* stored) {
     if (skip_white() == -1) return false;
     std::int32_t value = 0;
     int taken = got_char_held ? -1 : scan_decimal_in_place(&value);
     if (taken < 0) taken = scan_integer(in_digits + DECIMAL_TAIL, in_digit_values + DECIMAL_TAIL, 10, &value);
     if (taken == 0) return false;
-    if (target->long_int != nullptr) {
-        *target->long_int = value;
-        ++*stored;
-    } else if (target->short_int != nullptr) {
-        *target->short_int = static_cast<std::int16_t>(value);
-        ++*stored;
-    }
+    store_integer(target, value, stored);
     return true;
 }
 
-// Number field of e or f; false when the scan ends.
-bool scan_number_field(const destination* target, std::int16_t* stored) {
+// Number field of e or f, stored as a double or a float (both null when
+// suppressed); false when the scan ends.
+bool scan_number_field(double* long_real, float* short_real, std::int16_t* stored) {
     if (skip_white() == -1) return false;
     double value = 0.0;
     if (scan_number(&value) != 0) return false;
-    if (target->long_real != nullptr) {
-        *target->long_real = value;
+    if (long_real != nullptr) {
+        *long_real = value;
         ++*stored;
-    } else if (target->short_real != nullptr) {
-        *target->short_real = static_cast<float>(value);
+    } else if (short_real != nullptr) {
+        *short_real = static_cast<float>(value);
         ++*stored;
     }
     return true;
@@ -156,44 +153,21 @@ bool scan_characters_field(const directive* state, const char* set_first, const 
 /* the stop set of s */
 constexpr char field_ends[] = " \t\n";
 
-// Reads the field of one directive into target; *at is on its
-// conversion letter and moves to the end of a "[" set. False ends the scan.
-bool scan_directive(const directive* state, const char** at, const destination* target, std::int16_t* stored) {
-    switch (state->conversion) {
-        case '\0':
-            return false;
-        case '%':
-            return match_char('%');
-        case 'd':
-        case 'u':
-        case 'h':
-            return scan_decimal_field(target, stored);
-        case 'o':
-            return scan_integer_field(8, OCTAL_TAIL, target, stored);
-        case 'x':
-            return scan_integer_field(16, 0, target, stored);
-        case 'e':
-        case 'f':
-            return scan_number_field(target, stored);
-        case 's':
-            return scan_characters_field(state, field_ends, field_ends + 3, true, target->text, stored);
-        case 'c':
-            return scan_characters_field(state, field_ends, field_ends, true, target->text, stored);
-        case '[': {
-            const char* set_first = *at + 1;
-            bool stop_set = *set_first == '^' || *set_first == '~';
-            if (stop_set) ++set_first;
-            const char* set_last = set_first;
-            while (*set_last != '\0' && *set_last != ']') ++set_last;
-            /* a set without its "]" is no directive: nothing is read */
-            if (*set_last == '\0') return false;
-            *at = set_last;
-            return scan_characters_field(state, set_first, set_last, stop_set, target->text, stored);
-        }
-        default:
-            break;
-    }
-    return true;
+// The field of an s, c or "[" directive into text (null when suppressed);
+// *at is on its conversion letter and moves to the end of a "[" set. False
+// ends the scan.
+bool scan_text_directive(const directive* state, const char** at, char* text, std::int16_t* stored) {
+    if (state->conversion == 's') return scan_characters_field(state, field_ends, field_ends + 3, true, text, stored);
+    if (state->conversion == 'c') return scan_characters_field(state, field_ends, field_ends, true, text, stored);
+    const char* set_first = *at + 1;
+    bool stop_set = *set_first == '^' || *set_first == '~';
+    if (stop_set) ++set_first;
+    const char* set_last = set_first;
+    while (*set_last != '\0' && *set_last != ']') ++set_last;
+    /* a set without its "]" is no directive: nothing is read */
+    if (*set_last == '\0') return false;
+    *at = set_last;
+    return scan_characters_field(state, set_first, set_last, stop_set, text, stored);
 }
 
 }  // namespace
@@ -218,38 +192,48 @@ std::int16_t scan_input_list(const run_source* source, const char* format, va_li
         }
         directive state;
         at = read_directive(at + 1, &state);
-        destination target{nullptr, nullptr, nullptr, nullptr, nullptr};
-        if (!state.suppressed) {
-            switch (state.conversion) {
-                case 'd':
-                case 'u':
-                case 'h':
-                case 'o':
-                case 'x':
-                    if (state.long_size) {
-                        target.long_int = va_arg(pointers, std::int32_t*);
-                    } else {
-                        target.short_int = va_arg(pointers, std::int16_t*);
-                    }
-                    break;
-                case 'e':
-                case 'f':
-                    if (state.long_size) {
-                        target.long_real = va_arg(pointers, double*);
-                    } else {
-                        target.short_real = va_arg(pointers, float*);
-                    }
-                    break;
-                case 's':
-                case 'c':
-                case '[':
-                    target.text = va_arg(pointers, char*);
-                    break;
-                default:
-                    break;
+        const bool kept = !state.suppressed;
+        /* each directive takes its pointer straight from the caller's list,
+           of the kind it names, and reads its field */
+        switch (state.conversion) {
+            case 'd':
+            case 'u':
+            case 'h':
+            case 'o':
+            case 'x': {
+                integer_destination target{nullptr, nullptr};
+                if (kept && state.long_size) target.long_int = va_arg(pointers, std::int32_t*);
+                if (kept && !state.long_size) target.short_int = va_arg(pointers, std::int16_t*);
+                if (state.conversion == 'o') {
+                    going = scan_integer_field(8, OCTAL_TAIL, &target, &stored);
+                } else if (state.conversion == 'x') {
+                    going = scan_integer_field(16, 0, &target, &stored);
+                } else {
+                    going = scan_decimal_field(&target, &stored);
+                }
+                break;
             }
+            case 'e':
+            case 'f': {
+                double* long_real = kept && state.long_size ? va_arg(pointers, double*) : nullptr;
+                float* short_real = kept && !state.long_size ? va_arg(pointers, float*) : nullptr;
+                going = scan_number_field(long_real, short_real, &stored);
+                break;
+            }
+            case 's':
+            case 'c':
+            case '[':
+                going = scan_text_directive(&state, &at, kept ? va_arg(pointers, char*) : nullptr, &stored);
+                break;
+            case '%':
+                going = match_char('%');
+                break;
+            case '\0':
+                going = false;
+                break;
+            default:
+                break;
         }
-        going = scan_directive(&state, &at, &target, &stored);
     }
     std::int16_t result = stored;
     if (stored == 0) {
