@@ -91,7 +91,8 @@ bool scan_decimal_field(const integer_destination* target, std::int16_t* stored)
     if (skip_white() == -1) return false;
     std::int32_t value = 0;
     int taken = got_char_held ? -1 : scan_decimal_in_place(&value);
-    if (taken < 0) taken = scan_integer(in_digits + DECIMAL_TAIL, in_digit_values + DECIMAL_TAIL, 10, &value);
+    /* off the loan, the field as any base's (its white space already passed) */
+    if (taken < 0) return scan_integer_field(10, DECIMAL_TAIL, target, stored);
     if (taken == 0) return false;
     store_integer(target, value, stored);
     return true;

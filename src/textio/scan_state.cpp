@@ -27,4 +27,15 @@ bool renew_loan() {
     return true;
 }
 
-int get_past_loan() { return renew_loan() ? *lent_next++ : current_source->get(0); }
+int next_in_char() {
+    if (got_char_held) {
+        got_char_held = false;
+        return last_got_char;
+    }
+    if (lent_next != lent_end || renew_loan()) {
+        last_got_char = *lent_next++;
+    } else {
+        last_got_char = current_source->get(0);
+    }
+    return last_got_char;
+}

@@ -25,10 +25,6 @@ extern const unsigned char* lent_first;
 extern const unsigned char* lent_next;
 extern const unsigned char* lent_end;
 
-// The next character once the loan is used up: the loan is taken, and the
-// character comes from a new loan if the source makes one, else from a call.
-int get_past_loan();
-
 // The lent characters got are taken and a new loan asked for: true when the
 // source made one, of at least one character.
 bool renew_loan();
@@ -40,40 +36,10 @@ void end_loan();
 // tab, form feed and carriage return are codes 9 to 13).
 inline bool is_white_char(int ch) { return ch == ' ' || static_cast<unsigned int>(ch - '\t') <= '\r' - '\t'; }
 
-// The next input character (0 to 255), or -1 at the end of the input.
-inline int next_in_char() {
-    if (got_char_held) {
-        got_char_held = false;
-        return last_got_char;
-    }
-    last_got_char = lent_next != lent_end ? *lent_next++ : get_past_loan();
-    return last_got_char;
-}
-
-// A field's own hold on the loan: the pointers in the field's locals while
-// it walks the lent characters, and back in the scan's state only when the
-// loan runs out and when the field ends.
-struct loan_walk {
-    const unsigned char* next;
-    const unsigned char* end;
-};
-
-inline loan_walk walk_loan() { return loan_walk{lent_next, lent_end}; }
-
-inline void end_walk(const loan_walk* walk) { lent_next = walk->next; }
-
-// The next character of a run of gets that began with next_in_char: nothing
-// is held until the run pushes a character back, so it comes straight from
-// the loan or the source. The run keeps the character in hand and hands it
-// to last_got_char once, at its end, before any push back.
-inline int next_walk_char(loan_walk* walk) {
-    if (walk->next != walk->end) return *walk->next++;
-    lent_next = walk->next;
-    int ch = get_past_loan();
-    walk->next = lent_next;
-    walk->end = lent_end;
-    return ch;
-}
+// The next input character (0 to 255), or -1 at the end of the input: the
+// one held, else the next lent, else one from a new loan if the source makes
+// one, else one got by a call.
+int next_in_char();
 
 // Pushes the last character got back; returns it, or -1 when the last get
 // returned -1 or the character is already pushed back.

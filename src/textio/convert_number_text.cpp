@@ -1,0 +1,55 @@
+#include "textio/convert_number_text.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "textio/decimal_digits.h"
+
+namespace {
+
+bool is_digit(int ch) { return static_cast<unsigned int>(ch - '0') <= 9U; }
+
+}  // namespace
+
+int convert_number_text(const unsigned char* first, const unsigned char* end, int limit, double* value) {
+    const std::ptrdiff_t held = end - first;
+    const std::ptrdiff_t room = limit > 0 ? limit : 0;
+    /* past stop the field takes nothing: its width is used up there, or the
+       characters at hand end */
+    const unsigned char* stop = first + (held < room ? held : room);
+    const unsigned char* at = first;
+    bool negative = false;
+    if (at != stop && (*at == '-' || *at == '+')) {
+        negative = *at == '-';
+        ++at;
+    }
+    decimal_digits digits;
+    decimal_digits_start(&digits);
+    bool point_seen = false;
+    for (; at != stop; ++at) {
+        if (is_digit(*at)) {
+            decimal_digits_add(&digits, *at - '0', point_seen);
+        } else if (*at == '.' && !point_seen) {
+            point_seen = true;
+        } else {
+            break;
+        }
+    }
+    std::int16_t exponent = 0;
+    if (at != stop && (*at == 'e' || *at == 'E') && at != first) {
+        ++at;
+        bool exponent_negative = false;
+        if (at != stop && (*at == '-' || *at == '+')) {
+            exponent_negative = *at == '-';
+            ++at;
+        }
+        for (; at != stop && is_digit(*at); ++at) exponent = static_cast<std::int16_t>(exponent * 10 + (*at - '0'));
+        if (exponent_negative) exponent = static_cast<std::int16_t>(-exponent);
+    }
+    if (at == stop && held < room) return -1;
+    if (at != first) {
+        double number = decimal_digits_value(&digits, exponent);
+        *value = negative ? -number : number;
+    }
+    return static_cast<int>(at - first);
+}
