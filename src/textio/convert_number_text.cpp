@@ -9,6 +9,21 @@ namespace {
 
 bool is_digit(int ch) { return static_cast<unsigned int>(ch - '0') <= 9U; }
 
+// The exponent's sign and digits from *at (just past the "e"), up to stop,
+// wrapped to 16 bits; *at moves past them.
+std::int16_t take_exponent(const unsigned char** at, const unsigned char* stop) {
+    const unsigned char* next = *at;
+    bool exponent_negative = false;
+    if (next != stop && (*next == '-' || *next == '+')) {
+        exponent_negative = *next == '-';
+        ++next;
+    }
+    std::int16_t exponent = 0;
+    for (; next != stop && is_digit(*next); ++next) exponent = static_cast<std::int16_t>(exponent * 10 + (*next - '0'));
+    *at = next;
+    return exponent_negative ? static_cast<std::int16_t>(-exponent) : exponent;
+}
+
 }  // namespace
 
 int convert_number_text(const unsigned char* first, const unsigned char* end, int limit, double* value) {
@@ -38,13 +53,7 @@ int convert_number_text(const unsigned char* first, const unsigned char* end, in
     std::int16_t exponent = 0;
     if (at != stop && (*at == 'e' || *at == 'E') && at != first) {
         ++at;
-        bool exponent_negative = false;
-        if (at != stop && (*at == '-' || *at == '+')) {
-            exponent_negative = *at == '-';
-            ++at;
-        }
-        for (; at != stop && is_digit(*at); ++at) exponent = static_cast<std::int16_t>(exponent * 10 + (*at - '0'));
-        if (exponent_negative) exponent = static_cast<std::int16_t>(-exponent);
+        exponent = take_exponent(&at, stop);
     }
     if (at == stop && held < room) return -1;
     if (at != first) {

@@ -171,6 +171,39 @@ bool scan_text_directive(const directive* state, const char** at, char* text, st
     return scan_characters_field(state, set_first, set_last, stop_set, text, stored);
 }
 
+// Integer field of an o, x or decimal directive; false when the scan ends.
+bool scan_integer_directive(char conversion, const integer_destination* target, std::int16_t* stored) {
+    if (conversion == 'o') return scan_integer_field(8, OCTAL_TAIL, target, stored);
+    if (conversion == 'x') return scan_integer_field(16, 0, target, stored);
+    return scan_decimal_field(target, stored);
+}
+
+// One character of the format that is no directive: white space skips white
+// space, any other must come next. False ends the scan.
+bool match_format_char(char ch) {
+    if (is_white_char(static_cast<unsigned char>(ch))) return skip_white() != -1;
+    return match_char(ch);
+}
+
+// The scan's count once its format is done or a field has failed, and the
+// source left just past the characters taken.
+std::int16_t end_scan(std::int16_t stored) {
+    std::int16_t result = stored;
+    if (stored == 0) {
+        result = next_in_char() == -1 ? -1 : 0;
+        push_back_in_char();
+    }
+    /* the character pushed back stays unread in the source: one lent is
+       simply not taken */
+    if (got_char_held && lent_next != lent_first) {
+        --lent_next;
+    } else if (got_char_held) {
+        current_source->get(1);
+    }
+    end_loan();
+    return result;
+}
+
 }  // namespace
 
 std::int16_t scan_input_list(const run_source* source, const char* format, va_list pointers) {
@@ -183,12 +216,8 @@ std::int16_t scan_input_list(const run_source* source, const char* format, va_li
     std::int16_t stored = 0;
     bool going = true;
     for (const char* at = format; going && *at != '\0'; ++at) {
-        if (is_white_char(static_cast<unsigned char>(*at))) {
-            going = skip_white() != -1;
-            continue;
-        }
         if (*at != '%') {
-            going = match_char(*at);
+            going = match_format_char(*at);
             continue;
         }
         directive state;
@@ -205,27 +234,26 @@ std::int16_t scan_input_list(const run_source* source, const char* format, va_li
                 integer_destination target{nullptr, nullptr};
                 if (kept && state.long_size) target.long_int = va_arg(pointers, std::int32_t*);
                 if (kept && !state.long_size) target.short_int = va_arg(pointers, std::int16_t*);
-                if (state.conversion == 'o') {
-                    going = scan_integer_field(8, OCTAL_TAIL, &target, &stored);
-                } else if (state.conversion == 'x') {
-                    going = scan_integer_field(16, 0, &target, &stored);
-                } else {
-                    going = scan_decimal_field(&target, &stored);
-                }
+                going = scan_integer_directive(state.conversion, &target, &stored);
                 break;
             }
             case 'e':
             case 'f': {
-                double* long_real = kept && state.long_size ? va_arg(pointers, double*) : nullptr;
-                float* short_real = kept && !state.long_size ? va_arg(pointers, float*) : nullptr;
+                double* long_real = nullptr;
+                float* short_real = nullptr;
+                if (kept && state.long_size) long_real = va_arg(pointers, double*);
+                if (kept && !state.long_size) short_real = va_arg(pointers, float*);
                 going = scan_number_field(long_real, short_real, &stored);
                 break;
             }
             case 's':
             case 'c':
-            case '[':
-                going = scan_text_directive(&state, &at, kept ? va_arg(pointers, char*) : nullptr, &stored);
+            case '[': {
+                char* text = nullptr;
+                if (kept) text = va_arg(pointers, char*);
+                going = scan_text_directive(&state, &at, text, &stored);
                 break;
+            }
             case '%':
                 going = match_char('%');
                 break;
@@ -236,22 +264,7 @@ std::int16_t scan_input_list(const run_source* source, const char* format, va_li
                 break;
         }
     }
-    std::int16_t result = stored;
-    if (stored == 0) {
-        result = next_in_char() == -1 ? -1 : 0;
-        push_back_in_char();
-    }
-    /* the character pushed back stays unread in the source: one lent is
-       simply not taken */
-    if (got_char_held) {
-        if (lent_next != lent_first) {
-            --lent_next;
-        } else {
-            current_source->get(1);
-        }
-    }
-    end_loan();
-    return result;
+    return end_scan(stored);
 }
 
 std::int16_t scan_input(char_source source, const char* format, ...) {
