@@ -17,7 +17,6 @@ void end_loan() {
 
 bool renew_loan() {
     end_loan();
-    if (current_source->lend == nullptr) return false;
     const unsigned char* bytes = nullptr;
     std::int16_t count = current_source->lend(&bytes);
     if (count <= 0) return false;
@@ -32,7 +31,7 @@ int next_in_char() {
         got_char_held = false;
         return last_got_char;
     }
-    if (lent_next != lent_end || renew_loan()) {
+    if (loan_at_hand()) {
         last_got_char = *lent_next++;
     } else {
         last_got_char = current_source->get(0);

@@ -25,12 +25,16 @@ extern const unsigned char* lent_first;
 extern const unsigned char* lent_next;
 extern const unsigned char* lent_end;
 
-// The lent characters got are taken and a new loan asked for: true when the
-// source made one, of at least one character.
+// The lent characters got are taken and a new loan asked for, of a source
+// that lends: true when it made one, of at least one character.
 bool renew_loan();
 
 // The lent characters got are taken and the loan ends: at the end of a scan.
 void end_loan();
+
+// Whether a lent character is at hand: one left on loan, or a new loan made.
+// A source that lends nothing is not asked.
+inline bool loan_at_hand() { return lent_next != lent_end || (current_source->lend != nullptr && renew_loan()); }
 
 // White space: blank, and tab to carriage return (tab, newline, vertical
 // tab, form feed and carriage return are codes 9 to 13).

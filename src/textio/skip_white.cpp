@@ -2,7 +2,7 @@
 
 std::int16_t skip_white() {
     for (;;) {
-        if (!got_char_held && (lent_next != lent_end || renew_loan())) {
+        if (!got_char_held && loan_at_hand()) {
             const unsigned char* next = lent_next;
             const unsigned char* end = lent_end;
             while (next != end && is_white_char(*next)) ++next;
