@@ -21,7 +21,13 @@ struct directive {
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // One character got must be ch; otherwise it is pushed back.
+// On loan it is looked at in place: taken when it matches, else left unread.
 bool match_char(char ch) {
+    if (!got_char_held && lent_next != lent_end) {
+        if (*lent_next != static_cast<unsigned char>(ch)) return false;
+        ++lent_next;
+        return true;
+    }
     if (next_in_char() == static_cast<unsigned char>(ch)) return true;
     push_back_in_char();
     return false;
@@ -88,7 +94,9 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const integer_dest
 // Integer field of base 10, read in place where the loan holds it; false
 // when the scan ends.
 bool scan_decimal_field(const integer_destination* target, std::int16_t* stored) {
-    if (skip_white() == -1) return false;
+    /* a field that begins at once on loan has no white space to skip */
+    const bool at_once = !got_char_held && lent_next != lent_end && !is_white_char(*lent_next);
+    if (!at_once && skip_white() == -1) return false;
     std::int32_t value = 0;
     int taken = got_char_held ? -1 : scan_decimal_in_place(&value);
     /* off the loan, the field as any base's (its white space already passed) */
