@@ -1,5 +1,6 @@
 // A char_source over bytes in memory, with one character of push back, for
-// driving the input engine without a stream.
+// driving the input engine without a stream; memory_runs lends the same
+// bytes, lend_most at a time.
 #pragma once
 
 #include <cstddef>
