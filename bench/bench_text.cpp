@@ -6,7 +6,10 @@
 // at least as fast. Then the record's scan against its floors, the rounded
 // divisions by ten of its three numbers timed alone and the getting of its
 // characters through the source timed alone: skewadj time / floor; the
-// engine as it was (bench/reference_scan.cpp) against the last.
+// engine getting every character by a call, and the engine as it was
+// (bench/reference_scan.cpp), against the last; the calls against the loans.
+// Last, the three figures the engines are held to, each with its aim. The
+// engine scans the memory source's loans, as it scans a stream's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -108,6 +111,24 @@ void scan_record_skewadj(benchmark::State& state) {
     const std::size_t record_size = std::strlen(record_text);
     for (auto _ : state) {
         memory_source_start(record_text, record_size);
+        for (double& number : numbers) scan_lent_input(&memory_runs, "%20lf", &number);
+        for (std::int16_t* time : times) {
+            scan_lent_input(&memory_runs, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3],
+                            &time[4], &time[5]);
+        }
+        benchmark::DoNotOptimize(numbers);
+        benchmark::DoNotOptimize(times);
+    }
+}
+
+// The same scan with every character got by a call, as a source that lends
+// nothing gives them.
+void scan_record_calls(benchmark::State& state) {
+    double numbers[3];
+    std::int16_t times[2][6];
+    const std::size_t record_size = std::strlen(record_text);
+    for (auto _ : state) {
+        memory_source_start(record_text, record_size);
         for (double& number : numbers) scan_input(memory_source, "%20lf", &number);
         for (std::int16_t* time : times) {
             scan_input(memory_source, "%2d/%2d/%4d, %2d:%2d:%2d\n", &time[0], &time[1], &time[2], &time[3], &time[4],
@@ -154,7 +175,7 @@ void scan_field_skewadj(benchmark::State& state) {
     const std::size_t field_size = std::strlen(field_text);
     for (auto _ : state) {
         memory_source_start(field_text, field_size);
-        scan_input(memory_source, "%20lf", &number);
+        scan_lent_input(&memory_runs, "%20lf", &number);
         benchmark::DoNotOptimize(number);
     }
 }
@@ -234,6 +255,7 @@ BENCHMARK(write_field_skewadj);
 BENCHMARK(write_field_libc);
 BENCHMARK(scan_record_skewadj);
 BENCHMARK(scan_record_libc);
+BENCHMARK(scan_record_calls);
 BENCHMARK(scan_record_reference);
 BENCHMARK(scan_field_skewadj);
 BENCHMARK(scan_field_libc);
@@ -286,7 +308,9 @@ class ratio_reporter : public benchmark::ConsoleReporter {
             {"scan_record recipe", "scan_record_skewadj", "division_chain_recipe"},
             {"scan_record rounded", "scan_record_skewadj", "division_chain_rounded"},
             {"scan_record chars", "scan_record_skewadj", "record_chars"},
+            {"calls chars", "scan_record_calls", "record_chars"},
             {"reference chars", "scan_record_reference", "record_chars"},
+            {"calls lent", "scan_record_calls", "scan_record_skewadj"},
         };
         for (const pair& row : floors) {
             auto ours = nanoseconds_.find(row.ours);
@@ -295,9 +319,32 @@ class ratio_reporter : public benchmark::ConsoleReporter {
             std::printf("%-22s %12.1f %14.1f %18.2f\n", row.work, ours->second, floor->second,
                         ours->second / floor->second);
         }
+        print_goals();
     }
 
   private:
+    // The three figures the engines are held to, each against its goal.
+    void print_goals() const {
+        struct goal {
+            const char* figure;
+            const char* numerator;
+            const char* denominator;
+            const char* aim;
+        };
+        constexpr goal goals[] = {
+            {"record scan: sscanf / skewadj", "scan_record_libc", "scan_record_skewadj", ">= 1.30"},
+            {"record scan: skewadj / its floor", "scan_record_skewadj", "division_chain_recipe", "<= 1.30"},
+            {"record format: snprintf / skewadj", "write_record_libc", "write_record_skewadj", ">= 2.00"},
+        };
+        std::printf("\n%-36s %8s %8s\n", "goal", "ratio", "aim");
+        for (const goal& row : goals) {
+            auto top = nanoseconds_.find(row.numerator);
+            auto bottom = nanoseconds_.find(row.denominator);
+            if (top == nanoseconds_.end() || bottom == nanoseconds_.end()) continue;
+            std::printf("%-36s %8.2f %8s\n", row.figure, top->second / bottom->second, row.aim);
+        }
+    }
+
     std::map<std::string, double> nanoseconds_;
     std::map<std::string, bool> medians_;
 };

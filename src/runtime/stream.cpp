@@ -236,6 +236,24 @@ int stream_get(stream* file) {
     }
 }
 
+int stream_lend(stream* file, const unsigned char** bytes) {
+    stream_slot& slot = file->slot;
+    if (!slot.readable || slot.has_pushed || slot.at_end || slot.out_used != 0 || is_standard(file)) return 0;
+    const unsigned char* first = reinterpret_cast<const unsigned char*>(slot.buffer) + slot.in_next;
+    int most = slot.in_used - slot.in_next;
+    if (most > STREAM_LOAN_MOST) most = STREAM_LOAN_MOST;
+    int count = 0;
+    while (count < most) {
+        unsigned char byte = first[count];
+        if (byte >= 0x80 || byte == '\r' || byte == 0 || byte == CTRL_Z) break;
+        ++count;
+    }
+    *bytes = first;
+    return count;
+}
+
+void stream_take(stream* file, int count) { file->slot.in_next += count; }
+
 int stream_unget(stream* file, int ch) {
     stream_slot& slot = file->slot;
     if (ch < 0 || slot.has_pushed) return -1;

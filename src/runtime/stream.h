@@ -14,6 +14,7 @@ extern stream* const std_err;
 
 constexpr int STREAM_MAX = 20;          /* open at a time, standard streams included */
 constexpr int STREAM_FILE_BUFFER = 1024; /* bytes buffered for a regular file */
+constexpr int STREAM_LOAN_MOST = 128;    /* characters lent at a time: a field's width and its end */
 
 // The path is kept, not copied: it must last the run, for the failure report
 // of close_file_streams.
@@ -39,6 +40,19 @@ int stream_put(stream* file, int ch);
 
 // Reads one character, or -1 at the end of the file or on a read error.
 int stream_get(stream* file);
+
+// Lends the characters already buffered that stream_get would return as
+// they stand: up to the first one it would translate, drop or end at (a
+// byte with the top bit set, NUL, CR, Ctrl-Z) and at most STREAM_LOAN_MOST.
+// *bytes is set to the first; returns how many, 0 when none can be lent
+// (nothing buffered, a character pushed back, output pending, the end met,
+// or a standard stream, whose every read first lets out the lines held for
+// the others). Nothing is consumed until stream_take.
+int stream_lend(stream* file, const unsigned char** bytes);
+
+// The first count of the characters just lent are got. The next call on the
+// stream after stream_lend must be this one.
+void stream_take(stream* file, int count);
 
 // Pushes one character back; returns it, or -1 when it cannot be pushed.
 int stream_unget(stream* file, int ch);

@@ -21,7 +21,13 @@ struct directive {
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // One character got must be ch; otherwise it is pushed back.
+// On loan it is looked at in place: taken when it matches, else left unread.
 bool match_char(char ch) {
+    if (!got_char_held && lent_next != lent_end) {
+        if (*lent_next != static_cast<unsigned char>(ch)) return false;
+        ++lent_next;
+        return true;
+    }
     if (next_in_char() == static_cast<unsigned char>(ch)) return true;
     push_back_in_char();
     return false;
@@ -56,23 +62,16 @@ const char* read_directive(const char* at, directive* state) {
     return at;
 }
 
-// Where a field is stored: the pointer its directive takes (null when
-// suppressed), of the kind the directive names. The pointer is taken before
-// the field is read; a field that fails ends the scan, so no later directive
-// could have used it.
-struct destination {
+// Where an integer field is stored: the pointer its directive takes (both
+// null when suppressed), of the size the directive names. The pointer is
+// taken before the field is read; a field that fails ends the scan, so no
+// later directive could have used it.
+struct integer_destination {
     std::int16_t* short_int;
     std::int32_t* long_int;
-    float* short_real;
-    double* long_real;
-    char* text;
 };
 
-// Integer field of the base; false when the scan ends.
-bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination* target, std::int16_t* stored) {
-    if (skip_white() == -1) return false;
-    std::int32_t value = 0;
-    if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
+void store_integer(const integer_destination* target, std::int32_t value, std::int16_t* stored) {
     if (target->long_int != nullptr) {
         *target->long_int = value;
         ++*stored;
@@ -80,19 +79,44 @@ bool scan_integer_field(std::int16_t base, std::int16_t tail, const destination*
         *target->short_int = static_cast<std::int16_t>(value);
         ++*stored;
     }
+}
+
+// Integer field of the base; false when the scan ends.
+bool scan_integer_field(std::int16_t base, std::int16_t tail, const integer_destination* target,
+                        std::int16_t* stored) {
+    if (skip_white() == -1) return false;
+    std::int32_t value = 0;
+    if (scan_integer(in_digits + tail, in_digit_values + tail, base, &value) == 0) return false;
+    store_integer(target, value, stored);
     return true;
 }
 
-// Number field of e or f; false when the scan ends.
-bool scan_number_field(const destination* target, std::int16_t* stored) {
+// Integer field of base 10, read in place where the loan holds it; false
+// when the scan ends.
+bool scan_decimal_field(const integer_destination* target, std::int16_t* stored) {
+    /* a field that begins at once on loan has no white space to skip */
+    const bool at_once = !got_char_held && lent_next != lent_end && !is_white_char(*lent_next);
+    if (!at_once && skip_white() == -1) return false;
+    std::int32_t value = 0;
+    int taken = got_char_held ? -1 : scan_decimal_in_place(&value);
+    /* off the loan, the field as any base's (its white space already passed) */
+    if (taken < 0) return scan_integer_field(10, DECIMAL_TAIL, target, stored);
+    if (taken == 0) return false;
+    store_integer(target, value, stored);
+    return true;
+}
+
+// Number field of e or f, stored as a double or a float (both null when
+// suppressed); false when the scan ends.
+bool scan_number_field(double* long_real, float* short_real, std::int16_t* stored) {
     if (skip_white() == -1) return false;
     double value = 0.0;
     if (scan_number(&value) != 0) return false;
-    if (target->long_real != nullptr) {
-        *target->long_real = value;
+    if (long_real != nullptr) {
+        *long_real = value;
         ++*stored;
-    } else if (target->short_real != nullptr) {
-        *target->short_real = static_cast<float>(value);
+    } else if (short_real != nullptr) {
+        *short_real = static_cast<float>(value);
         ++*stored;
     }
     return true;
@@ -138,109 +162,129 @@ bool scan_characters_field(const directive* state, const char* set_first, const 
 /* the stop set of s */
 constexpr char field_ends[] = " \t\n";
 
-// Reads the field of one directive into target; *at is on its
-// conversion letter and moves to the end of a "[" set. False ends the scan.
-bool scan_directive(const directive* state, const char** at, const destination* target, std::int16_t* stored) {
-    switch (state->conversion) {
-        case '\0':
-            return false;
-        case '%':
-            return match_char('%');
-        case 'd':
-        case 'u':
-        case 'h':
-            return scan_integer_field(10, DECIMAL_TAIL, target, stored);
-        case 'o':
-            return scan_integer_field(8, OCTAL_TAIL, target, stored);
-        case 'x':
-            return scan_integer_field(16, 0, target, stored);
-        case 'e':
-        case 'f':
-            return scan_number_field(target, stored);
-        case 's':
-            return scan_characters_field(state, field_ends, field_ends + 3, true, target->text, stored);
-        case 'c':
-            return scan_characters_field(state, field_ends, field_ends, true, target->text, stored);
-        case '[': {
-            const char* set_first = *at + 1;
-            bool stop_set = *set_first == '^' || *set_first == '~';
-            if (stop_set) ++set_first;
-            const char* set_last = set_first;
-            while (*set_last != '\0' && *set_last != ']') ++set_last;
-            /* a set without its "]" is no directive: nothing is read */
-            if (*set_last == '\0') return false;
-            *at = set_last;
-            return scan_characters_field(state, set_first, set_last, stop_set, target->text, stored);
-        }
-        default:
-            break;
-    }
-    return true;
+// The field of an s, c or "[" directive into text (null when suppressed);
+// *at is on its conversion letter and moves to the end of a "[" set. False
+// ends the scan.
+bool scan_text_directive(const directive* state, const char** at, char* text, std::int16_t* stored) {
+    if (state->conversion == 's') return scan_characters_field(state, field_ends, field_ends + 3, true, text, stored);
+    if (state->conversion == 'c') return scan_characters_field(state, field_ends, field_ends, true, text, stored);
+    const char* set_first = *at + 1;
+    bool stop_set = *set_first == '^' || *set_first == '~';
+    if (stop_set) ++set_first;
+    const char* set_last = set_first;
+    while (*set_last != '\0' && *set_last != ']') ++set_last;
+    /* a set without its "]" is no directive: nothing is read */
+    if (*set_last == '\0') return false;
+    *at = set_last;
+    return scan_characters_field(state, set_first, set_last, stop_set, text, stored);
 }
 
-}  // namespace
+// Integer field of an o, x or decimal directive; false when the scan ends.
+bool scan_integer_directive(char conversion, const integer_destination* target, std::int16_t* stored) {
+    if (conversion == 'o') return scan_integer_field(8, OCTAL_TAIL, target, stored);
+    if (conversion == 'x') return scan_integer_field(16, 0, target, stored);
+    return scan_decimal_field(target, stored);
+}
 
-std::int16_t scan_input_list(char_source source, const char* format, va_list pointers) {
-    current_source = source;
-    last_got_char = -1;
-    got_char_held = false;
-    std::int16_t stored = 0;
-    bool going = true;
-    for (const char* at = format; going && *at != '\0'; ++at) {
-        if (is_white_char(static_cast<unsigned char>(*at))) {
-            going = skip_white() != -1;
-            continue;
-        }
-        if (*at != '%') {
-            going = match_char(*at);
-            continue;
-        }
-        directive state;
-        at = read_directive(at + 1, &state);
-        destination target{nullptr, nullptr, nullptr, nullptr, nullptr};
-        if (!state.suppressed) {
-            switch (state.conversion) {
-                case 'd':
-                case 'u':
-                case 'h':
-                case 'o':
-                case 'x':
-                    if (state.long_size) {
-                        target.long_int = va_arg(pointers, std::int32_t*);
-                    } else {
-                        target.short_int = va_arg(pointers, std::int16_t*);
-                    }
-                    break;
-                case 'e':
-                case 'f':
-                    if (state.long_size) {
-                        target.long_real = va_arg(pointers, double*);
-                    } else {
-                        target.short_real = va_arg(pointers, float*);
-                    }
-                    break;
-                case 's':
-                case 'c':
-                case '[':
-                    target.text = va_arg(pointers, char*);
-                    break;
-                default:
-                    break;
-            }
-        }
-        going = scan_directive(&state, &at, &target, &stored);
-    }
+// One character of the format that is no directive: white space skips white
+// space, any other must come next. False ends the scan.
+bool match_format_char(char ch) {
+    if (is_white_char(static_cast<unsigned char>(ch))) return skip_white() != -1;
+    return match_char(ch);
+}
+
+// The scan's count once its format is done or a field has failed, and the
+// source left just past the characters taken.
+std::int16_t end_scan(std::int16_t stored) {
     std::int16_t result = stored;
     if (stored == 0) {
         result = next_in_char() == -1 ? -1 : 0;
         push_back_in_char();
     }
-    /* the character pushed back stays unread in the source */
-    if (got_char_held) current_source(1);
+    /* the character pushed back stays unread in the source: one lent is
+       simply not taken */
+    if (got_char_held && lent_next != lent_first) {
+        --lent_next;
+    } else if (got_char_held) {
+        current_source->get(1);
+    }
+    end_loan();
     return result;
 }
 
+}  // namespace
+
+std::int16_t scan_input_list(const run_source* source, const char* format, va_list pointers) {
+    current_source = source;
+    last_got_char = -1;
+    got_char_held = false;
+    lent_first = nullptr;
+    lent_next = nullptr;
+    lent_end = nullptr;
+    std::int16_t stored = 0;
+    bool going = true;
+    for (const char* at = format; going && *at != '\0'; ++at) {
+        if (*at != '%') {
+            going = match_format_char(*at);
+            continue;
+        }
+        directive state;
+        at = read_directive(at + 1, &state);
+        const bool kept = !state.suppressed;
+        /* each directive takes its pointer straight from the caller's list,
+           of the kind it names, and reads its field */
+        switch (state.conversion) {
+            case 'd':
+            case 'u':
+            case 'h':
+            case 'o':
+            case 'x': {
+                integer_destination target{nullptr, nullptr};
+                if (kept && state.long_size) target.long_int = va_arg(pointers, std::int32_t*);
+                if (kept && !state.long_size) target.short_int = va_arg(pointers, std::int16_t*);
+                going = scan_integer_directive(state.conversion, &target, &stored);
+                break;
+            }
+            case 'e':
+            case 'f': {
+                double* long_real = nullptr;
+                float* short_real = nullptr;
+                if (kept && state.long_size) long_real = va_arg(pointers, double*);
+                if (kept && !state.long_size) short_real = va_arg(pointers, float*);
+                going = scan_number_field(long_real, short_real, &stored);
+                break;
+            }
+            case 's':
+            case 'c':
+            case '[': {
+                char* text = nullptr;
+                if (kept) text = va_arg(pointers, char*);
+                going = scan_text_directive(&state, &at, text, &stored);
+                break;
+            }
+            case '%':
+                going = match_char('%');
+                break;
+            case '\0':
+                going = false;
+                break;
+            default:
+                break;
+        }
+    }
+    return end_scan(stored);
+}
+
 std::int16_t scan_input(char_source source, const char* format, ...) {
+    const run_source one_at_a_time = {source, nullptr, nullptr};
+    va_list pointers;
+    va_start(pointers, format);
+    std::int16_t stored = scan_input_list(&one_at_a_time, format, pointers);
+    va_end(pointers);
+    return stored;
+}
+
+std::int16_t scan_lent_input(const run_source* source, const char* format, ...) {
     va_list pointers;
     va_start(pointers, format);
     std::int16_t stored = scan_input_list(source, format, pointers);

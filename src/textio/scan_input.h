@@ -12,9 +12,12 @@ struct stream;
 
 
 // Returns the count of fields stored, or -1 when none was stored and the
-// input is at its end.
+// input is at its end. scan_input gets every character by a call;
+// scan_lent_input walks what the source lends and calls for the rest, with
+// the same results.
 std::int16_t scan_input(char_source source, const char* format, ...);
-std::int16_t scan_input_list(char_source source, const char* format, va_list pointers);
+std::int16_t scan_lent_input(const run_source* source, const char* format, ...);
+std::int16_t scan_input_list(const run_source* source, const char* format, va_list pointers);
 
 std::int16_t stream_scan(stream* input, const char* format, ...);
 std::int16_t stdin_scan(const char* format, ...);

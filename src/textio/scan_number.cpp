@@ -1,89 +1,55 @@
 #include "textio/scan_number.h"
 
-#include "textio/decimal_digits.h"
+#include "textio/convert_number_text.h"
 
 namespace {
 
-// The characters of one number field: how many it may take and has taken,
-// and the one in hand.
-struct number_run {
-    int limit;
-    int taken;
-    int ch;
-    bool got;
-};
-
-// Gets the next character of the field, if the field has room for it.
-bool get_next(number_run* run) {
-    if (run->taken >= run->limit) {
-        run->got = false;
-        return false;
-    }
-    run->ch = run->taken == 0 ? next_in_char() : next_run_char();
-    run->got = true;
-    return true;
-}
-
-// Takes the character in hand into the field and gets the next.
-bool take_and_get(number_run* run) {
-    ++run->taken;
-    return get_next(run);
-}
-
 bool is_digit(int ch) { return static_cast<unsigned int>(ch - '0') <= 9U; }
 
-// The exponent after the "e" in hand: its sign and digits, wrapped to 16
-// bits; *more tells whether a character not taken is in hand.
-std::int16_t take_exponent(number_run* run, bool* more) {
-    *more = take_and_get(run);
-    bool exponent_negative = false;
-    if (*more && (run->ch == '-' || run->ch == '+')) {
-        exponent_negative = run->ch == '-';
-        *more = take_and_get(run);
+// Gets the characters of the field that form number text, as
+// convert_number_text reads it, into text; returns the count. The first
+// character that does not fit is pushed back.
+int collect_number_text(int limit, unsigned char* text) {
+    int taken = 0;
+    bool point_seen = false;
+    int exponent_at = -1; /* where the "e" is, once taken */
+    while (taken < limit) {
+        const int ch = next_in_char();
+        const bool sign = ch == '-' || ch == '+';
+        const bool letter_e = ch == 'e' || ch == 'E';
+        bool fits = false;
+        if (exponent_at < 0) {
+            fits = (sign && taken == 0) || is_digit(ch) || (ch == '.' && !point_seen) || (letter_e && taken > 0);
+            if (ch == '.') point_seen = true;
+            if (letter_e) exponent_at = taken;
+        } else {
+            fits = (sign && taken == exponent_at + 1) || is_digit(ch);
+        }
+        if (!fits) {
+            push_back_in_char();
+            break;
+        }
+        text[taken] = static_cast<unsigned char>(ch);
+        ++taken;
     }
-    std::int16_t exponent = 0;
-    while (*more && is_digit(run->ch)) {
-        exponent = static_cast<std::int16_t>(exponent * 10 + (run->ch - '0'));
-        *more = take_and_get(run);
-    }
-    return exponent_negative ? static_cast<std::int16_t>(-exponent) : exponent;
+    return taken;
 }
 
 }  // namespace
 
 std::int16_t scan_number(double* value) {
-    number_run run = {field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX, 0, -1, false};
-    decimal_digits digits;
-    decimal_digits_start(&digits);
-    /* A sign may only begin the text; digits and one point follow; an "e"
-       after at least one character starts the exponent, which may have a
-       sign of its own and then has digits only. */
-    bool negative = false;
-    bool more = get_next(&run);
-    if (more && (run.ch == '-' || run.ch == '+')) {
-        negative = run.ch == '-';
-        more = take_and_get(&run);
+    const int limit = field_width < NUMBER_TEXT_MAX ? field_width : NUMBER_TEXT_MAX;
+    /* A field that the loan holds to its end is read in place, the
+       character after it left unread on loan (as if got and pushed back);
+       any other is got into a work area and read there. */
+    int taken = got_char_held ? -1 : convert_number_text(lent_next, lent_end, limit, value);
+    if (taken >= 0) {
+        lent_next += taken;
+    } else {
+        unsigned char text[NUMBER_TEXT_MAX];
+        taken = collect_number_text(limit, text);
+        convert_number_text(text, text + taken, taken, value);
     }
-    bool point_seen = false;
-    while (more) {
-        if (is_digit(run.ch)) {
-            decimal_digits_add(&digits, run.ch - '0', point_seen);
-        } else if (run.ch == '.' && !point_seen) {
-            point_seen = true;
-        } else {
-            break;
-        }
-        more = take_and_get(&run);
-    }
-    std::int16_t exponent = 0;
-    if (more && (run.ch == 'e' || run.ch == 'E') && run.taken > 0) exponent = take_exponent(&run, &more);
-    /* the last character got is the one in hand, taken or not; one not
-       taken goes back */
-    if (run.taken > 0 || run.got) last_got_char = run.ch;
-    if (more) push_back_in_char();
-    field_width = static_cast<std::int16_t>(field_width - run.taken);
-    if (run.taken == 0) return 1;
-    double number = decimal_digits_value(&digits, exponent);
-    *value = negative ? -number : number;
-    return 0;
+    field_width = static_cast<std::int16_t>(field_width - taken);
+    return taken == 0 ? 1 : 0;
 }

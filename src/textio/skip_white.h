@@ -5,11 +5,8 @@
 #include "textio/scan_state.h"
 
 // Gets characters while they are white space and pushes the first other one
-// back; -1 when that push back fails (the input has ended), else 0. Inline:
-// every field and every blank of a format begins with it.
-inline std::int16_t skip_white() {
-    int ch = next_in_char();
-    while (is_white_char(ch)) ch = next_run_char();
-    last_got_char = ch;
-    return push_back_in_char() == -1 ? -1 : 0;
-}
+// back; -1 when that push back fails (the input has ended), else 0. White space on
+// loan (a loan is asked for when none is held) is passed over in place, and
+// the first other character, when the loan holds it, is left there unread
+// rather than got and pushed back: the next get takes it all the same.
+std::int16_t skip_white();

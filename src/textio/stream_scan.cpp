@@ -24,6 +24,14 @@ int stream_source(int push_back) {
     return stream_last_in_char;
 }
 
+std::int16_t stream_lend_source(const unsigned char** bytes) {
+    return static_cast<std::int16_t>(stream_lend(current_in_stream, bytes));
+}
+
+void stream_take_source(std::int16_t count) { stream_take(current_in_stream, count); }
+
+constexpr run_source stream_runs = {stream_source, stream_lend_source, stream_take_source};
+
 int stdin_source(int push_back) {
     if (push_back != 0) {
         stdin_last_in_char = stream_unget(std_in, stdin_last_in_char);
@@ -38,6 +46,9 @@ int stdin_source(int push_back) {
     return stdin_last_in_char;
 }
 
+/* standard input lends nothing: each read of it lets out the lines held for the other standard streams */
+constexpr run_source stdin_runs = {stdin_source, nullptr, nullptr};
+
 }  // namespace
 
 std::int16_t stream_scan(stream* input, const char* format, ...) {
@@ -45,7 +56,7 @@ std::int16_t stream_scan(stream* input, const char* format, ...) {
     stream_last_in_char = 0;
     va_list pointers;
     va_start(pointers, format);
-    std::int16_t stored = scan_input_list(stream_source, format, pointers);
+    std::int16_t stored = scan_input_list(&stream_runs, format, pointers);
     va_end(pointers);
     return stored;
 }
@@ -54,7 +65,7 @@ std::int16_t stdin_scan(const char* format, ...) {
     stdin_last_in_char = 0;
     va_list pointers;
     va_start(pointers, format);
-    std::int16_t stored = scan_input_list(stdin_source, format, pointers);
+    std::int16_t stored = scan_input_list(&stdin_runs, format, pointers);
     va_end(pointers);
     return stored;
 }

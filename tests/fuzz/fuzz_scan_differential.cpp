@@ -2,6 +2,9 @@
 // engine of tests/support/reference_scan_input.h: the same count, the same
 // bytes in every destination and the same characters left unread, so the
 // number fields read in one pass give every bit the two-pass engine gave.
+// The engine walks the input as the memory source lends it, a few bytes at a
+// time (the count drawn from the input), so that a loan ends anywhere in a
+// field or between fields, or as it comes one character at a time.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,23 @@ struct scan_outcome {
     std::vector<unsigned char> destinations;
     std::size_t unread;
 };
+
+/* the most bytes a loan holds: 0 for one character at a time, or 1 to 16,
+   or all the input */
+std::size_t lend_most_of(const std::uint8_t* data, std::size_t size) {
+    std::size_t sum = 0;
+    for (std::size_t at = 0; at < size; ++at) sum += data[at];
+    std::size_t pick = sum % 18;
+    return pick == 17 ? static_cast<std::size_t>(-1) : pick;
+}
+
+std::int16_t scan_lent(char_source source, const char* format, void* first, void* second, void* third,
+                       void* fourth, void* fifth, void* sixth, void* seventh, void* eighth) {
+    if (memory_source_state::lend_most == 0) {
+        return scan_input(source, format, first, second, third, fourth, fifth, sixth, seventh, eighth);
+    }
+    return scan_lent_input(&memory_runs, format, first, second, third, fourth, fifth, sixth, seventh, eighth);
+}
 
 template <typename scanner>
 scan_outcome scan_with(scanner scan, const std::string& format, const std::uint8_t* input, std::size_t input_size) {
@@ -46,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* input = split.input;
     std::size_t input_size = split.input_size;
 
-    scan_outcome engine = scan_with(scan_input, format, input, input_size);
+    memory_source_state::lend_most = lend_most_of(data, size);
+    scan_outcome engine = scan_with(scan_lent, format, input, input_size);
     scan_outcome reference = scan_with(reference_scan::scan_input, format, input, input_size);
     if (engine.stored != reference.stored || engine.unread != reference.unread ||
         engine.destinations != reference.destinations) {

@@ -246,6 +246,118 @@ TEST_F(ScanInputFile, InformationFileFromAStream) {
     EXPECT_EQ(stream_scan(file, "%d", &fields[0][0]), -1);
 }
 
+// What a scan left: its count, every destination's bytes, the input unread.
+struct scan_result {
+    std::int16_t stored;
+    std::string destinations;
+    std::string left;
+};
+
+constexpr std::size_t SLOTS = 8;
+constexpr std::size_t SLOT_BYTES = 64;
+
+template <typename scanner>
+scan_result scan_slots(scanner scan, const char* format) {
+    /* doubles, so that every slot is aligned for any destination; a pattern,
+       not zeros, so that a store of zero shows */
+    double area[SLOTS * SLOT_BYTES / sizeof(double)];
+    std::memset(area, 0xA5, sizeof area);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(area);
+    void* slot[SLOTS];
+    for (std::size_t index = 0; index < SLOTS; ++index) slot[index] = bytes + index * SLOT_BYTES;
+    std::int16_t stored = scan(format, slot);
+    return scan_result{stored, std::string(reinterpret_cast<const char*>(bytes), sizeof area), unread()};
+}
+
+std::int16_t scan_one_at_a_time(const char* format, void* const* slot) {
+    return scan_input(memory_source, format, slot[0], slot[1], slot[2], slot[3], slot[4], slot[5], slot[6],
+                      slot[7]);
+}
+
+std::int16_t scan_lent(const char* format, void* const* slot) {
+    return scan_lent_input(&memory_runs, format, slot[0], slot[1], slot[2], slot[3], slot[4], slot[5], slot[6],
+                           slot[7]);
+}
+
+struct lent_case {
+    const char* format;
+    const char* text;
+};
+
+// Fields that end at a loan's end, begin after it, are pushed back across
+// it, and meet the input's end.
+constexpr lent_case lent_cases[] = {
+    {"%20lf", "  1.157407407407e-05\n    -0.2500000000000\n"},
+    {"%2d/%2d/%4d, %2d:%2d:%2d\n", "12/25/1993, 08:05:09\n01/02/1993, 00:00:00\n"},
+    {"%2d/%2d/%4d, %2d:%2d:%2d\n", "12/25/1993, 08:05:09"},
+    {"%lf%lf %le", " -2.5e+1x 1.e- +e5 7"},
+    {"%4lf%3lf", "1e+55-.5"},
+    {"%d%x%o %ld", "  -17 0X0x2 78 +"},
+    {"%s%3c%[^,],%[abc]", "  word\tabc12,5aabbx"},
+    {"%d %%%d a b%d", "7 %8 a    b"},
+    {"%d/%d", "3-4"},
+    {"%*d %d %c", "1 2 \n"},
+    {"%d", " \n\t "},
+    {"%lf", ""},
+    {"%300lf", "111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"
+               "111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"
+               "111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111111"},
+};
+
+// Walking the characters the source lends gives what getting them one call
+// at a time gives, wherever the loans end.
+TEST(ScanInput, LentCharactersScanAsCharactersGotOneAtATime) {
+    for (const lent_case& row : lent_cases) {
+        const std::size_t size = std::strlen(row.text);
+        scan_from(row.text);
+        scan_result expected = scan_slots(scan_one_at_a_time, row.format);
+        for (std::size_t most = 1; most <= size + 1; ++most) {
+            memory_source_state::lend_most = most == size + 1 ? static_cast<std::size_t>(-1) : most;
+            scan_from(row.text);
+            scan_result got = scan_slots(scan_lent, row.format);
+            EXPECT_EQ(got.stored, expected.stored) << row.format << " on " << row.text << ", loans of " << most;
+            EXPECT_EQ(got.destinations, expected.destinations)
+                << row.format << " on " << row.text << ", loans of " << most;
+            EXPECT_EQ(got.left, expected.left) << row.format << " on " << row.text << ", loans of " << most;
+        }
+    }
+    memory_source_state::lend_most = static_cast<std::size_t>(-1);
+}
+
+// A stream lends only what it would hand out unchanged: the scans of a file
+// with CR, NUL, bytes with the top bit set and a Ctrl-Z, and with a field
+// across the end of its buffer, give what the same scans give on the
+// characters stream_get returns.
+TEST_F(ScanInputFile, StreamScansAsItsCharacters) {
+    constexpr char tail[] = "1234567.25e1\r\n 1\r2\0003 \xB1\xB2\r\n12/25/1993, 08:05:09\r\n-\0004\x1A 99";
+    std::string bytes = std::string(1018, ' ') + std::string(tail, sizeof tail - 1);
+    write_bytes(bytes);
+    stream* whole = stream_open(path.c_str(), "r");
+    ASSERT_NE(whole, nullptr);
+    std::string characters;
+    for (int ch = stream_get(whole); ch != -1; ch = stream_get(whole)) characters += static_cast<char>(ch);
+    ASSERT_EQ(stream_close(whole), 0);
+
+    constexpr const char* formats[] = {"%20lf", "%lf", "%d", "%2d/%2d/%4d, %2d:%2d:%2d\n", "%d", "%d", "%d"};
+    stream* file = stream_open(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    memory_source_start(characters.data(), characters.size());
+    for (const char* format : formats) {
+        scan_result expected = scan_slots(scan_one_at_a_time, format);
+        scan_result got = scan_slots(
+            [file](const char* each, void* const* slot) {
+                return stream_scan(file, each, slot[0], slot[1], slot[2], slot[3], slot[4], slot[5], slot[6],
+                                   slot[7]);
+            },
+            format);
+        EXPECT_EQ(got.stored, expected.stored) << format;
+        EXPECT_EQ(got.destinations, expected.destinations) << format;
+    }
+    std::string rest;
+    for (int ch = stream_get(file); ch != -1; ch = stream_get(file)) rest += static_cast<char>(ch);
+    EXPECT_EQ(rest, unread());
+}
+
 char line_text[64];
 char* line_end = line_text;
 

@@ -52,6 +52,35 @@ TEST_F(StreamTest, OneCharacterPushBack) {
     EXPECT_EQ(stream_unget(file, -1), -1);   // nothing to push after the end
 }
 
+// A stream lends what it holds only as stream_get would return it, and
+// nothing while a character is pushed back or output is pending; what is
+// taken is got, and a write after it lands just past it.
+TEST_F(StreamTest, LendsBufferedCharactersUpToTheFirstTranslated) {
+    write_bytes("ab\r\ncd");
+    stream* file = stream_open(path.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    const unsigned char* lent = nullptr;
+    EXPECT_EQ(stream_lend(file, &lent), 0);  // nothing read yet
+    EXPECT_EQ(stream_get(file), 'a');
+    ASSERT_EQ(stream_lend(file, &lent), 1);  // "b", up to the CR
+    EXPECT_EQ(lent[0], 'b');
+    stream_take(file, 1);
+    EXPECT_EQ(stream_lend(file, &lent), 0);  // the CR is stream_get's to drop
+    EXPECT_EQ(stream_get(file), '\n');
+    EXPECT_EQ(stream_unget(file, '\n'), '\n');
+    EXPECT_EQ(stream_lend(file, &lent), 0);  // the character pushed back comes first
+    EXPECT_EQ(stream_get(file), '\n');
+    ASSERT_EQ(stream_lend(file, &lent), 2);
+    stream_take(file, 1);
+    EXPECT_EQ(stream_put(file, 'X'), 'X');
+    EXPECT_EQ(stream_lend(file, &lent), 0);  // output pending
+    ASSERT_EQ(close_file_streams(nullptr), 0);
+    EXPECT_EQ(read_bytes(), "ab\r\ncX");
+
+    const unsigned char* standard = nullptr;
+    EXPECT_EQ(stream_lend(std_in, &standard), 0);
+}
+
 TEST_F(StreamTest, RewriteInPlaceKeepsWhatLiesBeyond) {
     write_bytes("0123456789");
     stream* file = stream_open(path.c_str(), "r+");
