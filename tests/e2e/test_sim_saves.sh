@@ -6,14 +6,7 @@
 # state's slots.
 source "$(dirname "$0")/lib.sh"
 
-if ! command -v strace >/dev/null; then
-  missing strace strace
-  exit 77
-fi
-if ! strace -qq -o /dev/null true 2>/dev/null; then
-  cannot_run strace "strace cannot trace here (ptrace is not permitted)"
-  exit 77
-fi
+needs_strace || exit 77
 
 # One day at 0.001 s a second earns 86 s: the step sets the RTC's time and
 # the DOS time, then the run saves its reads at the end: three slots written

@@ -10,14 +10,7 @@
 # SWEEP_TABLE=FILE keeps every point's outcome; SWEEP_JOBS sets the parallelism.
 source "$(dirname "$0")/lib.sh"
 
-if ! command -v strace >/dev/null; then
-  missing strace strace
-  exit 77
-fi
-if ! strace -f -o /dev/null true 2>/dev/null; then
-  cannot_run strace "strace cannot trace here (ptrace is not permitted)"
-  exit 77
-fi
+needs_strace || exit 77
 
 started=$(date +%s.%N)
 SYSCALLS=openat,read,write,lseek,fsync,flock,close,rename

@@ -32,3 +32,16 @@ installed() {
 fetched() {
   [ -d "$SKEWADJ_TEST_DEPS/$1" ] && printf '%s\n' "$SKEWADJ_TEST_DEPS/$1"
 }
+
+# needs_strace: whether strace is here and may trace (ptrace permitted);
+# otherwise cannot_run, and the caller skips only when that returns.
+needs_strace() {
+  if ! command -v strace >/dev/null; then
+    missing strace strace
+    return 1
+  fi
+  if ! strace -f -qq -o /dev/null true 2>/dev/null; then
+    cannot_run strace "strace cannot trace here (ptrace is not permitted)"
+    return 1
+  fi
+}

@@ -45,20 +45,6 @@ bool parse_count(const std::string& text, std::int64_t* value) {
     return true;
 }
 
-bool parse_check(const std::string& text, std::uint32_t* value) {
-    if (text.size() != 8) return false;
-    std::uint32_t result = 0;
-    for (char digit : text) {
-        int nibble = -1;
-        if (digit >= '0' && digit <= '9') nibble = digit - '0';
-        if (digit >= 'A' && digit <= 'F') nibble = digit - 'A' + 10;
-        if (nibble < 0) return false;
-        result = result * 16 + static_cast<std::uint32_t>(nibble);
-    }
-    *value = result;
-    return true;
-}
-
 // The body of the slot in image[start, end) and its sequence, when its check holds.
 bool whole_slot(const std::string& image, std::int64_t start, std::int64_t end, std::string* body,
                 std::int64_t* sequence) {
@@ -76,7 +62,7 @@ bool whole_slot(const std::string& image, std::int64_t start, std::int64_t end, 
     std::uint32_t check = 0;
     if (!parse_count(line.substr(first + 1, second - first - 1), sequence) || *sequence < 1 ||
         !parse_count(line.substr(second + 1, third - second - 1), &length) ||
-        !parse_check(line.substr(third + 1), &check)) {
+        !sim_parse_hex(line.substr(third + 1), 8, &check)) {
         return false;
     }
     if (length > static_cast<std::int64_t>(until - newline - 1)) return false;

@@ -41,20 +41,6 @@ bool parse_integer(const std::string& text, std::int64_t* value) {
     return true;
 }
 
-bool parse_hex(const std::string& text, std::size_t digits, std::uint32_t* value) {
-    if (text.size() != digits) return false;
-    std::uint32_t result = 0;
-    for (char digit : text) {
-        int nibble = -1;
-        if (digit >= '0' && digit <= '9') nibble = digit - '0';
-        if (digit >= 'A' && digit <= 'F') nibble = digit - 'A' + 10;
-        if (nibble < 0) return false;
-        result = result * 16 + static_cast<std::uint32_t>(nibble);
-    }
-    *value = result;
-    return true;
-}
-
 bool parse_log_line(const std::string& line, sim_log_entry* entry) {
     std::vector<std::string> words = words_of(line);
     if (words.size() < 4 || words.size() > 6) return false;
@@ -62,9 +48,9 @@ bool parse_log_line(const std::string& line, sim_log_entry* entry) {
     std::uint32_t service = 0;
     std::uint32_t cx = 0;
     std::uint32_t dx = 0;
-    if (!parse_hex(words[0], 2, &interrupt_number) || !parse_hex(words[1], 2, &service)) return false;
-    if (words[2].compare(0, 3, "CX=") != 0 || !parse_hex(words[2].substr(3), 4, &cx)) return false;
-    if (words[3].compare(0, 3, "DX=") != 0 || !parse_hex(words[3].substr(3), 4, &dx)) return false;
+    if (!sim_parse_hex(words[0], 2, &interrupt_number) || !sim_parse_hex(words[1], 2, &service)) return false;
+    if (words[2].compare(0, 3, "CX=") != 0 || !sim_parse_hex(words[2].substr(3), 4, &cx)) return false;
+    if (words[3].compare(0, 3, "DX=") != 0 || !sim_parse_hex(words[3].substr(3), 4, &dx)) return false;
     std::size_t next = 4;
     entry->failed = next < words.size() && words[next] == "FAILED";
     if (entry->failed) ++next;
@@ -222,4 +208,18 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
 
 bool sim_state_parse_body(const std::string& text, sim_state* state, std::string* reason) {
     return parse_lines(lines_of(text), 0, false, text, state, reason);
+}
+
+bool sim_parse_hex(const std::string& text, std::size_t digits, std::uint32_t* value) {
+    if (text.size() != digits) return false;
+    std::uint32_t result = 0;
+    for (char digit : text) {
+        int nibble = -1;
+        if (digit >= '0' && digit <= '9') nibble = digit - '0';
+        if (digit >= 'A' && digit <= 'F') nibble = digit - 'A' + 10;
+        if (nibble < 0) return false;
+        result = result * 16 + static_cast<std::uint32_t>(nibble);
+    }
+    *value = result;
+    return true;
 }

@@ -27,6 +27,8 @@
 // the state file keeps in its slots (sim_state_slots.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "machine/sim/sim_state.h"
@@ -39,3 +41,5 @@ bool sim_state_parse(const std::string& text, sim_state* state, std::string* rea
 // a boot line.
 std::string sim_state_body_text(const sim_state* state);
 bool sim_state_parse_body(const std::string& text, sim_state* state, std::string* reason);
+// Exactly digits upper-case hexadecimal digits: their value.
+bool sim_parse_hex(const std::string& text, std::size_t digits, std::uint32_t* value);
