@@ -24,6 +24,7 @@
 #include "machine/host/host_boot_time.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_priority.h"
+#include "machine/host/host_setting_trace.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/machine_ops.h"
@@ -281,31 +282,42 @@ void let_go_of_priority() {
 // took at the tick (the kernel reads the clock between the update and the
 // wake-up, and the setting's own accesses precede the divider's restart). The setting is the first system call on waking;
 // the priority is held through the system clock's setting that follows.
-int note_setting(int outcome, const rtc_time* setting) {
+int note_setting(int outcome, const rtc_time* setting, host_setting_record* record) {
     state.set_at_moment = outcome == MACHINE_OK;
     state.set_to = *setting;
     state.set_ns = host_monotonic_ns();
+    record->set_ns = state.set_ns;
+    record->raised = state.priority.raised;
+    record->locked = state.priority.locked;
+    host_keep_setting(record);
     return outcome;
 }
 
 int set_at_moment(rtc_time* setting) {
-    std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
+    bool tracing = host_trace_wanted();
+    host_setting_record record = {};
+    record.tick_ns = state.tick_ns;
+    record.moment_ns = state.tick_ns + SETTING_DELAY_NS;
+    record.read_cost_ns = state.read_cost_ns;
     state.tick_seen = false;
     if (state.plain_setting) {
-        sleep_until_ns(moment_ns);
-        return note_setting(write_rtc(setting), setting);
+        sleep_until_ns(record.moment_ns);
+        if (tracing) record.woke_ns = host_monotonic_ns();
+        return note_setting(write_rtc(setting), setting, &record);
     }
     host_lock_memory(&state.priority);
     state.priority_held = true;
-    sleep_until_ns(moment_ns - PRIORITY_LEAD_NS);
+    sleep_until_ns(record.moment_ns - PRIORITY_LEAD_NS);
     host_raise_priority(&state.priority);
-    std::int64_t near_ns = moment_ns - APPROACH_NS;
+    std::int64_t near_ns = record.moment_ns - APPROACH_NS;
     sleep_until_ns(near_ns);
     std::int64_t late_ns = host_monotonic_ns() - near_ns;
     if (late_ns < 0 || late_ns > APPROACH_NS) late_ns = 0;
-    std::int64_t allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
-    sleep_until_ns(moment_ns - allowance_ns);
-    return note_setting(write_rtc(setting), setting);
+    record.late_ns = late_ns;
+    record.allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
+    sleep_until_ns(record.moment_ns - record.allowance_ns);
+    if (tracing) record.woke_ns = host_monotonic_ns();
+    return note_setting(write_rtc(setting), setting, &record);
 }
 
 // The reading that gives the fields the setting keeps is made before the
@@ -489,6 +501,7 @@ std::int64_t monotonic_ms() { return host_monotonic_ns() / NS_PER_MS; }
 
 int finish() {
     let_go_of_priority();
+    host_write_trace();
     if (state.descriptor < 0) return MACHINE_OK;
     int descriptor = state.descriptor;
     state.descriptor = -1;
