@@ -95,7 +95,7 @@ setting() {
 # the divider restarted (the boundary after, less half a second).
 trace=$work/setting.trace
 phase_row() {
-  tool=$1 load=$2 before=$3 after=$4 record=$5
+  tool=$1 before=$3 after=$4 record=$5
   echo "$before $after" | awk -v tool="$tool" -v record="$record" '
     function wrap(ms) { while (ms >= 500) ms -= 1000; while (ms < -500) ms += 1000; return ms }
     function ms_of(ns) { return ns / 1e6 }
@@ -129,6 +129,11 @@ wanted phase && for load in quiet busy; do
       SKEWADJ_HOST_TRACE=$trace setting $tool >/dev/null 2>&1
       after=$(boundary)
       record=$(tail -n 1 "$trace" 2>/dev/null)
+      # a boundary rtcprobe did not find is no error of the setting's
+      if [ "$(echo "$before" | wc -w)" != 4 ] || [ "$(echo "$after" | wc -w)" != 4 ]; then
+        echo "BENCH phase-unmeasured $tool load=$load before=$(echo $before | tr ' ' ,) after=$(echo $after | tr ' ' ,)"
+        continue
+      fi
       echo "BENCH phase $tool load=$load $(phase_row "$tool" "$load" "$before" "$after" "${record#setting }")"
     done
   done

@@ -38,6 +38,9 @@ for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'
   printf '%-22s %-6s %-10s %-10s %-26s %s\n' "$tool" "${load#load=}" ${stats} "$range" "$delay"
 done
 
+unmeasured=$(awk '$2 == "phase-unmeasured"' "$file" | wc -l)
+[ "$unmeasured" = 0 ] || echo "($unmeasured settings left out: rtcprobe found no boundary before or after them)"
+
 echo "--- where skewadj's settings lost their time (ms, min/median/max over the settings of each row)"
 printf '%-14s %-6s %-22s %-22s %-22s %-22s %s\n' setting load "tick sighted late" "approach woke late" "last sleep woke late" allowance "restart after wake"
 for key in $(awk '$2 == "phase" && / sighting_ms=/ { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'); do

@@ -194,7 +194,11 @@ int find_edges(int descriptor, int count) {
         double old_ms = now_ms(CLOCK_MONOTONIC);
         double new_ms = old_ms;
         double realtime_ms = 0;
-        double give_up_ms = old_ms + 100.0;
+        /* the kernel answers an update interrupt asked for just as the second
+           turns at once, away from any boundary: the first is then searched
+           for through a whole second */
+        double window_ms = edge == 1 ? 1100.0 : 100.0;
+        double give_up_ms = old_ms + window_ms;
         for (;;) {
             unsigned char second = cmos_seconds();
             new_ms = now_ms(CLOCK_MONOTONIC);
@@ -202,7 +206,7 @@ int find_edges(int descriptor, int count) {
             if (second != old_second) break;
             old_ms = new_ms;
             if (new_ms > give_up_ms) {
-                std::fprintf(stderr, "rtcprobe: no boundary within 100 ms of the one expected\n");
+                std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
                 return 1;
             }
         }

@@ -9,10 +9,10 @@
 struct host_setting_record {
     std::int64_t tick_ns;       /* the sighting of the tick the moment counts from */
     std::int64_t moment_ns;     /* half a second after it */
-    std::int64_t late_ns;       /* how late the sleep before the last woke */
-    std::int64_t read_cost_ns;  /* a reading of the RTC at the tick */
+    std::int64_t late_ns;       /* how late the approach's sleeps woke, their median */
+    std::int64_t read_cost_ns;  /* the cheapest reading of the RTC (plain: the one at the tick) */
     std::int64_t allowance_ns;  /* how much earlier than the moment the last sleep ended */
-    std::int64_t woke_ns;       /* the end of the last sleep */
+    std::int64_t woke_ns;       /* the arrival at that instant, the setting's start */
     std::int64_t set_ns;        /* the setting's return */
     bool raised;                /* the last sleep was at real-time priority */
     bool locked;
