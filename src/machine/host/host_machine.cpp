@@ -2,13 +2,14 @@
 // device, the DOS clock's part played by the system clock. Both are read and
 // set in the timescale the RTC keeps (UTC unless /etc/adjtime says LOCAL).
 //
-// Three switches, read from the environment by this backend alone, serve the
+// Four switches, read from the environment by this backend alone, serve the
 // benchmark: SKEWADJ_HOST_POLL=1 waits for the tick by reading the clock
 // over and over instead of through the update interrupt;
 // SKEWADJ_HOST_SET_AT_TICK=1 sets the RTC at once rather than half a second
 // after the tick; SKEWADJ_HOST_PLAIN_SET=1 sets it half a second after the
 // last sighting of the tick, as an ordinary process, with no allowance for
-// how late the sighting and the wake-up came.
+// how late the sighting and the wake-up came; SKEWADJ_HOST_TRACE=PATH
+// records each setting (host_setting_trace.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,10 +57,10 @@ constexpr std::int64_t WAKE_SAMPLE_NS = 15 * NS_PER_MS;
    out on the clock, so that a wake-up later than usual costs nothing */
 constexpr std::int64_t SPIN_NS = 1 * NS_PER_MS;
 /* between the update and the sighting of its interrupt, beyond a wake-up's
-   lateness, the kernel's worker reads the RTC and arms its alarm again before
-   it wakes this process, which then takes the report: about four readings of
-   the RTC; and a setting restarts the divider with its last access, about
-   two readings' worth into it */
+   lateness, the kernel's worker reads the RTC and arms its alarm again around
+   waking this process, which then takes the report: about four readings'
+   cost, as measured on rtc_cmos; and a setting restarts the divider with its
+   last access, about two readings' worth into it */
 constexpr std::int64_t SIGHTING_READINGS = 4;
 constexpr std::int64_t RESTART_READINGS = 2;
 constexpr std::int64_t SECOND_NS = 1000 * NS_PER_MS;
