@@ -194,9 +194,9 @@ int find_edges(int descriptor, int count) {
         double old_ms = now_ms(CLOCK_MONOTONIC);
         double new_ms = old_ms;
         double realtime_ms = 0;
-        /* the kernel answers an update interrupt asked for just as the second
-           turns at once, away from any boundary: the first is then searched
-           for through a whole second */
+        /* a report of the update interrupt can come away from any boundary
+           (the kernel's alarm, armed just as the second turns, may fire at
+           once): the first boundary is searched for through a whole second */
         double window_ms = edge == 1 ? 1100.0 : 100.0;
         double give_up_ms = old_ms + window_ms;
         for (;;) {
