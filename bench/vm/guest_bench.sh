@@ -5,9 +5,13 @@
 #   --systohc; busybox hwclock -r, -s, -w) and of a static true, ROUNDS times
 #   each, interleaved;
 # - phase: where the RTC's second boundary lands after a setting, on a quiet
-#   guest and beside a busy loop, 2 x ROUNDS settings of each kind;
+#   guest and beside a busy loop, 2 x ROUNDS settings of each kind (or
+#   PHASE_SETS), with skewadj's own record of each; and how late a plain
+#   sleep at the same priority wakes, as many times;
 # - system-minus-rtc: the system clock against the RTC after an hour's step
 #   within the day and across midnight.
+# PARTS (default "cost phase system") picks the parts, PHASE_TOOLS the
+# settings of the phase rows.
 # Runs only inside the test guest: its /init sets the marker, its kernel
 # command line names the mode and its root holds /guest/in-guest.
 if [ "${SKEWADJ_VM_GUEST:-}" != 1 ] || [ ! -e /guest/in-guest ] || ! grep -q 'skewadj_vm=' /proc/cmdline; then
@@ -18,7 +22,12 @@ fi
 
 CR=$(printf '\r')
 ROUNDS=${ROUNDS:-5}
-SETS=$((ROUNDS * 2))
+# what bench/vm/run.sh was asked for beyond the rounds: PARTS, PHASE_SETS, PHASE_TOOLS
+if [ -f /guest/bench_settings.sh ]; then . /guest/bench_settings.sh; fi
+PARTS=${PARTS:-cost phase system}
+SETS=${PHASE_SETS:-$((ROUNDS * 2))}
+PHASE_TOOLS=${PHASE_TOOLS:-skewadj skewadj-plain util-linux-systohc busybox-w}
+wanted() { case " $PARTS " in *" $1 "*) return 0 ;; esac; return 1; }
 UTIL_LINUX=/opt/util-linux/hwclock
 [ -x "$UTIL_LINUX" ] || { echo "BENCH-ERROR util-linux hwclock missing from the guest"; exit 1; }
 
@@ -43,7 +52,7 @@ echo "BENCH-INFO $(uname -r) $(grep -m1 'model name' /proc/cpuinfo | tr -s ' ')"
 
 # Each automatic run follows a +h, an hour later by the clock, and so steps
 # the clocks by a second or more.
-for round in $(seq "$ROUNDS"); do
+wanted cost && for round in $(seq "$ROUNDS"); do
   cost true /bin/true
   cost skewadj-usage skewadj -?
   cost skewadj-hour skewadj +h
@@ -80,24 +89,56 @@ setting() {
   esac
 }
 
-for load in quiet busy; do
+# skewadj's own record of each setting (SKEWADJ_HOST_TRACE) places it
+# against the boundary before: how late the tick was sighted, how late the
+# last two sleeps woke, the allowance, and how long after the last wake-up
+# the divider restarted (the boundary after, less half a second).
+trace=$work/setting.trace
+phase_row() {
+  tool=$1 before=$3 after=$4 record=$5
+  echo "$before $after" | awk -v tool="$tool" -v record="$record" '
+    function wrap(ms) { while (ms >= 500) ms -= 1000; while (ms < -500) ms += 1000; return ms }
+    function ms_of(ns) { return ns / 1e6 }
+    function within(ns) { return (ns % 1e9) / 1e6 }
+    {
+      moved = wrap($5 - $1)
+      against = $6; if (against >= 500) against -= 1000
+      error = tool ~ /^skewadj/ ? moved : against
+      printf "error_ms=%.2f monotonic_shift_ms=%.2f system_at_boundary_ms=%.2f interrupt_delay_ms=%.2f uncertainty_ms=%.3f", error, moved, against, $8, $7
+      n = split(record, pairs, " ")
+      for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); f[kv[1]] = kv[2] }
+      if (n > 1 && f["woke_ns"] > 0) {
+        printf " sighting_ms=%.3f late_ms=%.3f last_late_ms=%.3f read_cost_ms=%.3f allowance_ms=%.3f restart_after_wake_ms=%.3f ioctl_ms=%.3f rt=%d",
+          wrap(within(f["tick_ns"]) - $1), ms_of(f["late_ns"]),
+          ms_of(f["woke_ns"] - (f["moment_ns"] - f["allowance_ns"])), ms_of(f["read_cost_ns"]),
+          ms_of(f["allowance_ns"]), wrap($5 - 500 - within(f["woke_ns"])), ms_of(f["set_ns"] - f["woke_ns"]), f["raised"]
+      }
+    }'
+}
+
+wanted phase && for load in quiet busy; do
   if [ $load = busy ]; then
     busybox sh -c 'while :; do :; done' &
     spinner=$!
   fi
   for round in $(seq "$SETS"); do
-    for tool in skewadj skewadj-plain util-linux-systohc busybox-w; do
+    for tool in $PHASE_TOOLS; do
       set_clocks "2026-05-05 10:00:00"
       before=$(boundary)
-      setting $tool >/dev/null 2>&1
+      rm -f "$trace"
+      SKEWADJ_HOST_TRACE=$trace setting $tool >/dev/null 2>&1
       after=$(boundary)
-      echo "BENCH phase $tool load=$load $(echo "$before $after" | awk -v tool=$tool '{
-        moved = $5 - $1; while (moved >= 500) moved -= 1000; while (moved < -500) moved += 1000
-        against = $6; if (against >= 500) against -= 1000
-        error = tool ~ /^skewadj/ ? moved : against
-        printf "error_ms=%.2f monotonic_shift_ms=%.2f system_at_boundary_ms=%.2f interrupt_delay_ms=%.2f uncertainty_ms=%.3f", error, moved, against, $8, $7 }')"
+      record=$(tail -n 1 "$trace" 2>/dev/null)
+      # a boundary rtcprobe did not find is no error of the setting's
+      if [ "$(echo "$before" | wc -w)" != 4 ] || [ "$(echo "$after" | wc -w)" != 4 ]; then
+        echo "BENCH phase-unmeasured $tool load=$load before=$(echo $before | tr ' ' ,) after=$(echo $after | tr ' ' ,)"
+        continue
+      fi
+      echo "BENCH phase $tool load=$load $(phase_row "$tool" "$load" "$before" "$after" "${record#setting }")"
     done
   done
+  # the guest's timer alone at the same priority: no RTC, no interrupt of it
+  rtcprobe sleep "$SETS" | sed "s/^sleep /BENCH sleep load=$load /"
   if [ $load = busy ]; then
     kill $spinner
     wait $spinner 2>/dev/null
@@ -107,7 +148,7 @@ done
 # Where the system clock lands against the RTC after an hour's step, within
 # a day and across midnight forward and back (the date work comes between the
 # RTC's setting and the system clock's).
-for row in "2026-07-10 12:00:00|+h" "2026-01-31 23:30:00|+h" "2026-02-01 00:30:00|-h"; do
+wanted system && for row in "2026-07-10 12:00:00|+h" "2026-01-31 23:30:00|+h" "2026-02-01 00:30:00|-h"; do
   start=${row%|*}; operation=${row#*|}
   for round in $(seq "$ROUNDS"); do
     set_clocks "$start"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Boots the test guest in benchmark mode and summarises its figures. Run from
-# anywhere: [ROUNDS=N] bash bench/vm/run.sh [BINARY_DIR] (N rounds of each
-# cost figure and 2N settings of each phase figure, default 5). skewadj and
-# the hwclock tools run only in the guest.
+# anywhere: [ROUNDS=N] [PHASE_SETS=M] [PARTS="cost phase system"]
+# [PHASE_TOOLS="skewadj skewadj-plain util-linux-systohc busybox-w"]
+# bash bench/vm/run.sh [BINARY_DIR] (N rounds of each cost figure, default 5,
+# and M settings of each phase row, default 2N; PARTS picks the parts,
+# PHASE_TOOLS the phase rows). skewadj and the hwclock tools run only in the
+# guest.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${1:-$src/build-bench/vm}
@@ -34,6 +37,13 @@ for library in $(ldd "$work/util-linux/sbin/hwclock" | grep -o '/[^ ]*'); do
 done
 echo "bench/vm: util-linux hwclock from $(basename "$deb"), busybox $(/bin/busybox | head -n 1 | awk '{print $2}')"
 
+case ${PHASE_SETS:-1} in '' | *[!0-9]*) echo "bench/vm: PHASE_SETS is a count, not $PHASE_SETS" >&2; exit 1 ;; esac
+mkdir -p "$work/root/guest"
+{
+  [ -z "${PARTS:-}" ] || printf "PARTS='%s'\n" "$PARTS"
+  [ -z "${PHASE_SETS:-}" ] || printf "PHASE_SETS='%s'\n" "$PHASE_SETS"
+  [ -z "${PHASE_TOOLS:-}" ] || printf "PHASE_TOOLS='%s'\n" "$PHASE_TOOLS"
+} >"$work/root/guest/bench_settings.sh"
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 console="$bin/bench-console.log"
 vm_boot "$kernel" "$work/initrd.gz" 2026-03-15T08:05:00 bench 2400 "$console" "skewadj_rounds=${ROUNDS:-5}" || echo "bench/vm: qemu ended with $?" >&2

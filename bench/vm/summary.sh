@@ -4,7 +4,9 @@
 # / max over the rounds, with each round's CPU over that round's static true
 # and the median CPU over the median true;
 # phases as the mean and largest |error| over the settings, with the median
-# delay of the update interrupt to an ordinary process in the same settings.
+# delay of the update interrupt to an ordinary process in the same settings;
+# where skewadj's settings lost their time, from its record of each; how late
+# a plain sleep woke.
 set -euo pipefail
 file=$1
 
@@ -34,6 +36,28 @@ for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'
   range=$(echo "$lines" | field error_ms | median_of)
   delay=$(echo "$lines" | field interrupt_delay_ms | median_of | awk '{ print $2 }')
   printf '%-22s %-6s %-10s %-10s %-26s %s\n' "$tool" "${load#load=}" ${stats} "$range" "$delay"
+done
+
+unmeasured=$(awk '$2 == "phase-unmeasured"' "$file" | wc -l)
+[ "$unmeasured" = 0 ] || echo "($unmeasured settings left out: rtcprobe found no boundary before or after them)"
+
+echo "--- where skewadj's settings lost their time (ms, min/median/max over the settings of each row)"
+printf '%-14s %-6s %-22s %-22s %-22s %-22s %s\n' setting load "tick sighted late" "approach woke late" "last sleep woke late" allowance "restart after wake"
+for key in $(awk '$2 == "phase" && / sighting_ms=/ { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'); do
+  tool=${key%/*}; load=${key#*/}
+  lines=$(awk -v t="$tool" -v l="$load" '$2 == "phase" && $3 == t && $4 == l && / sighting_ms=/' "$file")
+  row=
+  for name in sighting_ms late_ms last_late_ms allowance_ms restart_after_wake_ms; do
+    row="$row $(echo "$lines" | field $name | median_of | tr ' ' /)"
+  done
+  printf '%-14s %-6s %-22s %-22s %-22s %-22s %s\n' "$tool" "${load#load=}" $row
+done
+
+echo "--- a plain sleep at the setting's priority, no RTC (ms late: mean, min/median/max)"
+for load in $(awk '$2 == "sleep" { print $3 }' "$file" | awk '!seen[$0]++'); do
+  lines=$(awk -v l="$load" '$2 == "sleep" && $3 == l' "$file")
+  mean=$(echo "$lines" | field late_ms | awk '{ s += $1 } END { printf "%.3f", s / NR }')
+  printf '%-6s %s %s\n' "${load#load=}" "$mean" "$(echo "$lines" | field late_ms | median_of)"
 done
 
 echo "--- system clock minus RTC after an hour's step (ms, min/median/max)"

@@ -14,6 +14,11 @@
 //                            the boundary's uncertainty; first the delay from
 //                            the boundary to the arrival of the update interrupt
 //                            at a process of ordinary priority
+//   rtcprobe sleep [COUNT]   sleeps COUNT (default 30) times to an absolute
+//                            CLOCK_MONOTONIC instant 200-300 ms ahead, at the
+//                            real-time priority skewadj takes for its setting
+//                            where allowed, and prints how late each woke, in
+//                            milliseconds: the guest's timer alone, no RTC
 //   rtcprobe run PROGRAM...  runs PROGRAM and prints its wall time and CPU
 //                            time (user + system) in milliseconds; with
 //                            RTCPROBE_QUIET set, PROGRAM's output is dropped
@@ -189,7 +194,11 @@ int find_edges(int descriptor, int count) {
         double old_ms = now_ms(CLOCK_MONOTONIC);
         double new_ms = old_ms;
         double realtime_ms = 0;
-        double give_up_ms = old_ms + 100.0;
+        /* a report of the update interrupt can come away from any boundary
+           (the kernel's alarm, armed just as the second turns, may fire at
+           once): the first boundary is searched for through a whole second */
+        double window_ms = edge == 1 ? 1100.0 : 100.0;
+        double give_up_ms = old_ms + window_ms;
         for (;;) {
             unsigned char second = cmos_seconds();
             new_ms = now_ms(CLOCK_MONOTONIC);
@@ -197,7 +206,7 @@ int find_edges(int descriptor, int count) {
             if (second != old_second) break;
             old_ms = new_ms;
             if (new_ms > give_up_ms) {
-                std::fprintf(stderr, "rtcprobe: no boundary within 100 ms of the one expected\n");
+                std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
                 return 1;
             }
         }
@@ -213,6 +222,22 @@ int find_edges(int descriptor, int count) {
         std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d\n",
                     within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
                     edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0);
+    }
+    return 0;
+}
+
+// The same sleep as skewadj's last one before a setting: SCHED_FIFO 10 with
+// the memory locked. The instants fall at varying points of the second so
+// that no periodic work of the guest lines up with them.
+int sleep_lateness(int count) {
+    sched_param priority = {};
+    priority.sched_priority = 10;
+    bool real_time = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+    if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
+    for (int round = 0; round < count; ++round) {
+        double instant_ms = now_ms(CLOCK_MONOTONIC) + 200.0 + (round * 37) % 100;
+        sleep_until_ms(instant_ms);
+        std::printf("sleep late_ms=%.3f rt=%d\n", now_ms(CLOCK_MONOTONIC) - instant_ms, real_time ? 1 : 0);
     }
     return 0;
 }
@@ -276,8 +301,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "edge") == 0) {
         return on_rtc(find_edges, argc >= 3 ? std::atoi(argv[2]) : 2);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) return sleep_lateness(argc >= 3 ? std::atoi(argv[2]) : 30);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
-    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
+    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
     return 2;
 }

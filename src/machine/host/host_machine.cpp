@@ -2,13 +2,14 @@
 // device, the DOS clock's part played by the system clock. Both are read and
 // set in the timescale the RTC keeps (UTC unless /etc/adjtime says LOCAL).
 //
-// Three switches, read from the environment by this backend alone, serve the
+// Four switches, read from the environment by this backend alone, serve the
 // benchmark: SKEWADJ_HOST_POLL=1 waits for the tick by reading the clock
 // over and over instead of through the update interrupt;
 // SKEWADJ_HOST_SET_AT_TICK=1 sets the RTC at once rather than half a second
 // after the tick; SKEWADJ_HOST_PLAIN_SET=1 sets it half a second after the
 // last sighting of the tick, as an ordinary process, with no allowance for
-// how late the sighting and the wake-up came.
+// how late the sighting and the wake-up came; SKEWADJ_HOST_TRACE=PATH
+// records each setting (host_setting_trace.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +22,12 @@
 #include <unistd.h>
 
 #include "machine/bcd.h"
+#include "machine/host/host_approach.h"
 #include "machine/host/host_boot_time.h"
 #include "machine/host/host_coarse_clock.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_priority.h"
+#include "machine/host/host_setting_trace.h"
 #include "machine/host/host_timescale.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/host/host_utc_calendar.h"
@@ -46,10 +49,22 @@ constexpr int TICK_WAIT_MS = 1100;
 /* an MC146818 whose divider restarts on a setting updates half a second later */
 constexpr std::int64_t SETTING_DELAY_NS = 500 * NS_PER_MS;
 constexpr long NS_PER_HUNDREDTH = 10000000;
-/* how long before the setting moment the real-time priority is taken, and
-   when the sleep that measures how late a wake-up comes ends */
-constexpr std::int64_t PRIORITY_LEAD_NS = 20 * NS_PER_MS;
-constexpr std::int64_t APPROACH_NS = 5 * NS_PER_MS;
+/* how long before the setting moment the real-time priority is taken; the
+   sleeps that measure how late a wake-up comes and what a reading costs then
+   fill all but the last 15 ms of it, each as long as the last, since a CPU
+   idle longer wakes later */
+constexpr std::int64_t PRIORITY_LEAD_NS = 60 * NS_PER_MS;
+constexpr std::int64_t WAKE_SAMPLE_NS = 15 * NS_PER_MS;
+/* the final sleep ends this long before the instant, which is then waited
+   out on the clock, so that a wake-up later than usual costs nothing */
+constexpr std::int64_t SPIN_NS = 1 * NS_PER_MS;
+/* between the update and the sighting of its interrupt, beyond a wake-up's
+   lateness, the kernel's worker reads the RTC and arms its alarm again around
+   waking this process, which then takes the report: about four readings'
+   cost, as measured on rtc_cmos; and a setting restarts the divider with its
+   last access, about two readings' worth into it */
+constexpr std::int64_t SIGHTING_READINGS = 4;
+constexpr std::int64_t RESTART_READINGS = 2;
 constexpr std::int64_t SECOND_NS = 1000 * NS_PER_MS;
 /* how far a sighting of a tick may be from whole seconds after an earlier one
    and still count as late, and over how many seconds ticks are carried */
@@ -320,56 +335,67 @@ int answer_date(register_block* block) {
     return MACHINE_OK;
 }
 
-void sleep_until_ns(std::int64_t instant_ns) {
-    timespec instant = {static_cast<time_t>(instant_ns / (1000 * NS_PER_MS)),
-                        static_cast<long>(instant_ns % (1000 * NS_PER_MS))};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &instant, nullptr) == EINTR) {
-    }
-}
-
 void let_go_of_priority() {
     if (!state.priority_held) return;
     state.priority_held = false;
     host_restore_priority(&state.priority);
 }
 
-// A setting made at the tick would leave a chip that restarts its divider
-// half a second ahead; half a second later it is right whether it restarts
-// or not. The process locks its memory for the wait, where allowed, so that
-// no page of it is out on swap at the moment, sleeps as it is until shortly
-// before that moment and then at real-time priority, where allowed, so that a
-// busy CPU does not make it late. The last sleep ends early
-// by delays measured in this run: twice how late the sleep before it woke
-// (once for the wake-up to come, once for the interrupt that showed the tick,
-// which reached the process the same way), and how long a reading of the RTC
-// took at the tick (the kernel reads the clock between the update and the
-// wake-up, and the setting's own accesses precede the divider's restart). The setting is the first system call on waking;
-// the priority is held through the system clock's setting that follows.
-int note_setting(int outcome, const rtc_time* setting) {
+// The last setting made at the setting moment, restarting the divider at
+// restart_ns, for the system clock's setting that may follow.
+int note_setting(int outcome, const rtc_time* setting, std::int64_t restart_ns, host_setting_record* record) {
     state.set_at_moment = outcome == MACHINE_OK;
     state.set_to = *setting;
-    state.set_ns = host_monotonic_ns();
+    state.set_ns = restart_ns;
+    record->set_ns = host_monotonic_ns();
+    record->raised = state.priority.raised;
+    record->locked = state.priority.locked;
+    host_keep_setting(record);
     return outcome;
 }
 
+// A setting made at the tick would leave a chip that restarts its divider
+// half a second ahead; half a second later it is right whether it restarts
+// or not. The tick is sighted late, by the update interrupt's way to this
+// process, and the setting's divider restarts some way into the ioctl, so
+// the setting is made early by both. The process locks its memory for the
+// wait, where allowed, so that no page of it is out on swap at the moment,
+// sleeps as it is until shortly before that moment and then at real-time
+// priority, where allowed, so that a busy CPU does not make it late. There
+// it sleeps a few times to learn how late it wakes (the median, which one
+// wake-up stalled by the host does not move) and what a reading of the RTC
+// costs (the cheapest: a reading preempted says nothing of the device), and
+// from those the allowance; it arrives at the instant by waiting out the
+// last millisecond on the clock. The setting is the first system call after
+// the arrival; the priority is held through the system clock's setting that
+// follows.
 int set_at_moment(rtc_time* setting) {
-    std::int64_t moment_ns = state.tick_ns + SETTING_DELAY_NS;
+    host_setting_record record = {};
+    record.tick_ns = state.tick_ns;
+    record.moment_ns = state.tick_ns + SETTING_DELAY_NS;
     state.tick_seen = false;
     if (state.plain_setting) {
-        sleep_until_ns(moment_ns);
-        return note_setting(write_rtc(setting), setting);
+        bool tracing = host_trace_wanted();
+        record.read_cost_ns = state.read_cost_ns;
+        host_sleep_until(record.moment_ns);
+        if (tracing) record.woke_ns = host_monotonic_ns();
+        int outcome = write_rtc(setting);
+        return note_setting(outcome, setting, host_monotonic_ns(), &record);
     }
     host_lock_memory(&state.priority);
     state.priority_held = true;
-    sleep_until_ns(moment_ns - PRIORITY_LEAD_NS);
+    std::int64_t lead_ns = record.moment_ns - PRIORITY_LEAD_NS;
+    host_sleep_until(lead_ns);
     host_raise_priority(&state.priority);
-    std::int64_t near_ns = moment_ns - APPROACH_NS;
-    sleep_until_ns(near_ns);
-    std::int64_t late_ns = host_monotonic_ns() - near_ns;
-    if (late_ns < 0 || late_ns > APPROACH_NS) late_ns = 0;
-    std::int64_t allowance_ns = 2 * late_ns + (state.read_cost_ns <= APPROACH_NS ? state.read_cost_ns : 0);
-    sleep_until_ns(moment_ns - allowance_ns);
-    return note_setting(write_rtc(setting), setting);
+    host_approach approach = {};
+    host_measure_approach(state.descriptor, lead_ns, WAKE_SAMPLE_NS, state.read_cost_ns, &approach);
+    std::int64_t restart_ns = RESTART_READINGS * approach.reading_ns;
+    record.late_ns = approach.wake_ns;
+    record.read_cost_ns = approach.reading_ns;
+    record.allowance_ns = approach.wake_ns + SIGHTING_READINGS * approach.reading_ns + restart_ns;
+    record.woke_ns = host_arrive_at(record.moment_ns - record.allowance_ns, SPIN_NS);
+    int outcome = write_rtc(setting);
+    return note_setting(outcome, setting, record.woke_ns + restart_ns, &record);
 }
 
 // The reading that gives the fields the setting keeps is made before the
@@ -578,6 +604,7 @@ std::int64_t monotonic_ms() { return host_monotonic_ns() / NS_PER_MS; }
 // the last close), which the waits left on.
 int finish() {
     let_go_of_priority();
+    host_write_trace();
     if (state.descriptor < 0) return MACHINE_OK;
     int descriptor = state.descriptor;
     state.descriptor = -1;

@@ -1,0 +1,51 @@
+#include "machine/host/host_setting_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+/* an automatic run sets the time, and across midnight the date too */
+constexpr int KEPT_SETTINGS = 4;
+constexpr int LINE_SIZE = 256;
+
+host_setting_record kept[KEPT_SETTINGS];
+int kept_count;
+
+const char* trace_path() {
+    const char* path = std::getenv("SKEWADJ_HOST_TRACE");
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+}  // namespace
+
+bool host_trace_wanted() { return trace_path() != nullptr; }
+
+void host_keep_setting(const host_setting_record* record) {
+    if (kept_count < KEPT_SETTINGS) kept[kept_count++] = *record;
+}
+
+void host_write_trace() {
+    int count = kept_count;
+    kept_count = 0;
+    const char* path = trace_path();
+    if (path == nullptr || count == 0) return;
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (descriptor < 0) return;
+    for (int index = 0; index < count; ++index) {
+        const host_setting_record& record = kept[index];
+        char line[LINE_SIZE];
+        int length = std::snprintf(
+            line, sizeof line,
+            "setting tick_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld allowance_ns=%lld "
+            "woke_ns=%lld set_ns=%lld raised=%d locked=%d\n",
+            static_cast<long long>(record.tick_ns), static_cast<long long>(record.moment_ns),
+            static_cast<long long>(record.late_ns), static_cast<long long>(record.read_cost_ns),
+            static_cast<long long>(record.allowance_ns), static_cast<long long>(record.woke_ns),
+            static_cast<long long>(record.set_ns), record.raised ? 1 : 0, record.locked ? 1 : 0);
+        if (length > 0 && length < LINE_SIZE) static_cast<void>(write(descriptor, line, static_cast<std::size_t>(length)));
+    }
+    close(descriptor);
+}

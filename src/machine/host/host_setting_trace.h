@@ -1,0 +1,32 @@
+// What a setting at the setting moment planned and met, for the benchmark:
+// with SKEWADJ_HOST_TRACE=PATH the backend appends one line per setting to
+// PATH when the run finishes, after both clocks are set, so that the writing
+// delays neither. All instants are CLOCK_MONOTONIC in nanoseconds.
+#pragma once
+
+#include <cstdint>
+
+struct host_setting_record {
+    std::int64_t tick_ns;       /* the sighting of the tick the moment counts from */
+    std::int64_t moment_ns;     /* half a second after it */
+    std::int64_t late_ns;       /* how late the approach's sleeps woke, their median */
+    std::int64_t read_cost_ns;  /* the cheapest reading of the RTC (plain: the one at the tick) */
+    std::int64_t allowance_ns;  /* how much earlier than the moment the last sleep ended */
+    std::int64_t woke_ns;       /* the arrival at that instant, the setting's start */
+    std::int64_t set_ns;        /* the setting's return */
+    bool raised;                /* the last sleep was at real-time priority */
+    bool locked;
+};
+
+// Whether SKEWADJ_HOST_TRACE names a file: only then is the end of the last
+// sleep read, a system call between it and the setting.
+bool host_trace_wanted();
+
+// Keeps *record for host_write_trace; settings beyond the few a run makes
+// are not kept.
+void host_keep_setting(const host_setting_record* record);
+
+// Appends the kept settings to the file SKEWADJ_HOST_TRACE names, if any,
+// and forgets them. A file that cannot be written is passed over: the trace
+// serves the benchmark and never fails a run.
+void host_write_trace();
