@@ -32,7 +32,7 @@ void host_write_trace() {
     kept_count = 0;
     const char* path = trace_path();
     if (path == nullptr || count == 0) return;
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (descriptor < 0) return;
     for (int index = 0; index < count; ++index) {
         const host_setting_record& record = kept[index];

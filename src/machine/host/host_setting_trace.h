@@ -1,7 +1,8 @@
 // What a setting at the setting moment planned and met, for the benchmark:
 // with SKEWADJ_HOST_TRACE=PATH the backend appends one line per setting to
 // PATH when the run finishes, after both clocks are set, so that the writing
-// delays neither. All instants are CLOCK_MONOTONIC in nanoseconds.
+// delays neither (a symbolic link at PATH is not followed). All instants are
+// CLOCK_MONOTONIC in nanoseconds.
 #pragma once
 
 #include <cstdint>
