@@ -17,7 +17,9 @@ enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
 // One line without its line end; false at the end of the file. *too_long
 // is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it.
+// without its line end, as a write cut off leaves it. The line's plain
+// characters are walked where the stream holds them; the others (a CR, a
+// buffer's end) come a call at a time.
 bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     int length = 0;
     int ch = stream_get(file);
@@ -26,6 +28,15 @@ bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     while (ch >= 0 && ch != '\n') {
         if (length == JOURNAL_LINE_MAX) *too_long = true;
         if (!*too_long) text[length++] = static_cast<char>(ch);
+        const unsigned char* lent = nullptr;
+        int count = stream_lend(file, &lent);
+        int used = 0;
+        while (used < count && lent[used] != '\n') {
+            if (length == JOURNAL_LINE_MAX) *too_long = true;
+            if (!*too_long) text[length++] = static_cast<char>(lent[used]);
+            ++used;
+        }
+        if (count != 0) stream_take(file, used);
         ch = stream_get(file);
     }
     text[length] = '\0';
@@ -55,9 +66,14 @@ void take_line(journal_state* journal, const journal_line* line) {
     journal->auto_seconds = line->auto_seconds;
 }
 
-// Reads the journal from its start.
+// Reads the journal from its start. Every line is checked, but only the
+// last of a known kind and the pending intent give the journal their values:
+// their texts are kept, each in a buffer of its own, until the end.
 read_outcome read_through(stream* file, journal_state* journal) {
-    char text[JOURNAL_LINE_MAX + 1];
+    char texts[3][JOURNAL_LINE_MAX + 1];
+    char* text = texts[0];
+    const char* last = nullptr;
+    const char* pending = nullptr;
     bool too_long = false;
     bool torn = false;
     if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
@@ -65,11 +81,31 @@ read_outcome read_through(stream* file, journal_state* journal) {
     // A torn line may read as a whole one with a number cut short, and a line
     // appended after it would be joined to it: the journal is damaged.
     while (next_text(file, text, &too_long, &torn)) {
-        journal_line line = {};
-        if (too_long || torn || !read_journal_line(text, &line)) return READ_DAMAGED;
+        journal_kind kind = JOURNAL_UNKNOWN;
+        if (too_long || torn || !check_journal_line(text, &kind)) return READ_DAMAGED;
+        if (kind == JOURNAL_UNKNOWN) continue;
+        last = text;
+        if (kind == JOURNAL_INTENT) {
+            pending = text;
+        } else if (kind != JOURNAL_HOUR && kind != JOURNAL_FOLD) {
+            pending = nullptr;
+        }
+        for (char* buffer : texts) {
+            if (buffer != last && buffer != pending) text = buffer;
+        }
+    }
+    if (stream_read_failed(file) != 0) return READ_DAMAGED;
+    // Taken in their order: the lines after a pending intent leave it pending.
+    journal_line line = {};
+    if (pending != nullptr && pending != last) {
+        if (!read_journal_line(pending, &line)) return READ_DAMAGED;
         take_line(journal, &line);
     }
-    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+    if (last != nullptr) {
+        if (!read_journal_line(last, &line)) return READ_DAMAGED;
+        take_line(journal, &line);
+    }
+    return READ_WHOLE;
 }
 
 void forget(journal_state* journal) {

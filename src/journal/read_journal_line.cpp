@@ -1,8 +1,8 @@
 #include "journal/read_journal_line.h"
 
 #include "journal/write_journal_line.h"
+#include "textio/convert_number_text.h"
 #include "textio/is_finite.h"
-#include "textio/text_to_double.h"
 #include "timecal/calendar.h"
 
 namespace {
@@ -11,6 +11,9 @@ constexpr int FIELDS_MAX = 12;
 constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
 constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
 constexpr int NUMBER_TEXT_MAX = 32;
+/* a number whose digits and powers of ten come to at most this is finite,
+   however its conversion rounds */
+constexpr std::int32_t SURELY_FINITE_POWER = 300;
 
 struct field {
     const char* text;
@@ -57,7 +60,8 @@ bool in_range(std::int16_t value, std::int16_t lowest, std::int16_t highest) {
 }
 
 // YYYY-MM-DD and HH:MM:SS.mmm, each field in its range.
-bool read_reading(const field* date, const field* time, time_record* reading, std::int16_t* phase_ms) {
+bool read_reading(const field* date, const field* time, bool with_values, time_record* reading,
+                  std::int16_t* phase_ms) {
     const char* text = date->text;
     std::int16_t year = 0;
     std::int16_t month = 0;
@@ -79,7 +83,7 @@ bool read_reading(const field* date, const field* time, time_record* reading, st
         !in_range(minute, 0, 59) || !in_range(second, 0, 59)) {
         return false;
     }
-    make_tm(year, month, day, hour, minute, second, reading);
+    if (with_values) make_tm(year, month, day, hour, minute, second, reading);
     return true;
 }
 
@@ -112,22 +116,60 @@ bool read_count_32(const field* item, bool signed_form, std::int32_t* value) {
     return true;
 }
 
-// A number as %lg writes one: sign, digits, a point, an exponent.
-bool read_number(const field* item, double* value) {
+// Whether the number text, walked as its conversion walks it (a sign, digits
+// and a point, an exponent wrapped to 16 bits), converts to a finite value
+// for certain: its digits and its powers of ten, the exponent's added to the
+// point's, come to at most SURELY_FINITE_POWER. The conversion decides the
+// rest.
+bool surely_finite(const field* item) {
+    const char* text = item->text;
+    const char* end = text + item->length;
+    if (*text == '-' || *text == '+') ++text;
+    std::int32_t digits = 0;
+    std::int16_t scale = 0;
+    bool point_seen = false;
+    for (; text != end; ++text) {
+        if (is_digit(*text)) {
+            ++digits;
+            if (point_seen) --scale;
+        } else if (*text == '.' && !point_seen) {
+            point_seen = true;
+        } else {
+            break;
+        }
+    }
+    if (text != end && *text == 'e') {
+        ++text;
+        bool negative = text != end && *text == '-';
+        if (text != end && (*text == '-' || *text == '+')) ++text;
+        std::int16_t exponent = 0;
+        for (; text != end && is_digit(*text); ++text) {
+            exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
+        }
+        scale = static_cast<std::int16_t>(scale + (negative ? static_cast<std::int16_t>(-exponent) : exponent));
+    }
+    return digits + scale <= SURELY_FINITE_POWER;
+}
+
+// A number as %lg writes one: sign, digits, a point, an exponent; converted
+// with_values, and otherwise only known to convert to a finite value.
+bool read_number(const field* item, bool with_values, double* value) {
     if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
-    char text[NUMBER_TEXT_MAX];
+    const char* text = item->text;
     bool has_digit = false;
     for (int at = 0; at < item->length; ++at) {
-        char ch = item->text[at];
+        char ch = text[at];
         bool allowed = is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e';
         if (!allowed) return false;
         has_digit = has_digit || is_digit(ch);
-        text[at] = ch;
     }
     if (!has_digit || !(is_digit(text[0]) || text[0] == '-')) return false;
-    text[item->length] = '\0';
-    *value = text_to_double(text);
-    return is_finite(*value);
+    if (!with_values && surely_finite(item)) return true;
+    const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
+    double number = 0.0;
+    convert_number_text(first, first + item->length, item->length, &number);
+    *value = number;
+    return is_finite(number);
 }
 
 bool is_dash(const field* item) { return item->length == 1 && item->text[0] == '-'; }
@@ -156,9 +198,9 @@ journal_kind kind_of(const field* item) {
     return JOURNAL_UNKNOWN;
 }
 
-}  // namespace
-
-bool read_journal_line(const char* text, journal_line* line) {
+// The line's fields into *line; with_values false leaves out the work of
+// the reading's and the numbers' values, never a check.
+bool read_line(const char* text, bool with_values, journal_line* line) {
     *line = journal_line{};
     field fields[FIELDS_MAX];
     int count = split(text, fields);
@@ -167,13 +209,14 @@ bool read_journal_line(const char* text, journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return true;
     bool with_boot = line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE;
     if (count != (with_boot ? BOOT_FIELDS : RECORD_FIELDS)) return false;
-    if (!read_reading(&fields[1], &fields[2], &line->reading, &line->phase_ms)) return false;
+    if (!read_reading(&fields[1], &fields[2], with_values, &line->reading, &line->phase_ms)) return false;
     if (!read_count_32(&fields[3], true, &line->step)) return false;
     if (line->kind == JOURNAL_HOUR) {
         if (!is_dash(&fields[4]) || !is_dash(&fields[5]) || !is_dash(&fields[6])) return false;
     } else {
-        if (!read_number(&fields[4], &line->factor) || !read_number(&fields[5], &line->residue) ||
-            !read_number(&fields[6], &line->total)) {
+        if (!read_number(&fields[4], with_values, &line->factor) ||
+            !read_number(&fields[5], with_values, &line->residue) ||
+            !read_number(&fields[6], with_values, &line->total)) {
             return false;
         }
         line->has_record = true;
@@ -185,4 +228,15 @@ bool read_journal_line(const char* text, journal_line* line) {
     line->operation = kind_of(&fields[11]);
     if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL) return false;
     return read_boot(&fields[9], &fields[10], line);
+}
+
+}  // namespace
+
+bool read_journal_line(const char* text, journal_line* line) { return read_line(text, true, line); }
+
+bool check_journal_line(const char* text, journal_kind* kind) {
+    journal_line line;
+    if (!read_line(text, false, &line)) return false;
+    *kind = line.kind;
+    return true;
 }
