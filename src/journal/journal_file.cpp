@@ -4,6 +4,7 @@
 #include "journal/read_journal_line.h"
 #include "journal/write_journal_line.h"
 #include "runtime/stream.h"
+#include "textio/copy_bytes.h"
 #include "textio/format_output.h"
 
 namespace {
@@ -22,24 +23,25 @@ enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 // buffer's end) come a call at a time.
 bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     int length = 0;
+    bool over = false;
     int ch = stream_get(file);
     if (ch < 0) return false;
-    *too_long = false;
     while (ch >= 0 && ch != '\n') {
-        if (length == JOURNAL_LINE_MAX) *too_long = true;
-        if (!*too_long) text[length++] = static_cast<char>(ch);
+        if (length == JOURNAL_LINE_MAX) over = true;
+        if (!over) text[length++] = static_cast<char>(ch);
         const unsigned char* lent = nullptr;
         int count = stream_lend(file, &lent);
         int used = 0;
-        while (used < count && lent[used] != '\n') {
-            if (length == JOURNAL_LINE_MAX) *too_long = true;
-            if (!*too_long) text[length++] = static_cast<char>(lent[used]);
-            ++used;
-        }
+        while (used < count && lent[used] != '\n') ++used;
         if (count != 0) stream_take(file, used);
+        int kept = over || used > JOURNAL_LINE_MAX - length ? JOURNAL_LINE_MAX - length : used;
+        if (used > kept) over = true;
+        copy_bytes(static_cast<std::int16_t>(kept), lent, text + length);
+        length += kept;
         ch = stream_get(file);
     }
     text[length] = '\0';
+    *too_long = over;
     *torn = ch < 0;
     return true;
 }

@@ -116,55 +116,51 @@ bool read_count_32(const field* item, bool signed_form, std::int32_t* value) {
     return true;
 }
 
-// Whether the number text, walked as its conversion walks it (a sign, digits
-// and a point, an exponent wrapped to 16 bits), converts to a finite value
-// for certain: its digits and its powers of ten, the exponent's added to the
-// point's, come to at most SURELY_FINITE_POWER. The conversion decides the
-// rest.
-bool surely_finite(const field* item) {
+bool is_number_char(char ch) { return is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e'; }
+
+// A number as %lg writes one: sign, digits, a point, an exponent. It is
+// walked as its conversion walks it (a sign, digits and a point, an exponent
+// wrapped to 16 bits): one whose digits and powers of ten, the exponent's
+// added to the point's, come to at most SURELY_FINITE_POWER converts to a
+// finite value for certain, and without with_values it is not converted.
+bool read_number(const field* item, bool with_values, double* value) {
+    if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
     const char* text = item->text;
     const char* end = text + item->length;
-    if (*text == '-' || *text == '+') ++text;
-    std::int32_t digits = 0;
+    if (!(is_digit(*text) || *text == '-')) return false;
+    const char* at = text + 1;
+    std::int32_t digits = is_digit(*text) ? 1 : 0;
     std::int16_t scale = 0;
     bool point_seen = false;
-    for (; text != end; ++text) {
-        if (is_digit(*text)) {
+    for (; at != end; ++at) {
+        if (is_digit(*at)) {
             ++digits;
             if (point_seen) --scale;
-        } else if (*text == '.' && !point_seen) {
+        } else if (*at == '.' && !point_seen) {
             point_seen = true;
         } else {
             break;
         }
     }
-    if (text != end && *text == 'e') {
-        ++text;
-        bool negative = text != end && *text == '-';
-        if (text != end && (*text == '-' || *text == '+')) ++text;
+    bool has_digit = digits > 0;
+    if (at != end && *at == 'e') {
+        ++at;
+        bool negative = at != end && *at == '-';
+        if (at != end && (*at == '-' || *at == '+')) ++at;
         std::int16_t exponent = 0;
-        for (; text != end && is_digit(*text); ++text) {
-            exponent = static_cast<std::int16_t>(exponent * 10 + (*text - '0'));
+        for (; at != end && is_digit(*at); ++at) {
+            exponent = static_cast<std::int16_t>(exponent * 10 + (*at - '0'));
+            has_digit = true;
         }
         scale = static_cast<std::int16_t>(scale + (negative ? static_cast<std::int16_t>(-exponent) : exponent));
     }
-    return digits + scale <= SURELY_FINITE_POWER;
-}
-
-// A number as %lg writes one: sign, digits, a point, an exponent; converted
-// with_values, and otherwise only known to convert to a finite value.
-bool read_number(const field* item, bool with_values, double* value) {
-    if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
-    const char* text = item->text;
-    bool has_digit = false;
-    for (int at = 0; at < item->length; ++at) {
-        char ch = text[at];
-        bool allowed = is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e';
-        if (!allowed) return false;
-        has_digit = has_digit || is_digit(ch);
+    /* what follows the number is not converted, but is of its characters */
+    for (; at != end; ++at) {
+        if (!is_number_char(*at)) return false;
+        has_digit = has_digit || is_digit(*at);
     }
-    if (!has_digit || !(is_digit(text[0]) || text[0] == '-')) return false;
-    if (!with_values && surely_finite(item)) return true;
+    if (!has_digit) return false;
+    if (!with_values && digits + scale <= SURELY_FINITE_POWER) return true;
     const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
     double number = 0.0;
     convert_number_text(first, first + item->length, item->length, &number);
