@@ -4,7 +4,6 @@
 #include "journal/read_journal_line.h"
 #include "journal/write_journal_line.h"
 #include "runtime/stream.h"
-#include "textio/copy_bytes.h"
 #include "textio/format_output.h"
 
 namespace {
@@ -18,30 +17,30 @@ enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
 // One line without its line end; false at the end of the file. *too_long
 // is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it. The line's plain
-// characters are walked where the stream holds them; the others (a CR, a
-// buffer's end) come a call at a time.
+// without its line end, as a write cut off leaves it. The characters the
+// stream can lend are walked where it holds them; the others (a CR, a
+// buffer's end) come a call at a time. length counts one past what is kept
+// for a line too long.
 bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     int length = 0;
-    bool over = false;
-    int ch = stream_get(file);
-    if (ch < 0) return false;
-    while (ch >= 0 && ch != '\n') {
-        if (length == JOURNAL_LINE_MAX) over = true;
-        if (!over) text[length++] = static_cast<char>(ch);
+    int ch = 0;
+    for (;;) {
         const unsigned char* lent = nullptr;
         int count = stream_lend(file, &lent);
         int used = 0;
-        while (used < count && lent[used] != '\n') ++used;
-        if (count != 0) stream_take(file, used);
-        int kept = over || used > JOURNAL_LINE_MAX - length ? JOURNAL_LINE_MAX - length : used;
-        if (used > kept) over = true;
-        copy_bytes(static_cast<std::int16_t>(kept), lent, text + length);
-        length += kept;
+        for (; used < count && lent[used] != '\n'; ++used) {
+            if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(lent[used]);
+            if (length <= JOURNAL_LINE_MAX) ++length;
+        }
+        stream_take(file, used);
         ch = stream_get(file);
+        if (ch < 0 || ch == '\n') break;
+        if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(ch);
+        if (length <= JOURNAL_LINE_MAX) ++length;
     }
-    text[length] = '\0';
-    *too_long = over;
+    if (ch < 0 && length == 0) return false;
+    *too_long = length > JOURNAL_LINE_MAX;
+    text[*too_long ? JOURNAL_LINE_MAX : length] = '\0';
     *torn = ch < 0;
     return true;
 }
@@ -54,7 +53,9 @@ bool same_text(const char* left, const char* right) {
     return *left == *right;
 }
 
-void take_line(journal_state* journal, const journal_line* line) {
+// Kept out of line: one copy of it for its two callers, as SKEWADJ.COM has
+// little room in its segment.
+[[gnu::noinline]] void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return;
     journal->has_last = true;
     journal->last = *line;
@@ -69,45 +70,34 @@ void take_line(journal_state* journal, const journal_line* line) {
 }
 
 // Reads the journal from its start. Every line is checked, but only the
-// last of a known kind and the pending intent give the journal their values:
-// their texts are kept, each in a buffer of its own, until the end.
+// last of a known kind gives the journal its values, and each line that an
+// hour or a fold follows: those two leave the intent before them pending,
+// and a run needs the values of that intent.
 read_outcome read_through(stream* file, journal_state* journal) {
-    char texts[3][JOURNAL_LINE_MAX + 1];
+    char texts[2][JOURNAL_LINE_MAX + 1];
     char* text = texts[0];
     const char* last = nullptr;
-    const char* pending = nullptr;
     bool too_long = false;
     bool torn = false;
     if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
     if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    // A torn line may read as a whole one with a number cut short, and a line
-    // appended after it would be joined to it: the journal is damaged.
-    while (next_text(file, text, &too_long, &torn)) {
-        journal_kind kind = JOURNAL_UNKNOWN;
-        if (too_long || torn || !check_journal_line(text, &kind)) return READ_DAMAGED;
-        if (kind == JOURNAL_UNKNOWN) continue;
-        last = text;
-        if (kind == JOURNAL_INTENT) {
-            pending = text;
-        } else if (kind != JOURNAL_HOUR && kind != JOURNAL_FOLD) {
-            pending = nullptr;
-        }
-        for (char* buffer : texts) {
-            if (buffer != last && buffer != pending) text = buffer;
-        }
-    }
-    if (stream_read_failed(file) != 0) return READ_DAMAGED;
-    // Taken in their order: the lines after a pending intent leave it pending.
     journal_line line = {};
-    if (pending != nullptr && pending != last) {
-        if (!read_journal_line(pending, &line)) return READ_DAMAGED;
-        take_line(journal, &line);
+    for (;;) {
+        bool more = next_text(file, text, &too_long, &torn);
+        // A torn line may read as a whole one with a number cut short, and a
+        // line appended after it would be joined to it: the journal is damaged.
+        if (more && (too_long || torn || !check_journal_line(text, &line))) return READ_DAMAGED;
+        if (more && line.kind == JOURNAL_UNKNOWN) continue;
+        bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
+        if (last != nullptr && (keeps_intent || !more)) {
+            if (!read_journal_line(last, &line)) return READ_DAMAGED;
+            take_line(journal, &line);
+        }
+        if (!more) break;
+        last = text;
+        text = last == texts[0] ? texts[1] : texts[0];
     }
-    if (last != nullptr) {
-        if (!read_journal_line(last, &line)) return READ_DAMAGED;
-        take_line(journal, &line);
-    }
-    return READ_WHOLE;
+    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
 }
 
 void forget(journal_state* journal) {

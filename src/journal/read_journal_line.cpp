@@ -11,9 +11,6 @@ constexpr int FIELDS_MAX = 12;
 constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
 constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
 constexpr int NUMBER_TEXT_MAX = 32;
-/* a number whose digits and powers of ten come to at most this is finite,
-   however its conversion rounds */
-constexpr std::int32_t SURELY_FINITE_POWER = 300;
 
 struct field {
     const char* text;
@@ -60,8 +57,7 @@ bool in_range(std::int16_t value, std::int16_t lowest, std::int16_t highest) {
 }
 
 // YYYY-MM-DD and HH:MM:SS.mmm, each field in its range.
-bool read_reading(const field* date, const field* time, bool with_values, time_record* reading,
-                  std::int16_t* phase_ms) {
+bool read_reading(const field* date, const field* time, time_record* reading, std::int16_t* phase_ms) {
     const char* text = date->text;
     std::int16_t year = 0;
     std::int16_t month = 0;
@@ -83,7 +79,7 @@ bool read_reading(const field* date, const field* time, bool with_values, time_r
         !in_range(minute, 0, 59) || !in_range(second, 0, 59)) {
         return false;
     }
-    if (with_values) make_tm(year, month, day, hour, minute, second, reading);
+    make_tm(year, month, day, hour, minute, second, reading);
     return true;
 }
 
@@ -116,56 +112,30 @@ bool read_count_32(const field* item, bool signed_form, std::int32_t* value) {
     return true;
 }
 
-bool is_number_char(char ch) { return is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e'; }
-
-// A number as %lg writes one: sign, digits, a point, an exponent. It is
-// walked as its conversion walks it (a sign, digits and a point, an exponent
-// wrapped to 16 bits): one whose digits and powers of ten, the exponent's
-// added to the point's, come to at most SURELY_FINITE_POWER converts to a
-// finite value for certain, and without with_values it is not converted.
+// A number as %lg writes one: sign, digits, a point, an exponent. Without
+// with_values it is converted only when it could be out of range: with no
+// "e", or at most two exponent digits after it, it is surely finite.
 bool read_number(const field* item, bool with_values, double* value) {
     if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
     const char* text = item->text;
-    const char* end = text + item->length;
-    if (!(is_digit(*text) || *text == '-')) return false;
-    const char* at = text + 1;
-    std::int32_t digits = is_digit(*text) ? 1 : 0;
-    std::int16_t scale = 0;
-    bool point_seen = false;
-    for (; at != end; ++at) {
-        if (is_digit(*at)) {
-            ++digits;
-            if (point_seen) --scale;
-        } else if (*at == '.' && !point_seen) {
-            point_seen = true;
-        } else {
-            break;
-        }
+    bool has_digit = false;
+    int exponent_at = item->length;
+    for (int at = 0; at < item->length; ++at) {
+        char ch = text[at];
+        bool allowed = is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e';
+        if (!allowed) return false;
+        has_digit = has_digit || is_digit(ch);
+        if (ch == 'e' && exponent_at == item->length) exponent_at = at + 1;
     }
-    bool has_digit = digits > 0;
-    if (at != end && *at == 'e') {
-        ++at;
-        bool negative = at != end && *at == '-';
-        if (at != end && (*at == '-' || *at == '+')) ++at;
-        std::int16_t exponent = 0;
-        for (; at != end && is_digit(*at); ++at) {
-            exponent = static_cast<std::int16_t>(exponent * 10 + (*at - '0'));
-            has_digit = true;
-        }
-        scale = static_cast<std::int16_t>(scale + (negative ? static_cast<std::int16_t>(-exponent) : exponent));
-    }
-    /* what follows the number is not converted, but is of its characters */
-    for (; at != end; ++at) {
-        if (!is_number_char(*at)) return false;
-        has_digit = has_digit || is_digit(*at);
-    }
-    if (!has_digit) return false;
-    if (!with_values && digits + scale <= SURELY_FINITE_POWER) return true;
+    if (!has_digit || !(is_digit(text[0]) || text[0] == '-')) return false;
+    int exponent_length = item->length - exponent_at;
+    if (exponent_length > 0 && (text[exponent_at] == '-' || text[exponent_at] == '+')) --exponent_length;
+    if (!with_values && exponent_length <= 2) return true;
+    /* the field's end is the number text's: what follows it is not read */
     const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
-    double number = 0.0;
-    convert_number_text(first, first + item->length, item->length, &number);
-    *value = number;
-    return is_finite(number);
+    *value = 0.0;
+    convert_number_text(first, first + item->length, item->length, value);
+    return is_finite(*value);
 }
 
 bool is_dash(const field* item) { return item->length == 1 && item->text[0] == '-'; }
@@ -194,9 +164,9 @@ journal_kind kind_of(const field* item) {
     return JOURNAL_UNKNOWN;
 }
 
-// The line's fields into *line; with_values false leaves out the work of
-// the reading's and the numbers' values, never a check.
-bool read_line(const char* text, bool with_values, journal_line* line) {
+}  // namespace
+
+bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     *line = journal_line{};
     field fields[FIELDS_MAX];
     int count = split(text, fields);
@@ -205,7 +175,7 @@ bool read_line(const char* text, bool with_values, journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return true;
     bool with_boot = line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE;
     if (count != (with_boot ? BOOT_FIELDS : RECORD_FIELDS)) return false;
-    if (!read_reading(&fields[1], &fields[2], with_values, &line->reading, &line->phase_ms)) return false;
+    if (!read_reading(&fields[1], &fields[2], &line->reading, &line->phase_ms)) return false;
     if (!read_count_32(&fields[3], true, &line->step)) return false;
     if (line->kind == JOURNAL_HOUR) {
         if (!is_dash(&fields[4]) || !is_dash(&fields[5]) || !is_dash(&fields[6])) return false;
@@ -226,13 +196,3 @@ bool read_line(const char* text, bool with_values, journal_line* line) {
     return read_boot(&fields[9], &fields[10], line);
 }
 
-}  // namespace
-
-bool read_journal_line(const char* text, journal_line* line) { return read_line(text, true, line); }
-
-bool check_journal_line(const char* text, journal_kind* kind) {
-    journal_line line;
-    if (!read_line(text, false, &line)) return false;
-    *kind = line.kind;
-    return true;
-}

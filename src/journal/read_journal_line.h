@@ -6,9 +6,13 @@
 // Returns false when the text is not a line of the journal: a known kind with
 // a field missing, out of its form or range, or a field too many. A kind not
 // known is JOURNAL_UNKNOWN, whatever follows it, and nothing else of it is
-// read. On false the line is not to be used.
-bool read_journal_line(const char* text, journal_line* line);
+// read. On false the line is not to be used. Without with_values the text is
+// checked as closely, but of *line only the kind is made: for a line whose
+// values are not wanted.
+bool read_journal_text(const char* text, bool with_values, journal_line* line);
 
-// Whether read_journal_line takes the text, and the kind it reads, without
-// the work of the values: for a line whose values are not wanted.
-bool check_journal_line(const char* text, journal_kind* kind);
+inline bool read_journal_line(const char* text, journal_line* line) { return read_journal_text(text, true, line); }
+
+inline bool check_journal_line(const char* text, journal_line* scratch) {
+    return read_journal_text(text, false, scratch);
+}

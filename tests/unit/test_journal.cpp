@@ -111,8 +111,8 @@ TEST(JournalLine, FieldsOfEachKind) {
     };
     for (const char* text : refused) {
         EXPECT_FALSE(read_journal_line(text, &line)) << text;
-        journal_kind kind = JOURNAL_UNKNOWN;
-        EXPECT_FALSE(check_journal_line(text, &kind)) << text;
+        journal_line scratch = {};
+        EXPECT_FALSE(check_journal_line(text, &scratch)) << text;
     }
 }
 
@@ -136,11 +136,11 @@ TEST(JournalLine, CheckTakesTheNumbersTheConversionTakes) {
     for (const number_case& item : cases) {
         std::string text = std::string("auto 2026-01-06 08:00:00.000 -2 ") + item.number + " 0.5 -44 1 -2";
         journal_line line = {};
-        journal_kind kind = JOURNAL_UNKNOWN;
+        journal_line scratch = {};
         EXPECT_EQ(read_journal_line(text.c_str(), &line), item.taken) << item.number;
-        EXPECT_EQ(check_journal_line(text.c_str(), &kind), item.taken) << item.number;
+        EXPECT_EQ(check_journal_line(text.c_str(), &scratch), item.taken) << item.number;
         if (item.taken) {
-            EXPECT_EQ(kind, JOURNAL_AUTO) << item.number;
+            EXPECT_EQ(scratch.kind, JOURNAL_AUTO) << item.number;
         }
     }
 }
