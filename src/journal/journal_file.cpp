@@ -69,18 +69,16 @@ bool same_text(const char* left, const char* right) {
     journal->auto_seconds = line->auto_seconds;
 }
 
-// Reads the journal from its start. Every line is checked, but only the
+// The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
 // hour or a fold follows: those two leave the intent before them pending,
 // and a run needs the values of that intent.
-read_outcome read_through(stream* file, journal_state* journal) {
+read_outcome read_lines(stream* file, journal_state* journal) {
     char texts[2][JOURNAL_LINE_MAX + 1];
     char* text = texts[0];
     const char* last = nullptr;
     bool too_long = false;
     bool torn = false;
-    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
     journal_line line = {};
     for (;;) {
         bool more = next_text(file, text, &too_long, &torn);
@@ -93,11 +91,20 @@ read_outcome read_through(stream* file, journal_state* journal) {
             if (!read_journal_line(last, &line)) return READ_DAMAGED;
             take_line(journal, &line);
         }
-        if (!more) break;
+        if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;
         text = last == texts[0] ? texts[1] : texts[0];
     }
-    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+}
+
+// Reads the journal from its start.
+read_outcome read_through(stream* file, journal_state* journal) {
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    bool torn = false;
+    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
+    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+    return read_lines(file, journal);
 }
 
 void forget(journal_state* journal) {
