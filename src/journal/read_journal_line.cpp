@@ -113,8 +113,9 @@ bool read_count_32(const field* item, bool signed_form, std::int32_t* value) {
 }
 
 // A number as %lg writes one: sign, digits, a point, an exponent. Without
-// with_values it is converted only when it could be out of range: with no
-// "e", or at most two exponent digits after it, it is surely finite.
+// with_values it is converted only when it could be out of range: its at
+// most 31 digits with no "e", or with at most two exponent digits after the
+// first, stay far below the largest double.
 bool read_number(const field* item, bool with_values, double* value) {
     if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
     const char* text = item->text;
@@ -195,4 +196,3 @@ bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL) return false;
     return read_boot(&fields[9], &fields[10], line);
 }
-
