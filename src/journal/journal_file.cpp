@@ -17,18 +17,30 @@ enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
 // One line without its line end; false at the end of the file. *too_long
 // is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it.
+// without its line end, as a write cut off leaves it. The characters the
+// stream can lend are walked where it holds them; the others (a CR, a
+// buffer's end) come a call at a time. length counts one past what is kept
+// for a line too long.
 bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
     int length = 0;
-    int ch = stream_get(file);
-    if (ch < 0) return false;
-    *too_long = false;
-    while (ch >= 0 && ch != '\n') {
-        if (length == JOURNAL_LINE_MAX) *too_long = true;
-        if (!*too_long) text[length++] = static_cast<char>(ch);
+    int ch = 0;
+    for (;;) {
+        const unsigned char* lent = nullptr;
+        int count = stream_lend(file, &lent);
+        int used = 0;
+        for (; used < count && lent[used] != '\n'; ++used) {
+            if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(lent[used]);
+            if (length <= JOURNAL_LINE_MAX) ++length;
+        }
+        stream_take(file, used);
         ch = stream_get(file);
+        if (ch < 0 || ch == '\n') break;
+        if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(ch);
+        if (length <= JOURNAL_LINE_MAX) ++length;
     }
-    text[length] = '\0';
+    if (ch < 0 && length == 0) return false;
+    *too_long = length > JOURNAL_LINE_MAX;
+    text[*too_long ? JOURNAL_LINE_MAX : length] = '\0';
     *torn = ch < 0;
     return true;
 }
@@ -41,7 +53,9 @@ bool same_text(const char* left, const char* right) {
     return *left == *right;
 }
 
-void take_line(journal_state* journal, const journal_line* line) {
+// Kept out of line: one copy of it for its two callers, as SKEWADJ.COM has
+// little room in its segment.
+[[gnu::noinline]] void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_UNKNOWN) return;
     journal->has_last = true;
     journal->last = *line;
@@ -55,6 +69,34 @@ void take_line(journal_state* journal, const journal_line* line) {
     journal->auto_seconds = line->auto_seconds;
 }
 
+// The lines after the version line. Every line is checked, but only the
+// last of a known kind gives the journal its values, and each line that an
+// hour or a fold follows: those two leave the intent before them pending,
+// and a run needs the values of that intent.
+read_outcome read_lines(stream* file, journal_state* journal) {
+    char texts[2][JOURNAL_LINE_MAX + 1];
+    char* text = texts[0];
+    const char* last = nullptr;
+    bool too_long = false;
+    bool torn = false;
+    journal_line line = {};
+    for (;;) {
+        bool more = next_text(file, text, &too_long, &torn);
+        // A torn line may read as a whole one with a number cut short, and a
+        // line appended after it would be joined to it: the journal is damaged.
+        if (more && (too_long || torn || !check_journal_line(text, &line))) return READ_DAMAGED;
+        if (more && line.kind == JOURNAL_UNKNOWN) continue;
+        bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
+        if (last != nullptr && (keeps_intent || !more)) {
+            if (!read_journal_line(last, &line)) return READ_DAMAGED;
+            take_line(journal, &line);
+        }
+        if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+        last = text;
+        text = last == texts[0] ? texts[1] : texts[0];
+    }
+}
+
 // Reads the journal from its start.
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
@@ -62,14 +104,7 @@ read_outcome read_through(stream* file, journal_state* journal) {
     bool torn = false;
     if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
     if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    // A torn line may read as a whole one with a number cut short, and a line
-    // appended after it would be joined to it: the journal is damaged.
-    while (next_text(file, text, &too_long, &torn)) {
-        journal_line line = {};
-        if (too_long || torn || !read_journal_line(text, &line)) return READ_DAMAGED;
-        take_line(journal, &line);
-    }
-    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+    return read_lines(file, journal);
 }
 
 void forget(journal_state* journal) {

@@ -1,8 +1,8 @@
 #include "journal/read_journal_line.h"
 
 #include "journal/write_journal_line.h"
+#include "textio/convert_number_text.h"
 #include "textio/is_finite.h"
-#include "textio/text_to_double.h"
 #include "timecal/calendar.h"
 
 namespace {
@@ -112,21 +112,30 @@ bool read_count_32(const field* item, bool signed_form, std::int32_t* value) {
     return true;
 }
 
-// A number as %lg writes one: sign, digits, a point, an exponent.
-bool read_number(const field* item, double* value) {
+// A number as %lg writes one: sign, digits, a point, an exponent. Without
+// with_values it is converted only when it could be out of range: its at
+// most 31 digits with no "e", or with at most two exponent digits after the
+// first, stay far below the largest double.
+bool read_number(const field* item, bool with_values, double* value) {
     if (item->length == 0 || item->length >= NUMBER_TEXT_MAX) return false;
-    char text[NUMBER_TEXT_MAX];
+    const char* text = item->text;
     bool has_digit = false;
+    int exponent_at = item->length;
     for (int at = 0; at < item->length; ++at) {
-        char ch = item->text[at];
+        char ch = text[at];
         bool allowed = is_digit(ch) || ch == '-' || ch == '+' || ch == '.' || ch == 'e';
         if (!allowed) return false;
         has_digit = has_digit || is_digit(ch);
-        text[at] = ch;
+        if (ch == 'e' && exponent_at == item->length) exponent_at = at + 1;
     }
     if (!has_digit || !(is_digit(text[0]) || text[0] == '-')) return false;
-    text[item->length] = '\0';
-    *value = text_to_double(text);
+    int exponent_length = item->length - exponent_at;
+    if (exponent_length > 0 && (text[exponent_at] == '-' || text[exponent_at] == '+')) --exponent_length;
+    if (!with_values && exponent_length <= 2) return true;
+    /* the field's end is the number text's: what follows it is not read */
+    const unsigned char* first = reinterpret_cast<const unsigned char*>(text);
+    *value = 0.0;
+    convert_number_text(first, first + item->length, item->length, value);
     return is_finite(*value);
 }
 
@@ -158,7 +167,7 @@ journal_kind kind_of(const field* item) {
 
 }  // namespace
 
-bool read_journal_line(const char* text, journal_line* line) {
+bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     *line = journal_line{};
     field fields[FIELDS_MAX];
     int count = split(text, fields);
@@ -172,8 +181,9 @@ bool read_journal_line(const char* text, journal_line* line) {
     if (line->kind == JOURNAL_HOUR) {
         if (!is_dash(&fields[4]) || !is_dash(&fields[5]) || !is_dash(&fields[6])) return false;
     } else {
-        if (!read_number(&fields[4], &line->factor) || !read_number(&fields[5], &line->residue) ||
-            !read_number(&fields[6], &line->total)) {
+        if (!read_number(&fields[4], with_values, &line->factor) ||
+            !read_number(&fields[5], with_values, &line->residue) ||
+            !read_number(&fields[6], with_values, &line->total)) {
             return false;
         }
         line->has_record = true;

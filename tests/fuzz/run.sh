@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # stream's buffer of 1024 bytes.
 targets=(
     fuzz_double_to_text:14 fuzz_text_to_double:14 fuzz_format_output:14 fuzz_scan_input:14 fuzz_scan_differential:14
-    fuzz_inf_file:20:4096 fuzz_journal:20:4096 fuzz_sim_state:20 fuzz_command_line:10 fuzz_sim_arguments:10
+    fuzz_inf_file:20:4096 fuzz_journal:20:4096 fuzz_journal_read:20:4096 fuzz_sim_state:20 fuzz_command_line:10 fuzz_sim_arguments:10
 )
 
 cd "$root"

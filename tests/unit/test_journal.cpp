@@ -109,7 +109,40 @@ TEST(JournalLine, FieldsOfEachKind) {
         "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 ID 5 auto",
         "",
     };
-    for (const char* text : refused) EXPECT_FALSE(read_journal_line(text, &line)) << text;
+    for (const char* text : refused) {
+        EXPECT_FALSE(read_journal_line(text, &line)) << text;
+        journal_line scratch = {};
+        EXPECT_FALSE(check_journal_line(text, &scratch)) << text;
+    }
+}
+
+// The check that leaves the numbers unconverted where they are surely
+// finite takes exactly the numbers the conversion takes: at the largest
+// double, and where the exponent wraps at 16 bits.
+TEST(JournalLine, CheckTakesTheNumbersTheConversionTakes) {
+    struct number_case {
+        const char* number;
+        bool taken;
+    };
+    constexpr number_case cases[] = {
+        {"1.7976931348623157e308", true}, {"17976931348623157e292", true}, {"-1.7976931348623157e+308", true},
+        {"1.8e308", false},               {"1e999", false},               {"0.5e32768", false},
+        {"1e65536", true},                {"1e-65536", true},             {"0.0000000000000000000001e330", true},
+        {"1e-99999", false},              {"9e-32768", true},             {"-e5", true},
+        {"1.5e-05.e", true},              {"1.5e-05x", false},            {"+1", false},
+        {"e1", false},                    {"-.", false},                  {"123456789012345678901234567e282", true},
+        {"223456789012345678901234567e282", false},
+    };
+    for (const number_case& item : cases) {
+        std::string text = std::string("auto 2026-01-06 08:00:00.000 -2 ") + item.number + " 0.5 -44 1 -2";
+        journal_line line = {};
+        journal_line scratch = {};
+        EXPECT_EQ(read_journal_line(text.c_str(), &line), item.taken) << item.number;
+        EXPECT_EQ(check_journal_line(text.c_str(), &scratch), item.taken) << item.number;
+        if (item.taken) {
+            EXPECT_EQ(scratch.kind, JOURNAL_AUTO) << item.number;
+        }
+    }
 }
 
 }  // namespace

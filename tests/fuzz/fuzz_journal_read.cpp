@@ -1,0 +1,113 @@
+// Any bytes as a journal, read by journal_open and by the reader as it stood
+// when it converted every line (support/reference_journal_read.h): the same
+// outcome, whole, begun again or kept aside as damaged, and, where the
+// journal is taken, the same last line, pending intent and totals to the
+// bit. A journal that begins with its version line is read a second time
+// with its lines moved on by lines of a kind not known, so that they meet
+// the stream buffer's end and the loans' limit at every place.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "journal/journal_file.h"
+#include "runtime/stream.h"
+
+#include "support/reference_journal_read.h"
+#include "support/work_files.h"
+
+namespace {
+
+std::string inf_path;
+std::string journal_path;
+std::string bad_path;
+
+struct reference_result {
+    reference_journal::read_outcome outcome;
+    journal_state journal;
+};
+
+reference_result read_by_reference(const std::string& bytes) {
+    write_bytes(journal_path, bytes.data(), bytes.size());
+    reference_result result = {};
+    stream* file = stream_open(journal_path.c_str(), "r");
+    if (file == nullptr) fuzz_fail("the reference cannot open the journal");
+    result.outcome = reference_journal::read_through(file, &result.journal);
+    stream_close(file);
+    return result;
+}
+
+bool same_bits(double left, double right) { return std::memcmp(&left, &right, sizeof left) == 0; }
+
+bool same_line(const journal_line& left, const journal_line& right) {
+    return left.kind == right.kind && left.reading.tm_year == right.reading.tm_year &&
+           left.reading.tm_mon == right.reading.tm_mon && left.reading.tm_mday == right.reading.tm_mday &&
+           left.reading.tm_hour == right.reading.tm_hour && left.reading.tm_min == right.reading.tm_min &&
+           left.reading.tm_sec == right.reading.tm_sec && left.reading.tm_wday == right.reading.tm_wday &&
+           left.reading.tm_yday == right.reading.tm_yday && left.phase_ms == right.phase_ms &&
+           left.step == right.step && left.has_record == right.has_record && same_bits(left.factor, right.factor) &&
+           same_bits(left.residue, right.residue) && same_bits(left.total, right.total) && left.runs == right.runs &&
+           left.auto_seconds == right.auto_seconds && left.has_boot == right.has_boot &&
+           std::strcmp(left.boot_id, right.boot_id) == 0 && left.uptime_ms == right.uptime_ms &&
+           left.operation == right.operation;
+}
+
+void compare(const std::string& bytes) {
+    reference_result expected = read_by_reference(bytes);
+    write_bytes(journal_path, bytes.data(), bytes.size());
+    std::remove(bad_path.c_str());
+    journal_state journal = {};
+    journal_open(inf_path.c_str(), false, &journal);
+    std::FILE* aside = std::fopen(bad_path.c_str(), "rb");
+    bool damaged = aside != nullptr;
+    if (aside != nullptr) std::fclose(aside);
+    journal_state taken = journal;
+    journal_close(&journal);
+    close_file_streams(nullptr);
+    fuzz_check(damaged == (expected.outcome == reference_journal::READ_DAMAGED), "damaged otherwise");
+    if (damaged) return;
+    // A journal read as empty gets its version line where the reading
+    // stopped, which may be over the same bytes (after a Ctrl-Z, say); one
+    // read whole is left as it was.
+    bool unchanged = read_bytes(journal_path) == bytes;
+    fuzz_check(unchanged || expected.outcome == reference_journal::READ_EMPTY, "begun again otherwise");
+    const journal_state& want = expected.journal;
+    fuzz_check(taken.has_last == want.has_last, "a last line otherwise");
+    fuzz_check(!want.has_last || same_line(taken.last, want.last), "another last line");
+    fuzz_check(taken.has_pending == want.has_pending, "a pending intent otherwise");
+    fuzz_check(!want.has_pending || same_line(taken.pending, want.pending), "another pending intent");
+    fuzz_check(taken.runs == want.runs && taken.auto_seconds == want.auto_seconds, "other totals");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    runtime_start();
+    inf_path = work_path("skewadj.inf");
+    journal_path = work_path("skewadj.jnl");
+    bad_path = work_path("skewadj.bad");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    compare(bytes);
+    // Lines of a kind not known, passed over, put after the version line
+    // move the rest by a count the last byte and the size choose.
+    constexpr std::size_t version_size = 19;
+    if (size == 0 || bytes.compare(0, version_size, "skewadj journal 1\r\n") != 0) return 0;
+    std::size_t shift = (static_cast<std::size_t>(data[size - 1]) << 2U | (size & 3U)) + 2U;
+    std::string moved = bytes.substr(0, version_size);
+    while (shift > 0) {
+        std::size_t line = shift > 150 ? 150 : shift;
+        if (shift - line == 1) --line;
+        if (line == 2) {
+            moved += "x\n";
+        } else {
+            moved += "x" + std::string(line - 3, 'y') + "\r\n";
+        }
+        shift -= line;
+    }
+    compare(moved + bytes.substr(version_size));
+    return 0;
+}
