@@ -45,7 +45,9 @@ void host_write_trace() {
             static_cast<long long>(record.late_ns), static_cast<long long>(record.read_cost_ns),
             static_cast<long long>(record.allowance_ns), static_cast<long long>(record.woke_ns),
             static_cast<long long>(record.set_ns), record.raised ? 1 : 0, record.locked ? 1 : 0);
-        if (length > 0 && length < LINE_SIZE) static_cast<void>(write(descriptor, line, static_cast<std::size_t>(length)));
+        if (length <= 0 || length >= LINE_SIZE) continue;
+        /* a trace that cannot be written is no fault of the run's: the rest is not tried */
+        if (write(descriptor, line, static_cast<std::size_t>(length)) != length) break;
     }
     close(descriptor);
 }
