@@ -49,6 +49,23 @@ double fraction_ms(const timespec& when) { return when.tv_nsec / 1e6; }
 
 double seconds_of(const timespec& when) { return when.tv_sec + when.tv_nsec / 1e9; }
 
+int read_seconds(int descriptor, rtc_time* reading) {
+    if (ioctl(descriptor, RTC_RD_TIME, reading) == 0) return 0;
+    std::fprintf(stderr, "rtcprobe: RTC_RD_TIME: %s\n", std::strerror(errno));
+    return -1;
+}
+
+double rtc_epoch_seconds(const rtc_time& reading) {
+    tm broken = {};
+    broken.tm_year = reading.tm_year;
+    broken.tm_mon = reading.tm_mon;
+    broken.tm_mday = reading.tm_mday;
+    broken.tm_hour = reading.tm_hour;
+    broken.tm_min = reading.tm_min;
+    broken.tm_sec = reading.tm_sec;
+    return static_cast<double>(timegm(&broken));
+}
+
 // Measures count ticks of the open device.
 int watch_ticks(int descriptor, int count) {
     if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
@@ -72,18 +89,8 @@ int watch_ticks(int descriptor, int count) {
         clock_gettime(CLOCK_MONOTONIC, &monotonic);
         clock_gettime(CLOCK_REALTIME, &realtime);
         rtc_time reading = {};
-        if (ioctl(descriptor, RTC_RD_TIME, &reading) < 0) {
-            std::fprintf(stderr, "rtcprobe: RTC_RD_TIME: %s\n", std::strerror(errno));
-            return 1;
-        }
-        tm broken = {};
-        broken.tm_year = reading.tm_year;
-        broken.tm_mon = reading.tm_mon;
-        broken.tm_mday = reading.tm_mday;
-        broken.tm_hour = reading.tm_hour;
-        broken.tm_min = reading.tm_min;
-        broken.tm_sec = reading.tm_sec;
-        double rtc_seconds = static_cast<double>(timegm(&broken));
+        if (read_seconds(descriptor, &reading) < 0) return 1;
+        double rtc_seconds = rtc_epoch_seconds(reading);
         if (tick >= 0) {
             std::printf("tick monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f\n", fraction_ms(monotonic),
                         fraction_ms(realtime), (seconds_of(realtime) - rtc_seconds) * 1e3);
@@ -121,23 +128,6 @@ double wrapped_ms(double milliseconds) {
 double within_second_ms(double milliseconds) {
     double within = wrapped_ms(milliseconds);
     return within < 0 ? within + 1000.0 : within;
-}
-
-int read_seconds(int descriptor, rtc_time* reading) {
-    if (ioctl(descriptor, RTC_RD_TIME, reading) == 0) return 0;
-    std::fprintf(stderr, "rtcprobe: RTC_RD_TIME: %s\n", std::strerror(errno));
-    return -1;
-}
-
-double rtc_epoch_seconds(const rtc_time& reading) {
-    tm broken = {};
-    broken.tm_year = reading.tm_year;
-    broken.tm_mon = reading.tm_mon;
-    broken.tm_mday = reading.tm_mday;
-    broken.tm_hour = reading.tm_hour;
-    broken.tm_min = reading.tm_min;
-    broken.tm_sec = reading.tm_sec;
-    return static_cast<double>(timegm(&broken));
 }
 
 // Sleeps until the monotonic instant given in milliseconds.

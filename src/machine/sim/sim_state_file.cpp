@@ -23,24 +23,21 @@ int open_file(const char* path, int flags) {
     return fd;
 }
 
-int sync_file(int fd) {
+// Calls sync (fsync, or fdatasync) until it is not interrupted.
+int synced_by(int (*sync)(int), int fd) {
     int status;
     do {
-        status = ::fsync(fd);
+        status = sync(fd);
     } while (status != 0 && errno == EINTR);
     return status;
 }
 
+int sync_file(int fd) { return synced_by(::fsync, fd); }
+
 // A slot overwritten in place changes no metadata that reading it back
 // needs, but for the file's length when slot 1 is first written, which
 // fdatasync keeps too.
-int sync_data(int fd) {
-    int status;
-    do {
-        status = ::fdatasync(fd);
-    } while (status != 0 && errno == EINTR);
-    return status;
-}
+int sync_data(int fd) { return synced_by(::fdatasync, fd); }
 
 int lock_file(int fd, int operation) {
     int status;
