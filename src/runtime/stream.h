@@ -14,6 +14,9 @@ extern stream* const std_err;
 
 constexpr int STREAM_MAX = 20;          /* open at a time, standard streams included */
 constexpr int STREAM_FILE_BUFFER = 1024; /* bytes buffered for a regular file */
+/* buffers of STREAM_FILE_BUFFER bytes shared by all streams: a run opens a
+   few files at a time, and DOS gives the program one 64 KB segment */
+constexpr int STREAM_BUFFERS = 8;
 constexpr int STREAM_LOAN_MOST = 128;    /* characters lent at a time: a field's width and its end */
 
 // The path is kept, not copied: it must last the run, for the failure report
