@@ -21,7 +21,7 @@ bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
 
 }  // namespace
 
-std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
+std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped, step_start* start) {
     *rtc_stepped = false;
     if (seconds == 0) return CLOCK_OK;
     std::int16_t read_hour = 0;
@@ -58,6 +58,8 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
         }
     }
 
+    *start = {read_hour, read_minute, read_second, static_cast<std::int16_t>(-day_carry)};
+
     regs.ax = SET_RTC_TIME;
     regs.cx = make_word(to_bcd(hour), to_bcd(minute));
     regs.dx = make_word(to_bcd(second), 0);
@@ -73,6 +75,9 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
         // clock stands after the wait for the tick: past its own midnight too,
         // when the step went back onto 23:59:59.
         move_date(&date, day_carry);
+        // The clock passed its own midnight after the setting: its date now is
+        // a day on from the date of the time it was set to.
+        if (date.tm_hour < hour) --start->days_back;
 
         regs.ax = SET_RTC_DATE;
         regs.cx = make_word(to_bcd((date.tm_year + 1900) / 100), to_bcd(date.tm_year % 100));

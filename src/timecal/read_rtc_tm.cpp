@@ -12,8 +12,9 @@ constexpr std::int16_t READ_DATE = 0x0400;
 
 bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
 
-// Reads the date and fills the record with it and the time read before it.
-std::int16_t read_date_after(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
+}  // namespace
+
+std::int16_t read_rtc_date(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
     regs.ax = READ_DATE;
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
@@ -26,8 +27,6 @@ std::int16_t read_date_after(std::int16_t hour, std::int16_t minute, std::int16_
     return CLOCK_OK;
 }
 
-}  // namespace
-
 std::int16_t read_rtc_tm(time_record* now) {
     std::int16_t hour = 0;
     std::int16_t minute = 0;
@@ -35,13 +34,12 @@ std::int16_t read_rtc_tm(time_record* now) {
     std::int16_t outcome = wait_for_tick(&hour, &minute, &second);
     if (outcome != CLOCK_OK) return outcome;
     // The date is read at once after the tick, so it belongs to the time read.
-    return read_date_after(hour, minute, second, now);
+    return read_rtc_date(hour, minute, second, now);
 }
 
 std::int16_t read_rtc_at_once(time_record* now) {
     regs.ax = READ_TIME;
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
-    return read_date_after(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)),
-                           now);
+    return read_rtc_date(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)), now);
 }

@@ -40,8 +40,12 @@ valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/0
 valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/MANUAL.INF"
 printf 'not a number\r\n' >"$drive/BAD.INF"
 valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/RO.INF"
+valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/SLIP.INF"
+# A journal with its version line alone, beside an information file that an
+# hour step never reads.
+printf 'skewadj journal 1\r\n' >"$drive/HOUR.JNL"
 mkdir "$work/inputs"
-cp "$drive"/*.INF "$work/inputs/"
+cp "$drive"/*.INF "$drive"/*.JNL "$work/inputs/"
 
 # Each case: its name, then skewadj's arguments.
 cases=(
@@ -55,6 +59,8 @@ cases=(
   "invalid -f BAD.INF"
   "missing -f NONE.INF"
   "readonly -f RO.INF -r"
+  "slip -f SLIP.INF 100000"
+  "hour -f HOUR.INF +h"
 )
 
 {
@@ -121,7 +127,7 @@ run_linux() {  # start-second name args...
   shift 2
   rm -rf "$work/linux"
   mkdir "$work/linux"
-  cp "$work/inputs"/*.INF "$work/linux/"
+  cp "$work/inputs"/* "$work/linux/"
   chmod 444 "$work/linux/RO.INF"
   (
     cd "$work/linux"
@@ -216,6 +222,8 @@ for entry in "${cases[@]}"; do
     manual) file=MANUAL.INF ;;
     invalid) file=BAD.INF ;;
     readonly) file=RO.INF ;;
+    slip) file=SLIP.INF ;;
+    hour) file=HOUR.JNL ;;
   esac
   same_as_linux "$index" "$name" "$file" "${arguments[@]}"
 done
@@ -246,6 +254,18 @@ expect_code missing 3 9
 [ -e "$drive/NONE.INF" ] && fail "missing: a file was made"
 expect_code readonly 3 10
 cmp -s "$drive/RO.INF" "$work/inputs/RO.INF" || fail "readonly: the file changed"
+
+expect_code slip 1 11
+grep -q "^Improper correction, '100000': whole seconds from -32768 to 32767."$'\r$' "$drive/ERR11.TXT" ||
+  fail "slip: $(cat "$drive/ERR11.TXT")"
+[ -s "$drive/LOG11.TXT" ] && fail "slip: the clock was asked $(cat "$drive/LOG11.TXT")"
+expect_code hour 0 12
+# The hour step's requests up to its last setting are compared with the Linux
+# build's above; after them comes one date read for the journal's line.
+[ "$(requests "$drive/LOG12.TXT" | awk '/^(1A 0[35]|21 2[BD]) /{last=NR} {line[NR]=$0} END{for(i=last+1;i<=NR;i++) print substr(line[i],1,5)}')" = '1A 04' ] ||
+  fail "hour: after the settings $(requests "$drive/LOG12.TXT")"
+[ "$(tr -d '\r' <"$drive/HOUR.JNL" | sed 1d | cut -d' ' -f1,4-)" = 'hour +3600 - - - 0 +0' ] ||
+  fail "hour: journal $(cat "$drive/HOUR.JNL")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox test passed"

@@ -679,8 +679,14 @@ int rtc_keeps_local(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request,            monotonic_ms, finish,          failure_text,
-                             clock_synchronised, rtc_offset,   rtc_keeps_local, host_boot_time};
+int rtc_declared_utc(bool* utc) {
+    if (read_timescale() != MACHINE_OK) return MACHINE_FAILED;
+    *utc = !state.timescale_local;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request,         monotonic_ms,     finish,        failure_text, clock_synchronised, rtc_offset,
+                             rtc_keeps_local, rtc_declared_utc, host_boot_time};
 
 }  // namespace
 
