@@ -1,21 +1,20 @@
 #include "timecal/read_rtc_tm.h"
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/regs.h"
 #include "timecal/calendar.h"
 #include "timecal/wait_for_tick.h"
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
-constexpr std::int16_t READ_DATE = 0x0400;
 
 bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
 
 }  // namespace
 
 std::int16_t read_rtc_date(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
-    regs.ax = READ_DATE;
+    regs.ax = request_ax(READ_RTC_DATE);
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
     std::int16_t century = from_bcd(high_byte(regs.cx));
@@ -38,7 +37,7 @@ std::int16_t read_rtc_tm(time_record* now) {
 }
 
 std::int16_t read_rtc_at_once(time_record* now) {
-    regs.ax = READ_TIME;
+    regs.ax = request_ax(READ_RTC_TIME);
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
     return read_rtc_date(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)), now);
