@@ -28,6 +28,7 @@ struct stream_slot {
                                     not yet used */
     bool whole_lines = false;    /* a device written a line at a time: out at each LF */
     bool lf_only = false;        /* a standard stream of a platform whose text mode ends lines in LF */
+    bool raw_input = false;      /* read as the bytes stand: none dropped or cut, Ctrl-Z no end */
     char* buffer = nullptr;      /* a shared buffer, or own_byte */
     char own_byte = 0;
     int out_used = 0;
@@ -178,12 +179,16 @@ stream* stream_open(const char* path, const char* mode) {
     os_open_mode open_mode;
     bool readable = false;
     bool writable = false;
+    bool raw_input = false;
     if (same_text(mode, "r")) {
         open_mode = OS_OPEN_READ;
         readable = true;
     } else if (same_text(mode, "r+")) {
         open_mode = OS_OPEN_UPDATE;
         readable = writable = true;
+    } else if (same_text(mode, "r+b")) {
+        open_mode = OS_OPEN_UPDATE;
+        readable = writable = raw_input = true;
     } else if (same_text(mode, "w")) {
         open_mode = OS_OPEN_REPLACE;
         writable = true;
@@ -211,6 +216,7 @@ stream* stream_open(const char* path, const char* mode) {
     slot.handle = handle;
     slot.readable = readable;
     slot.writable = writable;
+    slot.raw_input = raw_input;
     slot.unsynced = writable;
     take_buffer(slot, true);
     slot.path = path;
@@ -253,6 +259,7 @@ int stream_get(stream* file) {
             slot.at_end = true;
             return -1;
         }
+        if (slot.raw_input) return byte;
         byte &= 0x7F;
         if (byte == '\r' || byte == 0) continue;
         if (byte == CTRL_Z) {
@@ -272,7 +279,7 @@ int stream_lend(stream* file, const unsigned char** bytes) {
     int count = 0;
     while (count < most) {
         unsigned char byte = first[count];
-        if (byte >= 0x80 || byte == '\r' || byte == 0 || byte == CTRL_Z) break;
+        if (!slot.raw_input && (byte >= 0x80 || byte == '\r' || byte == 0 || byte == CTRL_Z)) break;
         ++count;
     }
     *bytes = first;

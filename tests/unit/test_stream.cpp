@@ -132,6 +132,27 @@ TEST_F(StreamTest, AtMostTwentyStreamsCountingTheStandardOnes) {
     EXPECT_EQ(opened, STREAM_MAX - 3);
 }
 
+// A file read as its bytes stand gives every byte, the ones text mode cuts,
+// drops or ends at among them, lent or got; writing stays text mode.
+TEST_F(StreamTest, RawInputGivesEveryByte) {
+    const std::string bytes("a\r\nb\0\x1a\xff" "c\r\n", 11);
+    write_bytes(bytes);
+    stream* file = stream_open(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    const unsigned char* lent = nullptr;
+    std::string got;
+    stream_get(file);  // the first read fills the buffer
+    got += 'a';
+    int count = stream_lend(file, &lent);
+    got.append(reinterpret_cast<const char*>(lent), static_cast<std::size_t>(count));
+    stream_take(file, count);
+    for (int ch = stream_get(file); ch >= 0; ch = stream_get(file)) got += static_cast<char>(ch);
+    EXPECT_EQ(got, bytes);
+    stream_put(file, '\n');
+    ASSERT_EQ(stream_close(file), 0);
+    EXPECT_EQ(read_bytes(), bytes + "\r\n");
+}
+
 // More files than shared buffers, written and read in turn a character at a
 // time: each keeps its own bytes, whether buffered or not, and a buffer freed
 // by a close serves the next open.
