@@ -27,13 +27,17 @@ constexpr double MOST_DRIFT = 2.0e-4;
 
 double magnitude(double value) { return value < 0.0 ? -value : value; }
 
-// A correction by hand that no drift explains: the factor it would make is
-// beyond every PC clock's, or it falls within the period's first second,
-// where no factor can be learned. The period is the one the corrected
-// clock's reading would give, seconds after the reading before.
-bool is_setting(const inf_record* record, const time_record* before, std::int16_t seconds) {
-    double period = elapsed_seconds(&record->base_time, before) + seconds;
-    return period == 0.0 || magnitude(record->adj_total) > MOST_DRIFT * magnitude(period);
+// The run's operation: the automatic adjustment, or a correction by hand
+// that teaches the drift, or one that no drift explains, a setting: the
+// factor it would make is beyond every PC clock's, or it falls within the
+// period's first second, where no factor can be learned. The period is the
+// one the corrected clock's reading would give, the correction after the
+// reading before; the record's total already holds the correction.
+journal_kind operation_of(const inf_record* record, const time_record* before, std::int16_t manual_seconds) {
+    if (manual_seconds == 0) return JOURNAL_AUTO;
+    double period = elapsed_seconds(&record->base_time, before) + manual_seconds;
+    bool setting = period == 0.0 || magnitude(record->adj_total) > MOST_DRIFT * magnitude(period);
+    return setting ? JOURNAL_SETTING : JOURNAL_MANUAL;
 }
 
 // The record after the step, from the reading taken after it. When that
@@ -99,8 +103,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     record.adj_total = seconds + record.adj_total;
     // Decided before the step, so that the intent carries the record the run
     // leaves.
-    journal_kind operation = JOURNAL_AUTO;
-    if (manual_seconds != 0) operation = is_setting(&record, &before, seconds) ? JOURNAL_SETTING : JOURNAL_MANUAL;
+    journal_kind operation = operation_of(&record, &before, manual_seconds);
 
     // Before the clocks move, the file must be known to take the record: the
     // record as read is written over it and synced, so that a file that cannot

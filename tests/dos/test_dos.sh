@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SKEWADJ.COM in DOSBox: the usage text and argument errors, -i, -r, an
-# automatic run with factor 0, a manual correction, an invalid, a missing and
-# a read-only file, each compared byte for byte with the Linux build given the
+# automatic run with factor 0, a manual correction, one taken as a setting, an
+# invalid, a missing and a read-only file, each compared byte for byte with the Linux build given the
 # same inputs and the same clock: exit code, standard output and error, the
 # file written, and the clock requests made; and the journal beside a file,
 # by its 8.3 name.
@@ -40,6 +40,13 @@ valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/0
 valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/MANUAL.INF"
 printf 'not a number\r\n' >"$drive/BAD.INF"
 valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/RO.INF"
+# The emulated clock is the host's local time: a zone that puts it near noon
+# keeps the whole run on one date. A period begun at noon today is at most an
+# hour long at the run: +3 s then is beyond 200 ppm, a setting.
+utc_hour=$((10#$(date -u +%H)))
+zone="DOS$((utc_hour - 12))"
+noon="$(TZ="$zone" date +%m/%d/%Y), 12:00:00"
+valid_record 0.000011574074 0.25 0.0 "$noon" "$noon" >"$drive/SETTING.INF"
 mkdir "$work/inputs"
 cp "$drive"/*.INF "$work/inputs/"
 
@@ -55,6 +62,7 @@ cases=(
   "invalid -f BAD.INF"
   "missing -f NONE.INF"
   "readonly -f RO.INF -r"
+  "setting -f SETTING.INF 3"
 )
 
 {
@@ -98,10 +106,6 @@ chmod 777 "$drive"
 chmod 666 "$drive"/*
 chmod 444 "$drive/RO.INF"
 
-# The emulated clock is the host's local time: a zone that puts it near noon
-# keeps the whole run on one date.
-utc_hour=$((10#$(date -u +%H)))
-zone="DOS$((utc_hour - 12))"
 started=$(date +%s)
 HOME="$work" TZ="$zone" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups \
@@ -216,6 +220,7 @@ for entry in "${cases[@]}"; do
     manual) file=MANUAL.INF ;;
     invalid) file=BAD.INF ;;
     readonly) file=RO.INF ;;
+    setting) file=SETTING.INF ;;
   esac
   same_as_linux "$index" "$name" "$file" "${arguments[@]}"
 done
@@ -246,6 +251,11 @@ expect_code missing 3 9
 [ -e "$drive/NONE.INF" ] && fail "missing: a file was made"
 expect_code readonly 3 10
 cmp -s "$drive/RO.INF" "$work/inputs/RO.INF" || fail "readonly: the file changed"
+expect_code setting 0 11
+tr -d '\r' <"$drive/ERR11.TXT" | grep -qx 'Correction taken as a setting: +3 s would mean a drift beyond 200 ppm; the factor is kept and a new calibration period begins now.' ||
+  fail "setting: said $(cat "$drive/ERR11.TXT")"
+tr -d '\r' <"$drive/SETTING.JNL" | cut -d' ' -f1,4,10- | paste -sd'|' |
+  grep -qx 'skewadj|intent +3 - - setting|setting +3' || fail "setting: journal $(cat "$drive/SETTING.JNL")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox test passed"
