@@ -51,8 +51,12 @@ echo "BENCH-INFO factor $(sed -n 1p bench.inf | tr -d "$CR ")"
 echo "BENCH-INFO $(uname -r) $(grep -m1 'model name' /proc/cpuinfo | tr -s ' ')"
 
 # Each automatic run follows a +h, an hour later by the clock, and so steps
-# the clocks by a second or more.
+# the clocks by a second or more. An hour step is refused on an RTC in UTC:
+# this one keeps LOCAL, with local time as UTC, so every figure reads the same
+# (written each round, as util-linux's hwclock rewrites the file).
+export TZ=UTC0
 wanted cost && for round in $(seq "$ROUNDS"); do
+  printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
   cost true /bin/true
   cost skewadj-usage skewadj -?
   cost skewadj-hour skewadj +h

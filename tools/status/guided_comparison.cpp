@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "clock_comparison.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "reference_line.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
 /* longer than any time of day with blanks around it */
 constexpr int LINE_SIZE = 128;
 
@@ -99,7 +99,7 @@ int guided_comparison(const char* inf_file, std::string* report) {
     if (machine_rtc_keeps_local(&local) != MACHINE_OK) return machine_failed(CLOCK_REFUSED);
     // One reading before the user starts to watch a clock: a machine that
     // cannot be read is told at once.
-    regs.ax = READ_TIME;
+    regs.ax = request_ax(READ_RTC_TIME);
     int1a_call();
     if ((regs.flags & CARRY_FLAG) != 0) return machine_failed(CLOCK_REFUSED);
 

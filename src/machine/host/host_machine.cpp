@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/host/host_approach.h"
 #include "machine/host/host_boot_time.h"
 #include "machine/host/host_coarse_clock.h"
@@ -74,13 +75,6 @@ constexpr std::int64_t TICK_CARRY_SECONDS = 10;
    its date: the coarse clock's lag, and the half second a setting puts the RTC
    ahead of its whole seconds */
 constexpr time_t DATE_MARGIN_SECONDS = 5;
-
-constexpr std::uint8_t READ_TIME = 0x02;
-constexpr std::uint8_t SET_TIME = 0x03;
-constexpr std::uint8_t READ_DATE = 0x04;
-constexpr std::uint8_t SET_DATE = 0x05;
-constexpr std::uint8_t SET_DOS_DATE = 0x2B;
-constexpr std::uint8_t SET_DOS_TIME = 0x2D;
 
 struct host_state {
     const char* named_device;  /* null: the first device, else the second */
@@ -407,14 +401,14 @@ int set_at_moment(rtc_time* setting) {
 // next wait turns it on afresh.
 int set_rtc(std::uint8_t service, const register_block* block) {
     rtc_time setting;
-    if ((service != SET_TIME || !date_still_known(&setting)) && read_rtc(&setting) != MACHINE_OK) {
+    if ((service != SET_RTC_TIME || !date_still_known(&setting)) && read_rtc(&setting) != MACHINE_OK) {
         return MACHINE_FAILED;
     }
     int error_number = 0;
     if (host_stop_updates(state.descriptor, &state.updates, &error_number) != 0) {
         return fail("Cannot wait for the update interrupt of real-time clock", state.device, error_number);
     }
-    if (service == SET_TIME) {
+    if (service == SET_RTC_TIME) {
         setting.tm_hour = from_bcd(high_byte(block->cx));
         setting.tm_min = from_bcd(low_byte(block->cx));
         setting.tm_sec = from_bcd(high_byte(block->dx));
@@ -560,27 +554,27 @@ int refuse_unknown(std::uint8_t interrupt_number, const register_block* block) {
 }
 
 int rtc_request(register_block* block) {
-    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
-    if (service != READ_TIME && service != SET_TIME && service != READ_DATE && service != SET_DATE) {
+    std::uint8_t service = request_service(block);
+    if (!is_rtc_reading(service) && !is_rtc_setting(service)) {
         return refuse_unknown(BIOS_TIME_INTERRUPT, block);
     }
     if (open_device() != MACHINE_OK) return MACHINE_FAILED;
-    if (service == READ_TIME) return answer_time(block);
-    if (service == READ_DATE) return answer_date(block);
+    if (service == READ_RTC_TIME) return answer_time(block);
+    if (service == READ_RTC_DATE) return answer_date(block);
     return set_rtc(service, block);
 }
 
 int answer(std::uint8_t interrupt_number, register_block* block) {
-    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    std::uint8_t service = request_service(block);
     bool after_time_read = state.after_time_read;
     state.after_time_read = false;
     if (interrupt_number == BIOS_TIME_INTERRUPT) {
         state.after_time_read = after_time_read;
         int outcome = rtc_request(block);
-        state.after_time_read = outcome == MACHINE_OK && service == READ_TIME;
+        state.after_time_read = outcome == MACHINE_OK && service == READ_RTC_TIME;
         return outcome;
     }
-    if (interrupt_number == DOS_INTERRUPT && (service == SET_DOS_TIME || service == SET_DOS_DATE)) {
+    if (interrupt_number == DOS_INTERRUPT && is_dos_setting(service)) {
         return set_system_clock(service, block);
     }
     return refuse_unknown(interrupt_number, block);
@@ -589,9 +583,9 @@ int answer(std::uint8_t interrupt_number, register_block* block) {
 // A real-time priority taken for a setting of the RTC is held through the
 // request after it when that sets the system clock, and no further.
 int request(std::uint8_t interrupt_number, register_block* block) {
-    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    std::uint8_t service = request_service(block);
     bool held = state.priority_held;
-    bool system_clock = interrupt_number == DOS_INTERRUPT && (service == SET_DOS_TIME || service == SET_DOS_DATE);
+    bool system_clock = interrupt_number == DOS_INTERRUPT && is_dos_setting(service);
     if (held && !system_clock) let_go_of_priority();
     int outcome = answer(interrupt_number, block);
     if (held) let_go_of_priority();
@@ -679,8 +673,14 @@ int rtc_keeps_local(bool* local) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request,            monotonic_ms, finish,          failure_text,
-                             clock_synchronised, rtc_offset,   rtc_keeps_local, host_boot_time};
+int rtc_declared_utc(bool* utc) {
+    if (read_timescale() != MACHINE_OK) return MACHINE_FAILED;
+    *utc = !state.timescale_local;
+    return MACHINE_OK;
+}
+
+constexpr machine_ops ops = {request,         monotonic_ms,     finish,        failure_text, clock_synchronised, rtc_offset,
+                             rtc_keeps_local, rtc_declared_utc, host_boot_time};
 
 }  // namespace
 
