@@ -63,11 +63,13 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
     record->adj_residue = intent.residue;
     record->adj_total = intent.total;
     // The corrected clock's time at the intent, which the step's own reading
-    // after it would have been but for the second or two the step took.
-    if (intent.operation == JOURNAL_AUTO) {
+    // after it would have been but for the second or two the step took; a
+    // setting's new period begins there too.
+    if (intent.operation != JOURNAL_MANUAL) {
         record->last_adjust = intent.reading;
         move_time(&record->last_adjust, intent.step);
     }
+    if (intent.operation == JOURNAL_SETTING) record->base_time = record->last_adjust;
     if (!record_step(record, file)) end_run_unrecorded_step(static_cast<std::int16_t>(intent.step));
     // The run may have been cut off before the system clock's step, which a
     // setting from the stepped RTC makes up; after it, the setting changes
