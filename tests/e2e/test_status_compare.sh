@@ -109,8 +109,8 @@ printf '%sNot a time of day: type HH:MM or HH:MM:SS, or nothing at a whole minut
   fail "dialogue: $(cat err)"
 learned=no compare "2026-05-01 08:00:00.000" -25 ""
 [ "$rc" -eq 1 ] && [ ! -s out ] || fail "nothing learned, then no input: exit $rc $(cat out)"
-printf '%sThe RTC read 07:59:35.0, and skewadj.inf holds no drift learned yet to tell which
-whole minute the reference showed. Watch it again, and
+printf '%sThe RTC read 07:59:35.0, and there is no drift learned in skewadj.inf to
+tell which whole minute the reference showed. Watch it again, and
 type the time it is about to show, in UTC as the RTC keeps it (HH:MM or
 HH:MM:SS), and press Enter at the moment it shows that time.
 > \nNo comparison was made: the input ended.\n' "$prompt" | cmp -s - err || fail "nothing learned: $(cat err)"

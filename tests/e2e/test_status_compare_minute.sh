@@ -36,6 +36,13 @@ for sign in + -; do
   mkdir -p "$work/state/$sign/none" && cp pc "$work/state/$sign/none/"
   "$SKEWADJ" -i
   cp -r . "$work/state/$sign/fresh"
+  # late: a correction by hand with no automatic run before it, and no
+  # journal: the next run's due correction counts the week before it once
+  # more, but the RTC is right, and the file expects it so.
+  cp -r . "$work/state/$sign/late" && cd "$work/state/$sign/late"
+  SKEWADJ_MACHINE=sim:$PWD/pc "$SKEWADJ_SIM" advance pc 7d
+  SKEWADJ_MACHINE=sim:$PWD/pc correct_by_hand
+  rm skewadj.jnl && cd "$work/run"
   "$SKEWADJ_SIM" advance pc 7d
   "$SKEWADJ"
   correct_by_hand
@@ -51,7 +58,7 @@ for sign in + -; do
   done
   cp -r . "$work/state/$sign/fit"
   cd "$work" && rm -rf run
-  for kind in none fresh factor line fit; do clock_state "state/$sign/$kind/pc" >"state/$sign/$kind/clock"; done
+  for kind in none fresh late factor line fit; do clock_state "state/$sign/$kind/pc" >"state/$sign/$kind/clock"; done
 done
 mkdir run
 
@@ -67,7 +74,7 @@ compare() {
   local state=$work/state/$1/$2 rate=50 named=() line
   cp "$state/pc" "$work/run/pc" && cd "$state"
   export SKEWADJ_MACHINE=sim:$work/run/pc
-  [ "$2" = none ] || [ "$2" = fresh ] || rate=52
+  [[ $2 == @(none|fresh|late) ]] || rate=52
   local past start gap
   read -r past start <"$state/clock"
   gap=$((($(milli "$3") - $(milli "$start")) * 1000000 / ${1}$rate))
@@ -169,6 +176,14 @@ grep -qx 'expected:   .*, from the drift between the journal'"'"'s two readings'
 compare - factor -5
 grep -qx 'expected:   .*, from the information file'"'"'s factor' out || fail "5 s slow, factor: $(cat out)"
 
+for offset in 12 -12; do
+  sign=+
+  [[ $offset == -* ]] && sign=-
+  compare "$sign" late "$offset"
+  right_correction && [ "$(tail -n 2 out | head -n 1 | cut -d, -f2)" = " from the information file's factor" ] ||
+    fail "a correction by hand after no automatic run, the RTC $error s off: $(cat out err)"
+done
+
 # The prompt's first lines, then each way the minute stays untold, and the
 # typed time asked for.
 asked() {
@@ -178,8 +193,8 @@ HH:MM:SS), and press Enter at the moment it shows that time.
   tail -n +5 err | sed '1s/^> //' | cmp -s want - || fail "$2: $(cat err)"
 }
 compare + fresh 45
-asked "$(printf 'The RTC read %s, and skewadj.inf holds no drift learned yet to tell which
-whole minute the reference showed. Watch it again, and' "$(sed -n 's/^> The RTC read \([0-9:.]*\),.*/\1/p' err)")" "fresh install"
+asked "$(printf 'The RTC read %s, and there is no drift learned in skewadj.inf to
+tell which whole minute the reference showed. Watch it again, and' "$(sed -n 's/^> The RTC read \([0-9:.]*\),.*/\1/p' err)")" "fresh install"
 # A factor alone, months after the period began: the span expected holds
 # many minutes.
 compare + factor 600

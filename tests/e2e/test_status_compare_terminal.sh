@@ -65,7 +65,7 @@ screen | grep -qx 'offset:     -3.6 s, the RTC is slow' && screen | grep -qx 'co
 # with the file.
 wait_for '^>$' 2
 tmux -S "$socket" send-keys -t compare Enter
-wait_for '^whole minute the reference showed'
+wait_for '^tell which whole minute the reference showed'
 tmux -S "$socket" send-keys -t compare "8:15:01"
 wait_for '^> 8:15:01$'
 tmux -S "$socket" send-keys -t compare Enter

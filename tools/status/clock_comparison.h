@@ -27,9 +27,8 @@ struct clock_comparison {
 };
 
 // The RTC's time of day rtc_ms against the whole minute whose offset lies
-// within the expected error's window; offset_ms then holds the nearest
-// minute's offset for every verdict, and the minute chosen's only when one
-// was.
+// within the window of the error expected. With a verdict that names no
+// minute (unknown, none, several) the offsets are the nearest minute's.
 void compare_with_minute(std::int32_t rtc_ms, const expected_error* expected, clock_comparison* result);
 
 // The RTC's time of day rtc_ms against the reference's time of day

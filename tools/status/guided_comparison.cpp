@@ -60,10 +60,9 @@ std::string clock_text(std::int32_t ms, bool tenths) {
     return text;
 }
 
-std::string tenths_text(std::int32_t tenths, bool signed_form) {
+std::string tenths_text(std::int32_t tenths) {
     std::int32_t magnitude = tenths < 0 ? -tenths : tenths;
-    const char* sign = tenths < 0 ? "-" : signed_form ? "+" : "";
-    return formatted("%s%d.%d", sign, magnitude / 10, magnitude % 10);
+    return formatted("%s%d.%d", tenths < 0 ? "-" : "+", magnitude / 10, magnitude % 10);
 }
 
 std::string command_text(const char* inf_file, std::int32_t correction) {
@@ -103,7 +102,7 @@ std::string result_text(const clock_comparison* result, std::int32_t rtc_ms, con
                                               : "the whole minute that fits the error expected";
     std::string text = formatted("reference:  %s, %s\n", clock_text(result->reference_ms, false).c_str(), reference) +
                        formatted("rtc:        %s %s\n", clock_text(rtc_ms, true).c_str(), local ? "local time" : "UTC") +
-                       formatted("offset:     %s s, the RTC is %s\n", tenths_text(result->offset_tenths, true).c_str(), state);
+                       formatted("offset:     %s s, the RTC is %s\n", tenths_text(result->offset_tenths).c_str(), state);
     if (expected != nullptr) {
         text += formatted("expected:   %s, from %s\n", window_text(expected).c_str(), source_text(expected->source));
     }
@@ -115,8 +114,8 @@ std::string minute_untold_text(const clock_comparison* result, std::int32_t rtc_
                                const char* inf_file) {
     std::string reading = clock_text(rtc_ms, true);
     if (result->verdict == COMPARISON_MINUTE_UNKNOWN) {
-        return formatted("The RTC read %s, and %s holds no drift learned yet to tell which\n"
-                         "whole minute the reference showed. Watch it again, and\n",
+        return formatted("The RTC read %s, and there is no drift learned in %s to\n"
+                         "tell which whole minute the reference showed. Watch it again, and\n",
                          reading.c_str(), inf_file);
     }
     return formatted("The RTC read %s, and skewadj expects it %s off:\n"
