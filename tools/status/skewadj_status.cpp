@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         std::string result;
         // The default file needs no -f in the command given.
         bool named = std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0;
-        int compared = guided_comparison(named ? options.inf_file : nullptr, &result);
+        int compared = guided_comparison(options.inf_file, named, &result);
         if (compared != EXIT_DONE) {
             machine_finish();
             finish(compared);
