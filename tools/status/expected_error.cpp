@@ -41,8 +41,9 @@ bool from_fit(const drift_history* history, double at, expected_error* expected)
     return true;
 }
 
-// Two readings, the install (or a setting) and one correction by hand (or two corrections
-// where the journal began later), make a line with nothing to check it by:
+// Two readings, the install (or a setting) and one correction by hand (or
+// two corrections where the journal began later), make a line with nothing
+// to check it by:
 // each reading's noise carries over to the moment by its distance from them.
 bool from_line(const drift_history* history, double at, expected_error* expected) {
     std::vector<const history_entry*> readings;
