@@ -8,8 +8,8 @@
 #include <string>
 
 #include "atomic_write.h"
-#include "cli/command_line.h"
 #include "guided_comparison.h"
+#include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "report_text.h"
