@@ -17,6 +17,7 @@
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
 #include "shell_word.h"
+#include "tell.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {
@@ -24,9 +25,8 @@ namespace {
 /* longer than any time of day with blanks around it */
 constexpr int LINE_SIZE = 128;
 
-// The standard error stream is where the dialogue is held; what its writes
-// return is not examined, as for every message of this program.
-void say(const std::string& text) { static_cast<void>(std::fputs(text.c_str(), stderr)); }
+// The standard error stream is where the dialogue is held.
+void say(const std::string& text) { tell(text); }
 
 std::string typing_hint(bool local) {
     return formatted("type the time it is about to show, in %s as the RTC keeps it (HH:MM or\n"
