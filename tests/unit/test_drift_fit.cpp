@@ -33,7 +33,8 @@ std::vector<reading> on_line(double rate_ppm, const std::vector<double>& days) {
 }
 
 // Readings of one that gains early_ppm up to change_day and late_ppm after it.
-std::vector<reading> on_two_lines(double early_ppm, double change_day, double late_ppm, const std::vector<double>& days) {
+std::vector<reading> on_two_lines(double early_ppm, double change_day, double late_ppm,
+                                  const std::vector<double>& days) {
     std::vector<reading> readings;
     for (double day : days) {
         double early = std::min(day, change_day);
@@ -88,6 +89,8 @@ struct fit_case {
 };
 
 TEST(DriftFit, TableOfHistories) {
+    /* name, start, readings | status, recent rate and how near, a change, its
+       day and the rate before it, the readings left out, the last unconfirmed */
     const fit_case cases[] = {
         {"a steady gain read exactly", ENTRY_INSTALL, on_line(23, YEAR), FIT_DONE, 23, 1e-6, false, 0, 0, {}, false},
         {"a steady loss read exactly", ENTRY_INSTALL, on_line(-41.5, {3, 10, 30, 45, 90}), FIT_DONE, -41.5, 1e-6,
@@ -100,8 +103,8 @@ TEST(DriftFit, TableOfHistories) {
          0.1, false, 0, 0, {}, false},
         {"readings with no install: the line's start is free", NO_START,
          moved(on_line(17, {10, 40, 80, 150}), {30.0, 30.0, 30.0, 30.0}), FIT_DONE, 17, 1e-6, false, 0, 0, {}, false},
-        {"a blunder among good readings", ENTRY_INSTALL, moved(on_line(23, YEAR), {0.2, -0.3, 0.1, 5.2, 0.3, -0.1, 0.2}),
-         FIT_DONE, 23, 0.1, false, 0, 0, {3}, false},
+        {"a blunder among good readings", ENTRY_INSTALL,
+         moved(on_line(23, YEAR), {0.2, -0.3, 0.1, 5.2, 0.3, -0.1, 0.2}), FIT_DONE, 23, 0.1, false, 0, 0, {3}, false},
         {"a blunder at the first reading", ENTRY_INSTALL, moved(on_line(-35, YEAR), {-8.0}), FIT_DONE, -35, 1e-6,
          false, 0, 0, {0}, false},
         {"two blunders", ENTRY_INSTALL, moved(on_line(5, YEAR), {0, 12.0, 0, 0, -9.0}), FIT_DONE, 5, 1e-6, false, 0, 0,
@@ -115,6 +118,9 @@ TEST(DriftFit, TableOfHistories) {
          FIT_DONE, -10, 1e-6, true, 150, 20, {}, false},
         {"a change of rate at a reading", ENTRY_INSTALL, on_two_lines(15, 120, 30, {40, 80, 120, 200, 280}), FIT_DONE,
          30, 1e-6, true, 120, 15, {}, false},
+        {"a change of rate at a reading read a little low", ENTRY_INSTALL,
+         moved(on_two_lines(15, 120, 30, {40, 80, 120, 200, 280, 360}), {0, 0, -0.3}), FIT_DONE, 30, 0.05, true, 120,
+         15, {}, false},
         {"a change of rate read by a person", ENTRY_INSTALL,
          moved(on_two_lines(23, 180, 15, {7, 21, 60, 200, 260, 320}), NOISE), FIT_DONE, 15, 0.3, true, 180, 23, {},
          false},
@@ -150,7 +156,8 @@ TEST(DriftFit, TableOfHistories) {
         EXPECT_EQ(fit.rate_change, item.rate_change);
         if (item.rate_change) {
             EXPECT_NEAR((fit.change_at - START) / DAY, item.change_day, 3.0);
-            EXPECT_NEAR(fit.earlier_rate / PPM, item.earlier_ppm, 3 * item.within_ppm + 3 * fit.earlier_rate_sigma / PPM);
+            double earlier_within = 3 * item.within_ppm + 3 * fit.earlier_rate_sigma / PPM;
+            EXPECT_NEAR(fit.earlier_rate / PPM, item.earlier_ppm, earlier_within);
             EXPECT_GT(fit.earlier_rate_sigma, 0.0);
             /* the two rates meet: the fitted error has no jump where they change */
             double knot = fit.model.knot;
