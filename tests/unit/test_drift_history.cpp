@@ -31,7 +31,7 @@ struct expected_entry {
 
 struct history_case {
     const char* name;
-    std::vector<std::string> lines; /* each written with its CR LF */
+    std::vector<std::string> lines; /* each written with its line end: CR LF, then LF alone */
     const char* tail;               /* written after them as it stands */
     bool local;
     int status;
