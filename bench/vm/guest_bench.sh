@@ -42,11 +42,13 @@ cost() {
 work=$(mktemp -d)
 cd "$work" || exit 1
 
-# a learned factor: the clock lost 30 s in a day and was set right by hand
+# a factor of 30 s a day, so that an hour earns a step of a second or more:
+# beyond the drift a hand correction teaches (it would be taken as a
+# setting), so written into the file, which skewadj uses as it stands
 set_clocks "2026-04-01 06:00:00"
 skewadj -f bench.inf -i
+{ printf '%20s\r\n' 0.000347222222222; sed -n '2,5p' bench.inf; } >bench.new && mv bench.new bench.inf
 set_clocks "2026-04-02 05:59:30"
-skewadj -f bench.inf 30
 echo "BENCH-INFO factor $(sed -n 1p bench.inf | tr -d "$CR ")"
 echo "BENCH-INFO $(uname -r) $(grep -m1 'model name' /proc/cpuinfo | tr -s ' ')"
 
