@@ -42,6 +42,11 @@ tick_phase() {
 
 expect_stderr() { printf '%s\n' "$2" | cmp -s - "$1"; }
 
+# A correction by hand that no drift explains, told as a setting.
+setting_line() {
+  echo "Correction taken as a setting: $1 s would mean a drift beyond 200 ppm; the factor is kept and a new calibration period begins now."
+}
+
 work=$(mktemp -d)
 cd "$work" || exit 1
 
@@ -159,6 +164,9 @@ for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-0
   rtc=$(rtc_epoch)
   moved=$((rtc - before - seconds))
   warning="Warning: the RTC says $(date -u -d "@$before" +%m/%d/%Y) and the system clock $(date -u -d "@$((before + days * 86400))" +%m/%d/%Y); set the wrong one right and start a new calibration (see skewadj(8))."
+  # a correction just after the install is the clock set right, not a drift
+  case $operation in [+-]h) ;; *) warning="$warning
+$(setting_line "+$seconds")" ;; esac
   gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
@@ -207,27 +215,27 @@ case $refusals in
 esac
 
 # --- a manual correction, then an automatic run with the learned factor ----
-# The clock loses 30 s a day: after a day it reads 30 s short and is set
+# The clock loses 15 s a day: after a day it reads 15 s short and is set
 # right by hand; a day later the automatic run owes what the factor says.
 set_clocks "2026-04-01 06:00:00"
 skewadj -f drift.inf -i 2>err; rc=$?
 base=$(line_epoch drift.inf 5)
-set_clocks "$(date -u -d "@$((base + 86400 - 30))" '+%Y-%m-%d %H:%M:%S')"
+set_clocks "$(date -u -d "@$((base + 86400 - 15))" '+%Y-%m-%d %H:%M:%S')"
 before=$(rtc_epoch)
-skewadj -f drift.inf 30 2>>err; rc_manual=$?
+skewadj -f drift.inf 15 2>>err; rc_manual=$?
 rtc=$(rtc_epoch); sys=$(sys_epoch)
-moved=$((rtc - before - 30))
+moved=$((rtc - before - 15))
 factor=$(line_text drift.inf 1)
-factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 30; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
+factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 15; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
 if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 &&
-   [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            30.00000" ] &&
+   [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            15.00000" ] &&
    [ "$(line_epoch drift.inf 4)" = "$base" ] && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
   result manual-step PASS "factor $factor"
 else
   result manual-step FAIL "rc=$rc/$rc_manual moved=$moved sys-rtc=$((sys - rtc)) file: $(tr -d "$CR" <drift.inf | tr '\n' '|') stderr=$(tr -d "$CR" <err)"
 fi
 
-set_clocks "$(date -u -d "@$((rtc + 86400 - 30))" '+%Y-%m-%d %H:%M:%S')"
+set_clocks "$(date -u -d "@$((rtc + 86400 - 15))" '+%Y-%m-%d %H:%M:%S')"
 before=$(rtc_epoch)
 skewadj -f drift.inf 2>err; rc=$?
 rtc=$(rtc_epoch); sys=$(sys_epoch)
@@ -235,7 +243,7 @@ rtc=$(rtc_epoch); sys=$(sys_epoch)
 owed=$(awk -v f="$factor" -v e="$((before + 1 - base))" 'BEGIN { printf "%.0f", f * e }')
 moved=$((rtc - before - owed))
 total=$(line_text drift.inf 3)
-total_ok=$(awk -v t="$total" -v o="$owed" 'BEGIN { d = t - 30 - o; print (d >= -1 && d <= 1) ? 1 : 0 }')
+total_ok=$(awk -v t="$total" -v o="$owed" 'BEGIN { d = t - 15 - o; print (d >= -1 && d <= 1) ? 1 : 0 }')
 residue_ok=$(awk -v r="$(line_text drift.inf 2)" 'BEGIN { print (r >= -0.5 && r <= 0.5) ? 1 : 0 }')
 last=$(line_epoch drift.inf 4)
 if [ $rc = 0 ] && [ ! -s err ] && within -1 $moved 5 && within -2 $((sys - rtc)) 2 && [ "$total_ok" = 1 ] &&
@@ -261,6 +269,47 @@ else
   result no-sys-time SKIP "setpriv was not copied into the guest"
 fi
 
+# --- a running system's clock slewed, not stepped back (SKEWADJ_HOST_SLEW=1,
+# as the shipped service runs): CLOCK_REALTIME, read every 0.1 ms through the
+# run, never goes back, and the kernel holds the offset to slew; without the
+# setting, the same correction steps the system clock back. The system clock
+# stands ahead of the RTC by the fraction of a second the setting of the RTC
+# from it left, so it goes back by less than the second ------------------
+for mode in slew step; do
+  set_clocks "2026-04-01 06:00:00"
+  rm -f back.inf
+  skewadj -f back.inf -i 2>err_install
+  set_clocks "2026-04-02 06:00:00"   # a day on: a second back is 11.6 ppm
+  sleep 0.5
+  rtcprobe watch 5 >watch.txt &
+  watcher=$!
+  sleep 0.3
+  before=$(rtc_epoch)
+  if [ $mode = slew ]; then
+    SKEWADJ_HOST_SLEW=1 skewadj -f back.inf -1 2>err; rc=$?
+  else
+    skewadj -f back.inf -1 2>err; rc=$?
+  fi
+  left=$(rtcprobe slew | sed -n 's/.*remaining_ms=//p')
+  after=$(rtc_epoch)
+  wait $watcher
+  rtcprobe slew cancel >/dev/null
+  back=$(sed -n 's/.*back_ms=\([^ ]*\).*/\1/p' watch.txt)
+  if [ $mode = slew ]; then
+    verdict=$(awk -v b="${back:-9999}" -v l="${left:-0}" 'BEGIN { print (b == 0 && l < -100 && l > -1100) ? "yes" : "no" }')
+    name=slew-back
+  else
+    verdict=$(awk -v b="${back:-0}" -v l="${left:-9999}" 'BEGIN { print (b > 100 && b < 1100 && l == 0) ? "yes" : "no" }')
+    name=step-back
+  fi
+  moved=$((after - before + 1))
+  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved 4; then
+    result $name PASS "the clock went back ${back} ms at most; ${left} ms left to slew"
+  else
+    result $name FAIL "rc=$rc moved=$moved back ${back:-?} ms, left ${left:-?} ms, stderr=$(tr -d "$CR" <err err_install)"
+  fi
+done
+
 # --- the phase of the RTC after a step: it runs on from the time given -----
 set_clocks "2026-05-05 10:00:00"
 sleep 1
@@ -283,7 +332,7 @@ if [ -x /usr/bin/setpriv ]; then
   /usr/bin/setpriv --bounding-set -sys_nice,-ipc_lock sh -c 'ulimit -l 0; ulimit -r 0; skewadj -f phase.inf 7' 2>err; rc=$?
   phase_after=$(tick_phase)
   error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
-  if [ $rc = 0 ] && [ ! -s err ] && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+  if [ $rc = 0 ] && expect_stderr err "$(setting_line +7)" && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
     result rtc-phase-ordinary PASS "phase moved by $error ms"
   else
     result rtc-phase-ordinary FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
@@ -335,8 +384,9 @@ skewadj -f ntp.inf 2>err_off; rc_off=$?
 skewadj -f ntp.inf -2 2>>err_off; rc_off_manual=$?
 if [ "$synced" = synchronised ] && [ "$unsynced" = unsynchronised ] && [ $rc_auto = 0 ] && [ $rc_manual = 0 ] &&
    [ $rc_reset = 0 ] && [ $rc_status = 0 ] && [ $rc_off = 0 ] && [ $rc_off_manual = 0 ] &&
-   expect_stderr err_auto "$warning" && expect_stderr err_manual "$warning" && expect_stderr err_again "$warning" &&
-   [ ! -s err_install ] && [ ! -s err_reset ] && [ ! -s err_status ] && [ ! -s err_off ] &&
+   expect_stderr err_auto "$warning" && expect_stderr err_manual "$warning
+$(setting_line +3)" && expect_stderr err_again "$warning" &&
+   [ ! -s err_install ] && [ ! -s err_reset ] && [ ! -s err_status ] && expect_stderr err_off "$(setting_line -2)" &&
    grep -qx 'ntp: *synchronised' ntp.txt && grep -qx "warning: *${warning#Warning: }" ntp.txt &&
    [ "$after_step" = unsynchronised ]; then
   result ntp-warning PASS "after a step the kernel says: $after_step"
