@@ -15,10 +15,11 @@ int keeps_utc(bool* local) {
     return MACHINE_OK;
 }
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
-                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot};
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -60,4 +61,9 @@ int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
     boot_id[0] = '\0';
     *since_boot_ms = 0;
     return chosen()->boot_time(boot_id, size, since_boot_ms);
+}
+
+int machine_slew_remaining(double* seconds) {
+    *seconds = 0.0;
+    return chosen()->slew_remaining(seconds);
 }

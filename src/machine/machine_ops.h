@@ -54,6 +54,11 @@ struct machine_ops {
     // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the
     // machine keeps no notion of its boot (DOS).
     int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms);
+    // The offset the system clock still has to slew, in seconds (ahead of the
+    // clock's own time: positive, it will run ahead by that much). Returns
+    // MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no kernel
+    // slews the clock.
+    int (*slew_remaining)(double* seconds);
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -89,3 +94,4 @@ int machine_rtc_offset(int precision, double* rtc_minus_system);
 int machine_rtc_keeps_local(bool* local);
 int machine_rtc_declared_utc(bool* utc);
 int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);
+int machine_slew_remaining(double* seconds);

@@ -22,6 +22,12 @@
 //   rtcprobe run PROGRAM...  runs PROGRAM and prints its wall time and CPU
 //                            time (user + system) in milliseconds; with
 //                            RTCPROBE_QUIET set, PROGRAM's output is dropped
+//   rtcprobe watch SECONDS   reads CLOCK_REALTIME over and over for SECONDS
+//                            and prints the largest step back and forward
+//                            between two readings, in milliseconds
+//   rtcprobe slew [cancel]   prints the offset the kernel still has to slew
+//                            the system clock by (adjtime), in milliseconds;
+//                            cancel ends that slew first
 //   rtcprobe ntp [on|off]    makes the kernel count the system clock as
 //                            synchronised by NTP (on) or not (off), as a time
 //                            daemon would, and prints "synchronised" or
@@ -39,6 +45,7 @@
 #include <sys/mman.h>
 #include <sys/io.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/timex.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -282,6 +289,51 @@ int ntp(const char* setting) {
     return 0;
 }
 
+// Readings 0.1 ms apart: a step of the clock shows as a jump between two,
+// a slew never does.
+int watch(double seconds) {
+    timespec first = {};
+    clock_gettime(CLOCK_MONOTONIC, &first);
+    timespec last = {};
+    clock_gettime(CLOCK_REALTIME, &last);
+    double most_back_ms = 0.0;
+    double most_forward_ms = 0.0;
+    long readings = 0;
+    for (;;) {
+        timespec pause = {0, 100000};
+        nanosleep(&pause, nullptr);
+        timespec now = {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        ++readings;
+        double moved_ms = (seconds_of(now) - seconds_of(last)) * 1e3;
+        if (-moved_ms > most_back_ms) most_back_ms = -moved_ms;
+        if (moved_ms > most_forward_ms) most_forward_ms = moved_ms;
+        last = now;
+        timespec mono = {};
+        clock_gettime(CLOCK_MONOTONIC, &mono);
+        if (seconds_of(mono) - seconds_of(first) >= seconds) break;
+    }
+    std::printf("watch readings=%ld back_ms=%.3f forward_ms=%.3f\n", readings, most_back_ms, most_forward_ms);
+    return 0;
+}
+
+int slew(const char* setting) {
+    if (setting != nullptr && std::strcmp(setting, "cancel") == 0) {
+        timeval none = {0, 0};
+        if (adjtime(&none, nullptr) != 0) {
+            std::fprintf(stderr, "rtcprobe: adjtime: %s\n", std::strerror(errno));
+            return 1;
+        }
+    }
+    timeval left = {};
+    if (adjtime(nullptr, &left) != 0) {
+        std::fprintf(stderr, "rtcprobe: adjtime: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("slew remaining_ms=%.3f\n", left.tv_sec * 1e3 + left.tv_usec / 1e3);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -294,6 +346,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) return sleep_lateness(argc >= 3 ? std::atoi(argv[2]) : 30);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
-    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off]\n");
+    if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return watch(std::atof(argv[2]));
+    if (argc >= 2 && std::strcmp(argv[1], "slew") == 0) return slew(argc >= 3 ? argv[2] : nullptr);
+    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off] | rtcprobe watch SECONDS | rtcprobe slew [cancel]\n");
     return 2;
 }

@@ -10,7 +10,10 @@
 // after the tick; SKEWADJ_HOST_PLAIN_SET=1 sets it half a second after the
 // last sighting of the tick, as an ordinary process, with no allowance for
 // how late the sighting and the wake-up came; SKEWADJ_HOST_TRACE=PATH
-// records each setting (host_setting_trace.h).
+// records each setting (host_setting_trace.h). A fifth serves a running
+// system: SKEWADJ_HOST_SLEW=1, set by the shipped service, slews the system
+// clock instead of stepping it where the offset is small enough
+// (host_system_clock.h).
 #include <cstdlib>
 #include <cstring>
 
@@ -54,7 +57,8 @@ int rtc_declared_utc(bool* utc) {
 
 constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish,
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
-                             host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time};
+                             host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
+                             host_slew_remaining};
 
 }  // namespace
 
@@ -63,6 +67,7 @@ const machine_ops* host_machine(const char* device) {
     host_tick_start(switch_on("SKEWADJ_HOST_POLL"));
     host_protocol_start(switch_on("SKEWADJ_HOST_SET_AT_TICK"), switch_on("SKEWADJ_HOST_PLAIN_SET"));
     host_timescale_forget();
+    host_slew_start(switch_on("SKEWADJ_HOST_SLEW"));
     host_failure_start(host_rtc_path());
     return &ops;
 }

@@ -187,7 +187,7 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
         std::int64_t now_ns = host_monotonic_ns();
         if (follows_setting(block, now_ns)) run_on_ns = now_ns - protocol.set_ns;
     }
-    return host_set_system_clock(&setting, run_on_ns);
+    return host_set_system_clock(&setting, run_on_ns, service == SET_DOS_DATE);
 }
 
 int rtc_request(std::uint8_t service, register_block* block) {

@@ -1,6 +1,7 @@
 #include "machine/host/host_system_clock.h"
 
 #include <cerrno>
+#include <sys/time.h>
 #include <sys/timex.h>
 
 #include "machine/clock_requests.h"
@@ -13,6 +14,12 @@
 #include "machine/machine_ops.h"
 
 namespace {
+
+bool slew_wanted = false;
+
+std::int64_t ns_between(const timespec* from, const timespec* to) {
+    return static_cast<std::int64_t>(to->tv_sec - from->tv_sec) * HOST_NS_PER_SECOND + (to->tv_nsec - from->tv_nsec);
+}
 
 // As timegm answers: -1 for a year beyond a tm.
 time_t utc_seconds(tm* broken) {
@@ -86,11 +93,34 @@ int host_system_clock_setting(std::uint8_t service, const register_block* block,
     return MACHINE_OK;
 }
 
-int host_set_system_clock(timespec* setting, std::int64_t run_on_ns) {
+void host_slew_start(bool wanted) { slew_wanted = wanted; }
+
+// A slew replaces the one the kernel may still be making: the offset is
+// measured from where the clock stands, that slew's progress included.
+int host_set_system_clock(timespec* setting, std::int64_t run_on_ns, bool date) {
     std::int64_t nanoseconds = setting->tv_nsec + run_on_ns;
     setting->tv_sec += static_cast<time_t>(nanoseconds / HOST_NS_PER_SECOND);
     setting->tv_nsec = static_cast<long>(nanoseconds % HOST_NS_PER_SECOND);
+    if (slew_wanted) {
+        timespec now = {};
+        if (clock_gettime(CLOCK_REALTIME, &now) != 0) return host_fail("Cannot read", HOST_SYSTEM_CLOCK, errno);
+        std::int64_t offset_ns = ns_between(&now, setting);
+        if (offset_ns >= -HOST_SLEW_BOUND_NS && offset_ns <= HOST_SLEW_BOUND_NS) {
+            if (date) return MACHINE_OK;
+            std::int64_t offset_us = offset_ns / 1000;
+            timeval delta = {static_cast<time_t>(offset_us / 1000000), static_cast<suseconds_t>(offset_us % 1000000)};
+            if (adjtime(&delta, nullptr) != 0) return host_fail("Cannot slew", HOST_SYSTEM_CLOCK, errno);
+            return MACHINE_OK;
+        }
+    }
     if (clock_settime(CLOCK_REALTIME, setting) != 0) return host_fail("Cannot set", HOST_SYSTEM_CLOCK, errno);
+    return MACHINE_OK;
+}
+
+int host_slew_remaining(double* seconds) {
+    timeval left = {};
+    if (adjtime(nullptr, &left) != 0) return host_fail("Cannot ask the kernel about", HOST_SYSTEM_CLOCK, errno);
+    *seconds = static_cast<double>(left.tv_sec) + static_cast<double>(left.tv_usec) / 1e6;
     return MACHINE_OK;
 }
 

@@ -16,9 +16,26 @@ constexpr const char* HOST_SYSTEM_CLOCK = "the system clock (CLOCK_REALTIME)";
 // or MACHINE_FAILED.
 int host_system_clock_setting(std::uint8_t service, const register_block* block, timespec* setting);
 
+/* the largest offset slewed rather than stepped: the kernel slews at 0.5 ms
+   a second, so 1.5 s is made up in 50 minutes, before the next hourly run */
+constexpr std::int64_t HOST_SLEW_BOUND_NS = 1500000000;
+
+// Whether the system clock is slewed, not stepped, where its offset is
+// within the bound: for a running system, whose clock should never go back
+// (SKEWADJ_HOST_SLEW=1, which the shipped service sets).
+void host_slew_start(bool wanted);
+
 // Sets the system clock to *setting moved on by run_on_ns, how far the clock
-// it was taken from has run since. Returns MACHINE_OK or MACHINE_FAILED.
-int host_set_system_clock(timespec* setting, std::int64_t run_on_ns);
+// it was taken from has run since: by a slew when one is wanted and the
+// clock is within the bound of it, else by a step. A date's setting (date
+// true: its time of day kept) that the slew's bound covers changes no date
+// and is no move at all, so that the slew the time's setting began goes on.
+// Returns MACHINE_OK or MACHINE_FAILED.
+int host_set_system_clock(timespec* setting, std::int64_t run_on_ns, bool date);
+
+// The offset the kernel still has to slew, in seconds: asking changes
+// nothing and needs no privilege. Returns MACHINE_OK or MACHINE_FAILED.
+int host_slew_remaining(double* seconds);
 
 // Seconds since 1970 of what the RTC holds: as local time when local, else as
 // seconds of its own calendar in no time zone; -1 for a year beyond a tm.

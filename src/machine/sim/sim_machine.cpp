@@ -254,9 +254,10 @@ int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
 // The simulated PC's clocks are read as UTC, but nothing declares what the
 // user set them to: an hour step is the user's to make.
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time};
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew};
 
 }  // namespace
 
