@@ -97,6 +97,22 @@ read_outcome read_lines(stream* file, journal_state* journal) {
     }
 }
 
+// Reads a damaged journal from its start for the lines still whole: a line
+// cut short, too long or out of its form is passed over as if it were not
+// there. A line that is passed over may have been the completion of the
+// intent before it; the intent then stays pending, and the run that settles
+// it measures whether its step reached the clock, which decides either way.
+void read_whole_lines(stream* file, journal_state* journal) {
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    bool torn = false;
+    journal_line line = {};
+    if (stream_seek(file, 0) != 0) return;
+    while (next_text(file, text, &too_long, &torn)) {
+        if (!too_long && !torn && read_journal_line(text, &line)) take_line(journal, &line);
+    }
+}
+
 // Reads the journal from its start.
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
@@ -111,10 +127,12 @@ void forget(journal_state* journal) {
     *journal = journal_state{};
 }
 
+// What was read stays: an intent pending in a damaged journal that could not
+// be begun again is still settled, though nothing is written of it.
 void give_up(journal_state* journal, const char* why) {
     stream_print(std_err, "Journal '%s' %s: the run goes on without it.\n", journal_name, why);
     if (journal->file != nullptr) stream_close(journal->file);
-    forget(journal);
+    journal->file = nullptr;
 }
 
 // A new journal: its version line, synced.
@@ -178,9 +196,17 @@ bool write_folded(stream* file, stream* folded) {
     return stream_read_failed(file) == 0;
 }
 
+// The fold file made the journal, opened and locked. Where the rename failed
+// after the old journal was removed, the fold file holds it whole and the
+// next run takes it from there.
+bool take_fold(journal_state* journal) {
+    if (stream_rename(fold_name, journal_name) != 0 && !exists(journal_name)) return false;
+    journal->file = stream_open(journal_name, "r+");
+    return journal->file != nullptr && stream_lock(journal->file) == 0;
+}
+
 // Folds the journal through a new file renamed over it. On false the journal
-// is as it was, or, where the rename failed after the old file was removed,
-// the fold file holds it whole and the next run takes it from there.
+// is as it was, or the fold file holds it.
 bool fold_journal(journal_state* journal) {
     stream* folded = stream_open(fold_name, "w");
     if (folded == nullptr) return false;
@@ -191,9 +217,38 @@ bool fold_journal(journal_state* journal) {
     if (stream_close(folded) != 0) return false;
     stream_close(journal->file);
     journal->file = nullptr;
-    if (stream_rename(fold_name, journal_name) != 0 && !exists(journal_name)) return false;
-    journal->file = stream_open(journal_name, "r+");
-    return journal->file != nullptr && stream_lock(journal->file) == 0;
+    return take_fold(journal);
+}
+
+// Keeps a damaged journal aside and begins a new one. The intent its whole
+// lines leave pending, if any, is the new journal's first line, so that the
+// run settles it as from a journal never damaged and the history keeps it;
+// the totals go on from it. Without one, the history starts again. The new
+// journal is written as a fold file before the damaged one is moved: a run
+// cut off between the two renames leaves the intent for the next run.
+void begin_again(stream* damaged, journal_state* journal) {
+    journal_line pending = journal->pending;
+    bool has_pending = journal->has_pending;
+    forget(journal);
+    if (has_pending) take_line(journal, &pending);
+    stream* fresh = stream_open(fold_name, "w");
+    bool begun = fresh != nullptr;
+    if (begun) {
+        stream_print(fresh, "%s\n", JOURNAL_VERSION_LINE);
+        if (has_pending) write_journal_line(&pending, fresh);
+        begun = stream_close(fresh) == 0;
+    }
+    stream_close(damaged);
+    if (!begun) {
+        give_up(journal, "cannot be begun");
+        return;
+    }
+    if (stream_rename(journal_name, aside_name) != 0) {
+        give_up(journal, "is damaged and cannot be kept aside");
+        return;
+    }
+    stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
+    if (!take_fold(journal)) give_up(journal, "cannot be begun");
 }
 
 }  // namespace
@@ -233,16 +288,11 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
         if (stream_sync(file) != 0) give_up(journal, "cannot be written");
         return;
     }
-    // Kept for whoever wants to look at it; the history starts again.
-    stream_close(file);
+    // Kept for whoever wants to look at it, once its whole lines are read
+    // for an intent a run cut off left pending.
     forget(journal);
-    if (stream_rename(journal_name, aside_name) != 0) {
-        give_up(journal, "is damaged and cannot be kept aside");
-        return;
-    }
-    stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
-    journal->file = begin_journal();
-    if (journal->file == nullptr) give_up(journal, "cannot be begun");
+    read_whole_lines(file, journal);
+    begin_again(file, journal);
 }
 
 void journal_append(journal_state* journal, journal_line* line) {

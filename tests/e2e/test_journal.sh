@@ -223,6 +223,100 @@ for how in reboot no-boot moved; do
     "$SKEWADJ" -r && "$SKEWADJ" || echo "FAIL: $how: -r and a run after it"
   ) | grep . && failures=$((failures + 1))
 done
+
+# The same runs cut off, their journal then damaged: the intent its whole
+# lines leave pending begins the new journal and is settled there, so that
+# the run ends exactly as from the journal undamaged, and the damaged one is
+# kept aside. A torn line after the intent may have been its completion; the
+# RTC's movement decides.
+auto_line='auto 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 1 +86'
+# case | the PC: stepped (as the whole run left it) or not (as before it) | the damage
+rows=(
+  "torn completion|stepped|printf '%s' '${auto_line% +86}' >>skewadj.jnl"
+  "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl"
+  "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl"
+  "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name pc damage <<<"$row"
+  (
+    for how in intact damaged; do
+      cut_off "$work/${name// /_}.$how"
+      if [ "$pc" = not ]; then cp template pc; fi
+      if [ "$how" = damaged ]; then
+        eval "$damage"
+        cp skewadj.jnl before.jnl
+      fi
+      rc=0
+      "$SKEWADJ" >out 2>err || rc=$?
+      echo "$rc" >rc
+      errors >clocks
+      cd ..
+    done
+    intact=${name// /_}.intact
+    cd "${name// /_}.damaged"
+    [ "$(cat rc)" = 0 ] && { echo "$damaged"; cat "../$intact/err"; } | cmp -s - err || echo "FAIL: $name: exit $(cat rc) $(cat err)"
+    cmp -s "../$intact/skewadj.inf" skewadj.inf && cmp -s "../$intact/clocks" clocks ||
+      echo "FAIL: $name: the record or the clocks differ from the undamaged run's: $(cat clocks), not $(cat "../$intact/clocks")"
+    cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
+    { record 'skewadj journal 1'; tail -n +2 "../$intact/skewadj.jnl"; } | cmp -s - skewadj.jnl ||
+      echo "FAIL: $name: the new journal: $(diff <(tr -d '\r' <"../$intact/skewadj.jnl") <(tr -d '\r' <skewadj.jnl))"
+  ) | grep . && failures=$((failures + 1))
+done
+# An intent torn itself was never synced, so its step was never made: the
+# run is as with no intent. A damaged journal whose run cannot tell: exit 6
+# and nothing changed, the intent carried over for the runs after it, until
+# a reset settles it. An install or a reset whose line was lost since the
+# intent: exit 6, the record of the step never written over the new period.
+(
+  cut_off "$work/torn_intent"
+  cp template pc
+  truncate -s -5 skewadj.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$damaged" | cmp -s - err || echo "FAIL: torn intent: exit $rc $(cat err)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] ||
+    echo "FAIL: torn intent: $(errors) $(sed -n 3p skewadj.inf)"
+  cut_off "$work/damaged_reboot"
+  "$SKEWADJ_SIM" reboot pc
+  printf 'auto 1993-04-02 10:0' >>skewadj.jnl
+  before=$(errors)
+  for turn in first second; do
+    rc=0
+    "$SKEWADJ" >out 2>err || rc=$?
+    said="$unknown"
+    [ "$turn" = first ] && said="$damaged"$'\n'"$unknown"
+    [ "$rc" -eq 6 ] && printf '%s\n' "$said" | cmp -s - err || echo "FAIL: reboot, $turn run: exit $rc $(cat err)"
+    daily | cmp -s - skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: reboot, $turn run: something changed"
+    { record 'skewadj journal 1'; sed -n 2p skewadj.bad; } | cmp -s - skewadj.jnl || echo "FAIL: reboot, $turn run: $(cat skewadj.jnl)"
+  done
+  "$SKEWADJ" -r && "$SKEWADJ" 2>err && [ ! -s err ] || echo "FAIL: reboot: -r and a run after it"
+  cut_off "$work/lost_reset"
+  "$SKEWADJ" -r
+  truncate -s -9 skewadj.jnl
+  cp skewadj.inf reset.inf
+  before=$(errors)
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 6 ] && printf '%s\n' "$damaged" "$unknown" | cmp -s - err || echo "FAIL: lost reset: exit $rc $(cat err)"
+  cmp -s reset.inf skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: lost reset: something changed"
+) | grep . && failures=$((failures + 1))
+# A damaged journal that cannot be kept aside: the run goes on without it,
+# though its intent is settled all the same.
+(
+  cut_off "$work/not_aside"
+  printf 'auto 1993-04-02 10:0' >>skewadj.jnl
+  cp skewadj.jnl before.jnl
+  mkdir skewadj.bad
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  printf '%s\n' "Journal 'skewadj.jnl' is damaged and cannot be kept aside: the run goes on without it." "$settled" |
+    cmp -s - err && [ "$rc" -eq 0 ] || echo "FAIL: not kept aside: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] && [ "$(errors)" = "$(cd ../after_step && errors)" ] ||
+    echo "FAIL: not kept aside: $(errors) $(sed -n 3p skewadj.inf)"
+  cmp -s before.jnl skewadj.jnl || echo "FAIL: not kept aside: the journal changed"
+) | grep . && failures=$((failures + 1))
 cd "$work"
 
 [ "$failures" -eq 0 ]
