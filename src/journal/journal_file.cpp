@@ -15,6 +15,11 @@ char fold_name[JOURNAL_PATH_SIZE];
 
 enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
+// The characters next_text has taken, each line end counted as one, and its
+// lines: against the file's length they tell what the stream passed over.
+long text_bytes;
+long text_lines;
+
 // One line without its line end; false at the end of the file. *too_long
 // is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
 // without its line end, as a write cut off leaves it. The characters the
@@ -39,6 +44,8 @@ bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
         if (length <= JOURNAL_LINE_MAX) ++length;
     }
     if (ch < 0 && length == 0) return false;
+    text_bytes += length + 1;
+    ++text_lines;
     *too_long = length > JOURNAL_LINE_MAX;
     text[*too_long ? JOURNAL_LINE_MAX : length] = '\0';
     *torn = ch < 0;
@@ -113,14 +120,20 @@ void read_whole_lines(stream* file, journal_state* journal) {
     }
 }
 
-// Reads the journal from its start.
+// Reads the journal from its start. The stream passes over a CR, a NUL and
+// all from a Ctrl-Z on: beyond one CR a line, those bytes are damage, and
+// lines appended after a Ctrl-Z would never be read.
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
     bool too_long = false;
     bool torn = false;
+    text_bytes = 0;
+    text_lines = 0;
     if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
     if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    return read_lines(file, journal);
+    read_outcome outcome = read_lines(file, journal);
+    if (outcome == READ_WHOLE && stream_seek_end(file) - text_bytes > text_lines) return READ_DAMAGED;
+    return outcome;
 }
 
 void forget(journal_state* journal) {

@@ -46,7 +46,8 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 [ "$(ls dir.d)" = "$(printf '%s\n' CLOCK.INF CLOCK.JNL clock clock.jnl)" ] || fail "journals beside dir.d/clock and CLOCK.INF: $(ls dir.d)"
 
 # A journal that is damaged, cannot be written, or is no file: one line about
-# it, and the clocks and the record exactly as with no journal at all.
+# it, and the clocks and the record exactly as with no journal at all. A
+# Ctrl-Z ends the file for the reader: lines appended after it would be lost.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
 intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
@@ -64,6 +65,7 @@ cases=(
   "version|record 'skewadj journal 2'|$damaged"
   "no version|record '$first'|$damaged"
   "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
+  "a Ctrl-Z, the end to the stream|record 'skewadj journal 1' '$first'; printf '\\032'; record '$first'|$damaged"
   "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged"
   "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
   "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
@@ -236,6 +238,7 @@ rows=(
   "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl"
   "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl"
   "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl"
+  "a Ctrl-Z after|stepped|printf '\\032' >>skewadj.jnl"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name pc damage <<<"$row"
