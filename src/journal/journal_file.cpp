@@ -129,10 +129,14 @@ read_outcome read_through(stream* file, journal_state* journal) {
     bool torn = false;
     text_bytes = 0;
     text_lines = 0;
-    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    read_outcome outcome = read_lines(file, journal);
-    if (outcome == READ_WHOLE && stream_seek_end(file) - text_bytes > text_lines) return READ_DAMAGED;
+    read_outcome outcome = READ_EMPTY;
+    if (next_text(file, text, &too_long, &torn)) {
+        if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+        outcome = read_lines(file, journal);
+    } else if (stream_read_failed(file) != 0) {
+        return READ_DAMAGED;
+    }
+    if (outcome != READ_DAMAGED && stream_seek_end(file) - text_bytes > text_lines) return READ_DAMAGED;
     return outcome;
 }
 

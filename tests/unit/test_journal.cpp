@@ -162,9 +162,9 @@ std::string file_bytes(const std::string& path) {
 
 // A damaged journal is read for its whole lines: a line that fails its check
 // is passed over wherever it is, a torn or too long one too, and nothing is
-// read past a Ctrl-Z. The intent they leave pending is the new journal's
-// first line, and the run's totals go on from it; the damaged journal is
-// kept aside as it was.
+// read past a Ctrl-Z, which makes even a journal of no line damaged. The
+// intent they leave pending is the new journal's first line, and the run's
+// totals go on from it; the damaged journal is kept aside as it was.
 TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
     const std::string version = "skewadj journal 1\r\n";
     const std::string install = "install 1993-04-01 10:00:01.000 +0 0.001 0 0 0 +0\r\n";
@@ -189,6 +189,7 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
         {"the later of two", version + intent + bad + completion + later + "manual 19", &later},
         {"completed after a bad line", version + install + intent + bad + completion, nullptr},
         {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr},
+        {"nothing but a Ctrl-Z", "\x1a", nullptr},
     };
     char pattern[] = "/tmp/skewadj-journal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
