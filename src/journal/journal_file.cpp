@@ -79,8 +79,12 @@ bool same_text(const char* left, const char* right) {
 // The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
 // hour or a fold follows: those two leave the intent before them pending,
-// and a run needs the values of that intent.
-read_outcome read_lines(stream* file, journal_state* journal) {
+// and a run needs the values of that intent. With pass_damage, for a damaged
+// journal read again from its start, a line that fails is passed over as if
+// it were not there; it may have been the completion of the intent before
+// it, which then stays pending, and the run that settles it measures whether
+// its step reached the clock, which decides either way.
+read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) {
     char texts[2][JOURNAL_LINE_MAX + 1];
     char* text = texts[0];
     const char* last = nullptr;
@@ -91,7 +95,10 @@ read_outcome read_lines(stream* file, journal_state* journal) {
         bool more = next_text(file, text, &too_long, &torn);
         // A torn line may read as a whole one with a number cut short, and a
         // line appended after it would be joined to it: the journal is damaged.
-        if (more && (too_long || torn || !check_journal_line(text, &line))) return READ_DAMAGED;
+        if (more && (too_long || torn || !check_journal_line(text, &line))) {
+            if (!pass_damage) return READ_DAMAGED;
+            continue;
+        }
         if (more && line.kind == JOURNAL_UNKNOWN) continue;
         bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
         if (last != nullptr && (keeps_intent || !more)) {
@@ -101,22 +108,6 @@ read_outcome read_lines(stream* file, journal_state* journal) {
         if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;
         text = last == texts[0] ? texts[1] : texts[0];
-    }
-}
-
-// Reads a damaged journal from its start for the lines still whole: a line
-// cut short, too long or out of its form is passed over as if it were not
-// there. A line that is passed over may have been the completion of the
-// intent before it; the intent then stays pending, and the run that settles
-// it measures whether its step reached the clock, which decides either way.
-void read_whole_lines(stream* file, journal_state* journal) {
-    char text[JOURNAL_LINE_MAX + 1];
-    bool too_long = false;
-    bool torn = false;
-    journal_line line = {};
-    if (stream_seek(file, 0) != 0) return;
-    while (next_text(file, text, &too_long, &torn)) {
-        if (!too_long && !torn && read_journal_line(text, &line)) take_line(journal, &line);
     }
 }
 
@@ -132,7 +123,7 @@ read_outcome read_through(stream* file, journal_state* journal) {
     read_outcome outcome = READ_EMPTY;
     if (next_text(file, text, &too_long, &torn)) {
         if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-        outcome = read_lines(file, journal);
+        outcome = read_lines(file, journal, false);
     } else if (stream_read_failed(file) != 0) {
         return READ_DAMAGED;
     }
@@ -240,19 +231,15 @@ bool fold_journal(journal_state* journal) {
 // Keeps a damaged journal aside and begins a new one. The intent its whole
 // lines leave pending, if any, is the new journal's first line, so that the
 // run settles it as from a journal never damaged and the history keeps it;
-// the totals go on from it. Without one, the history starts again. The new
-// journal is written as a fold file before the damaged one is moved: a run
-// cut off between the two renames leaves the intent for the next run.
+// the totals go on from the whole lines. The new journal is written as a
+// fold file before the damaged one is moved: a run cut off between the two
+// renames leaves the intent for the next run.
 void begin_again(stream* damaged, journal_state* journal) {
-    journal_line pending = journal->pending;
-    bool has_pending = journal->has_pending;
-    forget(journal);
-    if (has_pending) take_line(journal, &pending);
     stream* fresh = stream_open(fold_name, "w");
     bool begun = fresh != nullptr;
     if (begun) {
         stream_print(fresh, "%s\n", JOURNAL_VERSION_LINE);
-        if (has_pending) write_journal_line(&pending, fresh);
+        if (journal->has_pending) write_journal_line(&journal->pending, fresh);
         begun = stream_close(fresh) == 0;
     }
     stream_close(damaged);
@@ -306,9 +293,9 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
         return;
     }
     // Kept for whoever wants to look at it, once its whole lines are read
-    // for an intent a run cut off left pending.
+    // again from the start for an intent a run cut off left pending.
     forget(journal);
-    read_whole_lines(file, journal);
+    if (stream_seek(file, 0) == 0) read_lines(file, journal, true);
     begin_again(file, journal);
 }
 

@@ -179,17 +179,14 @@ for run in $(seq "$runs"); do
     { echo "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."; cat next.err; } | cmp -s - err ||
       fail "$what: said $(cat err)"
     # The new journal: the intent, if pending, then the next run's lines,
-    # their totals going on from the intent's (from 0 without one).
+    # their totals going on.
     from=$(($(wc -l <killed.jnl) + 1))
     if [ "$pending" = yes ]; then
       from=$((from - 1))
       damaged_carried[kind]=$((damaged_carried[kind] + 1))
     fi
-    fields=1-
-    [ "$pending" = yes ] || fields=1-7,10-
-    { record 'skewadj journal 1'; tail -n "+$from" next.jnl; } | cut -d' ' -f"$fields" >want.jnl
-    cut -d' ' -f"$fields" skewadj.jnl | cmp -s want.jnl - ||
-      fail "$what: the new journal: $(tr -d '\r' <skewadj.jnl | paste -sd'|'), not $(tr -d '\r' <want.jnl | paste -sd'|')"
+    { record 'skewadj journal 1'; tail -n "+$from" next.jnl; } | cmp -s - skewadj.jnl ||
+      fail "$what: the new journal: $(tr -d '\r' <skewadj.jnl | paste -sd'|'), not $(tail -n "+$from" next.jnl | tr -d '\r' | paste -sd'|')"
   else
     # Bytes that make whole lines, read as lines of kinds to come and
     # passed over.

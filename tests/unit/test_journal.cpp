@@ -163,8 +163,9 @@ std::string file_bytes(const std::string& path) {
 // A damaged journal is read for its whole lines: a line that fails its check
 // is passed over wherever it is, a torn or too long one too, and nothing is
 // read past a Ctrl-Z, which makes even a journal of no line damaged. The
-// intent they leave pending is the new journal's first line, and the run's
-// totals go on from it; the damaged journal is kept aside as it was.
+// intent they leave pending is the new journal's first line, the run's
+// totals go on from the whole lines, and the damaged journal is kept aside
+// as it was.
 TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
     const std::string version = "skewadj journal 1\r\n";
     const std::string install = "install 1993-04-01 10:00:01.000 +0 0.001 0 0 0 +0\r\n";
@@ -177,19 +178,21 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
         const char* name;
         std::string text;
         const std::string* pending;  /* null: none */
+        std::int32_t runs;           /* the totals carried on */
+        std::int32_t auto_seconds;
     };
     const row rows[] = {
-        {"a torn completion", version + install + intent + "auto 1993-04-02 10:0", &intent},
-        {"a bad line before", version + bad + install + intent, &intent},
-        {"the version line damaged", "skewadj jour\r\n" + install + intent, &intent},
-        {"an hour, then a torn line", version + install + intent + hour + "undone 1993", &intent},
-        {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", &intent},
-        {"a NUL after it", version + install + intent + std::string(1, '\0'), &intent},
-        {"a Ctrl-Z before its completion", version + install + intent + "\x1a" + completion, &intent},
-        {"the later of two", version + intent + bad + completion + later + "manual 19", &later},
-        {"completed after a bad line", version + install + intent + bad + completion, nullptr},
-        {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr},
-        {"nothing but a Ctrl-Z", "\x1a", nullptr},
+        {"a torn completion", version + install + intent + "auto 1993-04-02 10:0", &intent, 3, 20},
+        {"a bad line before", version + bad + install + intent, &intent, 3, 20},
+        {"the version line damaged", "skewadj jour\r\n" + install + intent, &intent, 3, 20},
+        {"an hour, then a torn line", version + install + intent + hour + "undone 1993", &intent, 3, 20},
+        {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", &intent, 3, 20},
+        {"a NUL after it", version + install + intent + std::string(1, '\0'), &intent, 3, 20},
+        {"a Ctrl-Z before its completion", version + install + intent + "\x1a" + completion, &intent, 3, 20},
+        {"the later of two", version + intent + bad + completion + later + "manual 19", &later, 4, 106},
+        {"completed after a bad line", version + install + intent + bad + completion, nullptr, 4, 106},
+        {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr, 0, 0},
+        {"nothing but a Ctrl-Z", "\x1a", nullptr, 0, 0},
     };
     char pattern[] = "/tmp/skewadj-journal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -204,13 +207,13 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
         journal_open(inf_file.c_str(), true, &journal);
         ASSERT_NE(journal.file, nullptr) << item.name;
         EXPECT_EQ(journal.has_pending, item.pending != nullptr) << item.name;
-        journal_line expected = {};
         if (item.pending != nullptr) {
+            journal_line expected = {};
             ASSERT_TRUE(read_journal_line(item.pending->substr(0, item.pending->size() - 2).c_str(), &expected));
             EXPECT_EQ(journal.pending.step, expected.step) << item.name;
         }
-        EXPECT_EQ(journal.runs, expected.runs) << item.name;
-        EXPECT_EQ(journal.auto_seconds, expected.auto_seconds) << item.name;
+        EXPECT_EQ(journal.runs, item.runs) << item.name;
+        EXPECT_EQ(journal.auto_seconds, item.auto_seconds) << item.name;
         journal_close(&journal);
         EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), version + (item.pending != nullptr ? *item.pending : ""))
             << item.name;
