@@ -36,8 +36,9 @@ $(START): src/runtime/dos_start.S dos/build.mk
 	@mkdir -p $(dir $@)
 	$(CXX_DOS) -m16 -march=i386 -c $< -o $@
 
-$(OUT)/SKEWADJ.COM: $(START) $(OBJECTS) dos/link.ld
-	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OBJECTS) -o $@
+# The link tells the segment's use, and what is left of it.
+$(OUT)/SKEWADJ.COM: $(START) $(OBJECTS) dos/link.ld dos/link_com.sh
+	@bash dos/link_com.sh $(LD_DOS) $@ $(START) $(OBJECTS)
 
 # The test's helper: runs a program with its standard error in a file.
 $(OUT)/ERRTO.COM: $(START) $(OUT)/tests/errto.o dos/link.ld

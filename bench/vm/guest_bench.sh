@@ -51,8 +51,12 @@ echo "BENCH-INFO factor $(sed -n 1p bench.inf | tr -d "$CR ")"
 echo "BENCH-INFO $(uname -r) $(grep -m1 'model name' /proc/cpuinfo | tr -s ' ')"
 
 # Each automatic run follows a +h, an hour later by the clock, and so steps
-# the clocks by a second or more.
+# the clocks by a second or more. An hour step is refused on an RTC in UTC:
+# this one keeps LOCAL, with local time as UTC, so every figure reads the same
+# (written before each, as util-linux's hwclock rewrites the file).
+export TZ=UTC0
 wanted cost && for round in $(seq "$ROUNDS"); do
+  printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
   cost true /bin/true
   cost skewadj-usage skewadj -?
   cost skewadj-hour skewadj +h
@@ -152,6 +156,7 @@ wanted system && for row in "2026-07-10 12:00:00|+h" "2026-01-31 23:30:00|+h" "2
   start=${row%|*}; operation=${row#*|}
   for round in $(seq "$ROUNDS"); do
     set_clocks "$start"
+    printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
     sleep 1
     skewadj "$operation"
     echo "BENCH system-minus-rtc from=$(echo "$start" | tr ' ' T)$operation $(rtcprobe edge 1 | sed -n 's/.*system_minus_rtc=\([^ ]*\).*/ms=\1/p')"

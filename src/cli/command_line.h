@@ -2,14 +2,14 @@
 
 #include <cstdint>
 
+#include "infofile/default_inf_file.h"
+
 constexpr std::int16_t OP_INSTALL = 0;
 constexpr std::int16_t OP_ADJUST = 1;
 constexpr std::int16_t OP_RESET = 3;
 constexpr std::int16_t OP_HOUR_FORWARD = 4;
 constexpr std::int16_t OP_HOUR_BACK = 5;
 
-/* the information file when -f names none: in the current directory */
-inline constexpr const char* DEFAULT_INF_FILE = "skewadj.inf";
 
 // Fills the operation, the seconds of a manual correction (0: automatic) and
 // the information file's path, or ends the run after the usage text or an

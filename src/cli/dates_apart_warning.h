@@ -12,6 +12,7 @@ inline constexpr const char* DATES_APART_WARNING =
 
 // Writes the warning to the standard error stream when the machine's RTC and
 // system clock are more than a day apart; otherwise, and when the machine has
-// no system clock to compare or cannot read a clock, nothing. Asks the RTC:
+// no system clock to compare (DOS: the warning is not built there) or cannot
+// read a clock, nothing. Asks the RTC:
 // an adjustment calls it once the information file is locked.
 void warn_if_dates_apart();

@@ -3,7 +3,6 @@
 #include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/compare_nocase.h"
-#include "textio/decimal_to_int16.h"
 #include "textio/format_output.h"
 
 namespace {
@@ -15,6 +14,28 @@ namespace {
 }
 
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+constexpr std::int32_t MOST_BACK = -32768;
+constexpr std::int32_t MOST_FORWARD = 32767;
+
+// A correction is whole seconds with an optional sign and nothing after the
+// digits, within a 16-bit step: a number of another form or size is a slip
+// (5m, 1.5, 100000), and taking its leading digits or their wrap-around
+// would move the clocks by what nobody asked.
+bool read_correction(const char* text, std::int16_t* seconds) {
+    bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    std::int32_t magnitude = 0;
+    for (; is_digit(*text); ++text) {
+        magnitude = magnitude * 10 + (*text - '0');
+        if (magnitude > -MOST_BACK) return false;
+    }
+    if (*text != '\0') return false;
+    std::int32_t value = negative ? -magnitude : magnitude;
+    if (value > MOST_FORWARD) return false;
+    *seconds = static_cast<std::int16_t>(value);
+    return true;
+}
 
 }  // namespace
 
@@ -60,5 +81,7 @@ void parse_command_line(int argc, char** argv, std::int16_t* op_code, std::int16
     }
     char test = text[0] == '-' || text[0] == '+' ? text[1] : text[0];
     if (!is_digit(test)) usage_error("Unrecognized option, '%s'\n", text);
-    *manual_seconds = decimal_to_int16(text);
+    if (!read_correction(text, manual_seconds)) {
+        usage_error("Improper correction, '%s': whole seconds from -32768 to 32767.\n", text);
+    }
 }

@@ -8,6 +8,9 @@
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
+#include "runtime/stream.h"
+#include "textio/format_output.h"
+#include "timecal/move_date.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {
@@ -15,27 +18,34 @@ namespace {
 constexpr std::int16_t HOUR_SECONDS = 3600;
 
 // The hour moves never touch the information file; they are told to a
-// journal that exists, and never begin one.
+// journal that exists, and never begin one. The journal changes none of the
+// requests up to the last setting: the date its line needs is read once
+// after them, without waiting for a tick.
 void step_hour(const char* inf_file, std::int16_t seconds) {
+    bool utc = false;
+    int declared = machine_rtc_declared_utc(&utc);
+    if (declared == MACHINE_FAILED) end_run_clock_failure(CLOCK_REFUSED);
+    if (declared == MACHINE_OK && utc) {
+        stream_print(std_err, "The RTC keeps UTC, which daylight saving time does not change: nothing was changed.\n");
+        end_run(EXIT_USAGE);
+    }
     warn_if_dates_apart();
     journal_state journal = {};
     journal_open(inf_file, false, &journal);
-    time_record before = {};
-    std::int16_t phase_ms = 0;
-    if (journal.file != nullptr) {
-        std::int16_t read_outcome = read_rtc_tm(&before);
-        phase_ms = tick_phase_ms(machine_monotonic_ms());
-        if (read_outcome != CLOCK_OK) end_run_clock_failure(read_outcome);
-    }
     bool rtc_stepped = false;
-    std::int16_t outcome = step_clock(seconds, &rtc_stepped);
-    if (rtc_stepped) {
+    step_start start = {};
+    std::int16_t outcome = step_clock(seconds, &rtc_stepped, &start);
+    if (rtc_stepped && journal.file != nullptr) {
         journal_line line = {};
-        line.kind = JOURNAL_HOUR;
-        line.reading = before;
-        line.phase_ms = phase_ms;
-        line.step = seconds;
-        journal_append(&journal, &line);
+        std::int16_t date_outcome = read_rtc_date(start.hour, start.minute, start.second, &line.reading);
+        if (date_outcome == CLOCK_OK) {
+            move_date(&line.reading, start.days_back);
+            line.kind = JOURNAL_HOUR;
+            line.step = seconds;
+            journal_append(&journal, &line);
+        } else if (outcome == CLOCK_OK) {
+            outcome = date_outcome;
+        }
     }
     journal_close(&journal);
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);

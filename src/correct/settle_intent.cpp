@@ -58,19 +58,24 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
         return;
     }
     if (magnitude(moved - intent.step) >= tolerance) end_run_unknown_step(intent.step);
-    // A calibration period begun since the intent is an install or a reset
-    // whose line a damaged journal lost: the record of the step would undo it.
-    if (elapsed_seconds(&intent.reading, &record->base_time) > 0.0) end_run_unknown_step(intent.step);
+    // A calibration period begun since the intent, but for a setting's own,
+    // is an install or a reset whose line a damaged journal lost: the record
+    // of the step would undo it.
+    if (intent.operation != JOURNAL_SETTING && elapsed_seconds(&intent.reading, &record->base_time) > 0.0) {
+        end_run_unknown_step(intent.step);
+    }
 
     record->adj_factor = intent.factor;
     record->adj_residue = intent.residue;
     record->adj_total = intent.total;
     // The corrected clock's time at the intent, which the step's own reading
-    // after it would have been but for the second or two the step took.
-    if (intent.operation == JOURNAL_AUTO) {
+    // after it would have been but for the second or two the step took; a
+    // setting's new period begins there too.
+    if (intent.operation != JOURNAL_MANUAL) {
         record->last_adjust = intent.reading;
         move_time(&record->last_adjust, intent.step);
     }
+    if (intent.operation == JOURNAL_SETTING) record->base_time = record->last_adjust;
     if (!record_step(record, file)) end_run_unrecorded_step(static_cast<std::int16_t>(intent.step));
     // The run may have been cut off before the system clock's step, which a
     // setting from the stepped RTC makes up; after it, the setting changes

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/regs.h"
 #include "timecal/move_date.h"
 #include "timecal/read_rtc_tm.h"
@@ -11,17 +12,13 @@
 
 namespace {
 
-constexpr std::int16_t SET_RTC_TIME = 0x0300;
-constexpr std::int16_t SET_RTC_DATE = 0x0500;
-constexpr std::int16_t SET_DOS_DATE = 0x2B00;
-constexpr std::int16_t SET_DOS_TIME = 0x2D00;
 constexpr int DOS_HUNDREDTHS = 50;  /* the step lands half-way into its second */
 
 bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
 
 }  // namespace
 
-std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
+std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped, step_start* start) {
     *rtc_stepped = false;
     if (seconds == 0) return CLOCK_OK;
     std::int16_t read_hour = 0;
@@ -58,7 +55,9 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
         }
     }
 
-    regs.ax = SET_RTC_TIME;
+    *start = {read_hour, read_minute, read_second, static_cast<std::int16_t>(-day_carry)};
+
+    regs.ax = request_ax(SET_RTC_TIME);
     regs.cx = make_word(to_bcd(hour), to_bcd(minute));
     regs.dx = make_word(to_bcd(second), 0);
     int1a_call();
@@ -73,8 +72,11 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
         // clock stands after the wait for the tick: past its own midnight too,
         // when the step went back onto 23:59:59.
         move_date(&date, day_carry);
+        // The clock passed its own midnight after the setting: its date now is
+        // a day on from the date of the time it was set to.
+        if (date.tm_hour < hour) --start->days_back;
 
-        regs.ax = SET_RTC_DATE;
+        regs.ax = request_ax(SET_RTC_DATE);
         regs.cx = make_word(to_bcd((date.tm_year + 1900) / 100), to_bcd(date.tm_year % 100));
         regs.dx = make_word(to_bcd(date.tm_mon + 1), to_bcd(date.tm_mday));
         int1a_call();
@@ -87,14 +89,14 @@ std::int16_t step_clock(std::int16_t seconds, bool* rtc_stepped) {
         second = date.tm_sec;
     }
 
-    regs.ax = SET_DOS_TIME;
+    regs.ax = request_ax(SET_DOS_TIME);
     regs.cx = make_word(hour, minute);
     regs.dx = make_word(second, DOS_HUNDREDTHS);
     int21_call();
     if (refused()) return CLOCK_REFUSED;
 
     if (day_carry != 0) {
-        regs.ax = SET_DOS_DATE;
+        regs.ax = request_ax(SET_DOS_DATE);
         regs.cx = static_cast<std::int16_t>(date.tm_year + 1900);
         regs.dx = make_word(date.tm_mon + 1, date.tm_mday);
         int21_call();

@@ -12,14 +12,6 @@
 
 namespace {
 
-// Nothing learned yet, or nothing kept but the factor: the period starts now.
-void start_record(inf_record* record, const time_record* now) {
-    record->adj_residue = 0.0;
-    record->adj_total = 0.0;
-    record->last_adjust = *now;
-    record->base_time = *now;
-}
-
 [[noreturn]] void refuse_existing(const char* inf_file) {
     stream_print(std_err, "Information file, %s, already exists.\n", inf_file);
     stream_print(std_err, "Please delete the old file first.\n");
@@ -27,6 +19,13 @@ void start_record(inf_record* record, const time_record* now) {
 }
 
 }  // namespace
+
+void start_record(inf_record* record, const time_record* now) {
+    record->adj_residue = 0.0;
+    record->adj_total = 0.0;
+    record->last_adjust = *now;
+    record->base_time = *now;
+}
 
 void install_inf_file(const char* inf_file) {
     if (stream_open(inf_file, "r") != nullptr) refuse_existing(inf_file);

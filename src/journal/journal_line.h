@@ -5,8 +5,8 @@
 //   skewadj journal 1
 //   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME OP]
 //
-//   KIND         install, reset, manual, auto, hour, intent, undone, fold;
-//                a reader passes over a kind it does not know
+//   KIND         install, reset, manual, setting, auto, hour, intent, undone,
+//                fold; a reader passes over a kind it does not know
 //   DATE TIME    the RTC's reading the operation worked from,
 //                YYYY-MM-DD HH:MM:SS.mmm; for a step the reading at the tick
 //                edge before the clocks moved, .mmm the milliseconds from that
@@ -23,16 +23,20 @@
 //   BOOT UPTIME OP
 //                intent and undone only: the boot's id ("-" where the machine
 //                has none), the milliseconds since that boot ("-" likewise),
-//                and the operation, auto or manual
+//                and the operation, auto, manual or setting
+//
+// A setting is a correction by hand that no drift explains (the clock was
+// set wrong): its line is a manual one's, and it begins a new calibration
+// period.
 //
 // An intent is appended and synced before the clocks move, its totals those
-// from before the step; the auto or manual line after it, once the record is
-// synced, completes it. An undone line completes an intent whose step is
-// known never to have reached the clock; an install or a reset settles one
-// whose fate could not be known. Hour lines and kinds not known leave an
-// intent pending. A fold line stands for the
-// automatic lines folded away when the journal reached its bound: its totals
-// are theirs, its reading the last of them.
+// from before the step; the auto, manual or setting line after it, once the
+// record is synced, completes it. An undone line completes an intent whose
+// step is known never to have reached the clock; an install or a reset
+// settles one whose fate could not be known. Hour lines and kinds not known
+// leave an intent pending. A fold line stands for the automatic lines folded
+// away when the journal reached its bound: its totals are theirs, its reading
+// the last of them.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +46,9 @@
 enum journal_kind : std::int16_t {
     JOURNAL_INSTALL,
     JOURNAL_RESET,
-    JOURNAL_MANUAL,
+    JOURNAL_MANUAL,   /* the operations an intent names: manual to setting */
     JOURNAL_AUTO,
+    JOURNAL_SETTING,
     JOURNAL_HOUR,
     JOURNAL_INTENT,
     JOURNAL_UNDONE,
@@ -72,5 +77,5 @@ struct journal_line {
     bool has_boot;           /* intent and undone: a boot id and uptime known */
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t uptime_ms;
-    journal_kind operation;  /* intent and undone: JOURNAL_AUTO or JOURNAL_MANUAL */
+    journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO or JOURNAL_SETTING */
 };

@@ -14,10 +14,11 @@ int keeps_utc(bool* local) {
     *local = false;
     return MACHINE_OK;
 }
+int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,
-                                    no_kernel_clock, no_system_clock, keeps_utc,         no_boot};
+constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -48,6 +49,11 @@ int machine_rtc_offset(int precision, double* rtc_minus_system) {
 int machine_rtc_keeps_local(bool* local) {
     *local = false;
     return chosen()->rtc_keeps_local(local);
+}
+
+int machine_rtc_declared_utc(bool* utc) {
+    *utc = false;
+    return chosen()->rtc_declared_utc(utc);
 }
 
 int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {

@@ -43,6 +43,12 @@ struct machine_ops {
     // Whether the real-time clock keeps local time rather than UTC. Returns
     // MACHINE_OK or MACHINE_FAILED.
     int (*rtc_keeps_local)(bool* local);
+    // Whether the machine's own setting declares that the RTC keeps UTC,
+    // which daylight saving time never moves (Linux: /etc/adjtime absent or
+    // without LOCAL). Returns MACHINE_OK, MACHINE_FAILED, or
+    // MACHINE_UNAVAILABLE where no setting declares a timescale (DOS, the
+    // simulated PC): the RTC keeps whatever time it was set to.
+    int (*rtc_declared_utc)(bool* utc);
     // The id of the machine's current boot (NUL-terminated, within size) and
     // the milliseconds since that boot, on a clock that runs with the RTC.
     // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the
@@ -81,4 +87,5 @@ int machine_finish();
 int machine_clock_synchronised(bool* synchronised);
 int machine_rtc_offset(int precision, double* rtc_minus_system);
 int machine_rtc_keeps_local(bool* local);
+int machine_rtc_declared_utc(bool* utc);
 int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);

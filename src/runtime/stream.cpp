@@ -23,11 +23,14 @@ struct stream_slot {
     bool at_end = false;
     bool has_pushed = false;
     unsigned char pushed = 0;    /* the one character pushed back */
-    int capacity = 0;            /* 1 for a device written a byte at a time, else STREAM_FILE_BUFFER;
-                                    0 for a standard stream not yet used */
+    int capacity = 0;            /* 1 for a device written a byte at a time or a stream without a
+                                    shared buffer, else STREAM_FILE_BUFFER; 0 for a standard stream
+                                    not yet used */
     bool whole_lines = false;    /* a device written a line at a time: out at each LF */
     bool lf_only = false;        /* a standard stream of a platform whose text mode ends lines in LF */
-    char buffer[STREAM_FILE_BUFFER] = {};
+    bool raw_input = false;      /* read as the bytes stand: none dropped or cut, Ctrl-Z no end */
+    char* buffer = nullptr;      /* a shared buffer, or own_byte */
+    char own_byte = 0;
     int out_used = 0;
     int in_used = 0;
     int in_next = 0;
@@ -43,7 +46,32 @@ struct stream {
 namespace {
 
 stream streams[STREAM_MAX];
+char shared_buffers[STREAM_BUFFERS][STREAM_FILE_BUFFER];
+bool buffer_taken[STREAM_BUFFERS];
 bool standard_ready = false;
+
+// Gives the slot a shared buffer when it wants one and one is free, and
+// sets its capacity to what it got.
+void take_buffer(stream_slot& slot, bool wants_block) {
+    slot.buffer = &slot.own_byte;
+    slot.capacity = 1;
+    if (!wants_block) return;
+    for (int index = 0; index < STREAM_BUFFERS; ++index) {
+        if (buffer_taken[index]) continue;
+        buffer_taken[index] = true;
+        slot.buffer = shared_buffers[index];
+        slot.capacity = STREAM_FILE_BUFFER;
+        return;
+    }
+}
+
+// Closes the slot: its shared buffer, if any, is free again.
+void clear_slot(stream_slot& slot) {
+    for (int index = 0; index < STREAM_BUFFERS; ++index) {
+        if (slot.buffer == shared_buffers[index]) buffer_taken[index] = false;
+    }
+    slot = stream_slot{};
+}
 
 void prepare_standard() {
     if (standard_ready) return;
@@ -65,7 +93,7 @@ void settle_kind(stream_slot& slot) {
     if (slot.capacity != 0) return;
     bool device = os_file_is_device(slot.handle);
     slot.whole_lines = device && slot.writable && os_device_whole_lines();
-    slot.capacity = device && !slot.whole_lines ? 1 : STREAM_FILE_BUFFER;
+    take_buffer(slot, !device || slot.whole_lines);
 }
 
 bool same_text(const char* left, const char* right) {
@@ -151,12 +179,16 @@ stream* stream_open(const char* path, const char* mode) {
     os_open_mode open_mode;
     bool readable = false;
     bool writable = false;
+    bool raw_input = false;
     if (same_text(mode, "r")) {
         open_mode = OS_OPEN_READ;
         readable = true;
     } else if (same_text(mode, "r+")) {
         open_mode = OS_OPEN_UPDATE;
         readable = writable = true;
+    } else if (same_text(mode, "r+b")) {
+        open_mode = OS_OPEN_UPDATE;
+        readable = writable = raw_input = true;
     } else if (same_text(mode, "w")) {
         open_mode = OS_OPEN_REPLACE;
         writable = true;
@@ -179,13 +211,14 @@ stream* stream_open(const char* path, const char* mode) {
     if (handle < 0) return nullptr;
 
     stream_slot& slot = free_stream->slot;
-    slot = stream_slot{};
+    clear_slot(slot);
     slot.in_use = true;
     slot.handle = handle;
     slot.readable = readable;
     slot.writable = writable;
+    slot.raw_input = raw_input;
     slot.unsynced = writable;
-    slot.capacity = STREAM_FILE_BUFFER;
+    take_buffer(slot, true);
     slot.path = path;
     return free_stream;
 }
@@ -226,6 +259,7 @@ int stream_get(stream* file) {
             slot.at_end = true;
             return -1;
         }
+        if (slot.raw_input) return byte;
         byte &= 0x7F;
         if (byte == '\r' || byte == 0) continue;
         if (byte == CTRL_Z) {
@@ -245,7 +279,7 @@ int stream_lend(stream* file, const unsigned char** bytes) {
     int count = 0;
     while (count < most) {
         unsigned char byte = first[count];
-        if (byte >= 0x80 || byte == '\r' || byte == 0 || byte == CTRL_Z) break;
+        if (!slot.raw_input && (byte >= 0x80 || byte == '\r' || byte == 0 || byte == CTRL_Z)) break;
         ++count;
     }
     *bytes = first;
@@ -318,7 +352,7 @@ int stream_sync(stream* file) {
 void stream_discard(stream* file) {
     stream_slot& slot = file->slot;
     os_file_discard(slot.handle, slot.path);
-    slot = stream_slot{};
+    clear_slot(slot);
 }
 
 int stream_close(stream* file) {
@@ -326,7 +360,7 @@ int stream_close(stream* file) {
     bool ok = flush_slot(slot) == 0 && !slot.failed;
     if (slot.unsynced && os_file_sync(slot.handle) != 0) ok = false;
     if (os_file_close(slot.handle) != 0) ok = false;
-    slot = stream_slot{};
+    clear_slot(slot);
     return ok ? 0 : -1;
 }
 
@@ -345,7 +379,7 @@ int close_file_streams(const char** failed_path) {
             status = -1;
             if (failed_path != nullptr) *failed_path = slot.path;
         }
-        slot = stream_slot{};
+        clear_slot(slot);
     }
     return status;
 }

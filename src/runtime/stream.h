@@ -14,13 +14,19 @@ extern stream* const std_err;
 
 constexpr int STREAM_MAX = 20;          /* open at a time, standard streams included */
 constexpr int STREAM_FILE_BUFFER = 1024; /* bytes buffered for a regular file */
+/* buffers of STREAM_FILE_BUFFER bytes shared by all streams: a run opens a
+   few files at a time, and DOS gives the program one 64 KB segment */
+constexpr int STREAM_BUFFERS = 8;
 constexpr int STREAM_LOAN_MOST = 128;    /* characters lent at a time: a field's width and its end */
 
 // The path is kept, not copied: it must last the run, for the failure report
 // of close_file_streams.
 // Modes: "r" (existing file, read only), "w" (create or truncate), "r+"
-// (existing file, read and write), and "wx", which creates a new file and
-// fails on an existing one. Only regular files open; a read-only file (on
+// (existing file, read and write), "wx", which creates a new file and
+// fails on an existing one, and "r+b", as "r+" but read as the bytes stand
+// (no byte cut to 7 bits, CR and NUL kept, Ctrl-Z no end): for a file whose
+// reader must see every byte to know it whole. Writing is text mode in
+// every mode. Only regular files open; a read-only file (on
 // Linux one without any write permission bit, whoever asks; on DOS one with
 // the read-only attribute) does not open for writing. Returns null on failure.
 stream* stream_open(const char* path, const char* mode);
@@ -43,7 +49,8 @@ int stream_get(stream* file);
 
 // Lends the characters already buffered that stream_get would return as
 // they stand: up to the first one it would translate, drop or end at (a
-// byte with the top bit set, NUL, CR, Ctrl-Z) and at most STREAM_LOAN_MOST.
+// byte with the top bit set, NUL, CR, Ctrl-Z; none in "r+b") and at most
+// STREAM_LOAN_MOST.
 // *bytes is set to the first; returns how many, 0 when none can be lent
 // (nothing buffered, a character pushed back, output pending, the end met,
 // or a standard stream, whose every read first lets out the lines held for

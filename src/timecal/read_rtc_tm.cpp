@@ -1,20 +1,20 @@
 #include "timecal/read_rtc_tm.h"
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/regs.h"
 #include "timecal/calendar.h"
 #include "timecal/wait_for_tick.h"
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
-constexpr std::int16_t READ_DATE = 0x0400;
 
 bool refused() { return (regs.flags & CARRY_FLAG) != 0; }
 
-// Reads the date and fills the record with it and the time read before it.
-std::int16_t read_date_after(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
-    regs.ax = READ_DATE;
+}  // namespace
+
+std::int16_t read_rtc_date(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now) {
+    regs.ax = request_ax(READ_RTC_DATE);
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
     std::int16_t century = from_bcd(high_byte(regs.cx));
@@ -26,8 +26,6 @@ std::int16_t read_date_after(std::int16_t hour, std::int16_t minute, std::int16_
     return CLOCK_OK;
 }
 
-}  // namespace
-
 std::int16_t read_rtc_tm(time_record* now) {
     std::int16_t hour = 0;
     std::int16_t minute = 0;
@@ -35,13 +33,12 @@ std::int16_t read_rtc_tm(time_record* now) {
     std::int16_t outcome = wait_for_tick(&hour, &minute, &second);
     if (outcome != CLOCK_OK) return outcome;
     // The date is read at once after the tick, so it belongs to the time read.
-    return read_date_after(hour, minute, second, now);
+    return read_rtc_date(hour, minute, second, now);
 }
 
 std::int16_t read_rtc_at_once(time_record* now) {
-    regs.ax = READ_TIME;
+    regs.ax = request_ax(READ_RTC_TIME);
     int1a_call();
     if (refused()) return CLOCK_REFUSED;
-    return read_date_after(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)),
-                           now);
+    return read_rtc_date(from_bcd(high_byte(regs.cx)), from_bcd(low_byte(regs.cx)), from_bcd(high_byte(regs.dx)), now);
 }

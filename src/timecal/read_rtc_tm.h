@@ -20,3 +20,8 @@ std::int16_t read_rtc_tm(time_record* now);
 // without waiting for the tick: for a reading whose second does not matter.
 // Returns CLOCK_OK or CLOCK_REFUSED.
 std::int16_t read_rtc_at_once(time_record* now);
+
+// Fills the record with the clock's date as it reads it now and the time
+// given, without waiting for the tick or reading the time: for a step that
+// already knows the time it started from. Returns CLOCK_OK or CLOCK_REFUSED.
+std::int16_t read_rtc_date(std::int16_t hour, std::int16_t minute, std::int16_t second, time_record* now);

@@ -1,13 +1,13 @@
 #include "timecal/wait_for_tick.h"
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ std::int16_t wait_for_tick(std::int16_t* hour, std::int16_t* minute, std::int16_
     std::int16_t read_hour = 0;
     std::int16_t read_minute = 0;
     while (current_seconds == first_seconds) {
-        regs.ax = READ_TIME;
+        regs.ax = request_ax(READ_RTC_TIME);
         int1a_call();
         if ((regs.flags & CARRY_FLAG) != 0) return CLOCK_REFUSED;
         read_hour = from_bcd(high_byte(regs.cx));

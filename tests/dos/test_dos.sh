@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SKEWADJ.COM in DOSBox: the usage text and argument errors, -i, -r, an
-# automatic run with factor 0, a manual correction, an invalid, a missing and
-# a read-only file, each compared byte for byte with the Linux build given the
-# same inputs and the same clock: exit code, standard output and error, the
-# file written, and the clock requests made; and the journal beside a file,
-# by its 8.3 name.
+# automatic run with factor 0, a manual correction, one taken as a setting, an
+# invalid, a missing and a read-only file, each compared byte for byte with
+# the Linux build given the same inputs and the same clock: exit code,
+# standard output and error, the file written, and the clock requests made;
+# and the journal beside a file, by its 8.3 name.
 #
 # DOSBox's BIOS sets nothing on INT 1Ah 03h/05h and its DOS ignores INT 21h
 # 2Dh, so a step cannot be seen there: the requests of the step are, with
@@ -40,8 +40,19 @@ valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/0
 valid_record 0.000000000000 0.000000000000 0.000000 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/MANUAL.INF"
 printf 'not a number\r\n' >"$drive/BAD.INF"
 valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/RO.INF"
+valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00' >"$drive/SLIP.INF"
+# A journal with its version line alone, beside an information file that an
+# hour step never reads.
+printf 'skewadj journal 1\r\n' >"$drive/HOUR.JNL"
+# The emulated clock is the host's local time: a zone that puts it near noon
+# keeps the whole run on one date. A period begun at noon today is at most an
+# hour long at the run: +3 s then is beyond 200 ppm, a setting.
+utc_hour=$((10#$(date -u +%H)))
+zone="DOS$((utc_hour - 12))"
+noon="$(TZ="$zone" date +%m/%d/%Y), 12:00:00"
+valid_record 0.000011574074 0.25 0.0 "$noon" "$noon" >"$drive/SETTING.INF"
 mkdir "$work/inputs"
-cp "$drive"/*.INF "$work/inputs/"
+cp "$drive"/*.INF "$drive"/*.JNL "$work/inputs/"
 
 # Each case: its name, then skewadj's arguments.
 cases=(
@@ -55,6 +66,9 @@ cases=(
   "invalid -f BAD.INF"
   "missing -f NONE.INF"
   "readonly -f RO.INF -r"
+  "slip -f SLIP.INF 100000"
+  "hour -f HOUR.INF +h"
+  "setting -f SETTING.INF 3"
 )
 
 {
@@ -98,10 +112,6 @@ chmod 777 "$drive"
 chmod 666 "$drive"/*
 chmod 444 "$drive/RO.INF"
 
-# The emulated clock is the host's local time: a zone that puts it near noon
-# keeps the whole run on one date.
-utc_hour=$((10#$(date -u +%H)))
-zone="DOS$((utc_hour - 12))"
 started=$(date +%s)
 HOME="$work" TZ="$zone" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups \
@@ -121,7 +131,7 @@ run_linux() {  # start-second name args...
   shift 2
   rm -rf "$work/linux"
   mkdir "$work/linux"
-  cp "$work/inputs"/*.INF "$work/linux/"
+  cp "$work/inputs"/* "$work/linux/"
   chmod 444 "$work/linux/RO.INF"
   (
     cd "$work/linux"
@@ -216,6 +226,9 @@ for entry in "${cases[@]}"; do
     manual) file=MANUAL.INF ;;
     invalid) file=BAD.INF ;;
     readonly) file=RO.INF ;;
+    slip) file=SLIP.INF ;;
+    hour) file=HOUR.JNL ;;
+    setting) file=SETTING.INF ;;
   esac
   same_as_linux "$index" "$name" "$file" "${arguments[@]}"
 done
@@ -246,6 +259,23 @@ expect_code missing 3 9
 [ -e "$drive/NONE.INF" ] && fail "missing: a file was made"
 expect_code readonly 3 10
 cmp -s "$drive/RO.INF" "$work/inputs/RO.INF" || fail "readonly: the file changed"
+
+expect_code slip 1 11
+grep -q "^Improper correction, '100000': whole seconds from -32768 to 32767."$'\r$' "$drive/ERR11.TXT" ||
+  fail "slip: $(cat "$drive/ERR11.TXT")"
+[ -s "$drive/LOG11.TXT" ] && fail "slip: the clock was asked $(cat "$drive/LOG11.TXT")"
+expect_code hour 0 12
+# The hour step's requests up to its last setting are compared with the Linux
+# build's above; after them comes one date read for the journal's line.
+[ "$(requests "$drive/LOG12.TXT" | awk '/^(1A 0[35]|21 2[BD]) /{last=NR} {line[NR]=$0} END{for(i=last+1;i<=NR;i++) print substr(line[i],1,5)}')" = '1A 04' ] ||
+  fail "hour: after the settings $(requests "$drive/LOG12.TXT")"
+[ "$(tr -d '\r' <"$drive/HOUR.JNL" | sed 1d | cut -d' ' -f1,4-)" = 'hour +3600 - - - 0 +0' ] ||
+  fail "hour: journal $(cat "$drive/HOUR.JNL")"
+expect_code setting 0 13
+tr -d '\r' <"$drive/ERR13.TXT" | grep -qx 'Correction taken as a setting: +3 s would mean a drift beyond 200 ppm; the factor is kept and a new calibration period begins now.' ||
+  fail "setting: said $(cat "$drive/ERR13.TXT")"
+tr -d '\r' <"$drive/SETTING.JNL" | cut -d' ' -f1,4,10- | paste -sd'|' |
+  grep -qx 'skewadj|intent +3 - - setting|setting +3' || fail "setting: journal $(cat "$drive/SETTING.JNL")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox test passed"

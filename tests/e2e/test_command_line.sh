@@ -28,6 +28,12 @@ check 1 'Improper number of arguments.\n' -- a b
 for argument in - + --5 -+5 +-5 abc -x '-fx' '+'; do
   check 1 "Unrecognized option, '$argument'\n" -- "$argument"
 done
+# A number of another form or beyond a 16-bit step is a slip, refused before
+# any clock or file is touched (the machine does not exist).
+for argument in 100000 65536 32768 -32769 40000 0x5 12abc 1.5 5m -1:30 2.7 +5s 99999999999999999999; do
+  check 1 "Improper correction, '$argument': whole seconds from -32768 to 32767.\n" -- "$argument"
+done
+check 1 "Improper correction, '1e3': whole seconds from -32768 to 32767.\n" -- -f x 1e3
 
 # The usage text's lines have the lengths the layout promises.
 usage | awk '{ sub(/\r$/, ""); printf "%d ", length($0) }' >lengths

@@ -17,7 +17,7 @@ run() {
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
 run -i
 "$SKEWADJ_SIM" advance pc 1d
-run -25
+run -15
 "$SKEWADJ_SIM" advance pc 1d
 run
 run +h
@@ -26,14 +26,14 @@ run -r
 run
 record 'skewadj journal 1' \
   'install 1993-04-02 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' \
-  'intent 1993-04-03 10:00:02.000 -25 -0.0002894322496990 0.000000000000 -25.00000 0 +0 sim-boot-1 86401502 manual' \
-  'manual 1993-04-03 10:00:02.000 -25 -0.0002894255481720 0.000000000000 -25.00000 0 +0' \
-  'intent 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 0 +0 sim-boot-1 172804503 auto' \
-  'auto 1993-04-04 09:59:40.000 -50 -0.0002894255481720 -0.006656787609991 -75.00000 1 -50' \
-  'hour 1993-04-04 09:58:53.000 +3600 - - - 1 -50' \
-  'reset 1993-04-04 10:58:55.000 +0 -0.0002894255481720 0.000000000000 0.000000 1 -50' \
-  'intent 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 1 -50 sim-boot-1 432010505 auto' \
-  'auto 1993-04-07 10:58:56.000 -75 -0.0002894255481720 -0.01939151173057 -75.00000 2 -125' >want
+  'intent 1993-04-03 10:00:02.000 -15 -0.0001736392471002 0.000000000000 -15.00000 0 +0 sim-boot-1 86401502 manual' \
+  'manual 1993-04-03 10:00:02.000 -15 -0.0001736352271149 0.000000000000 -15.00000 0 +0' \
+  'intent 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 0 +0 sim-boot-1 172804503 auto' \
+  'auto 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 1 -30' \
+  'hour 1993-04-04 09:59:23.000 +3600 - - - 1 -30' \
+  'reset 1993-04-04 10:59:24.000 +0 -0.0001736352271149 0.000000000000 0.000000 1 -30' \
+  'intent 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 1 -30 sim-boot-1 432009505 auto' \
+  'auto 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 2 -75' >want
 cmp -s want skewadj.jnl || fail "journal: $(diff <(tr -d '\r' <want) <(tr -d '\r' <skewadj.jnl))"
 
 # An hour step without a journal begins none; -f names the journal's path too.
@@ -152,7 +152,7 @@ cut_off() { # DIR ARGS: a whole run in DIR, then its record and last line taken 
   "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
   cp pc template
   daily >skewadj.inf
-  "$SKEWADJ" "$@" || fail "$PWD: the whole run"
+  "$SKEWADJ" "$@" 2>whole.err || fail "$PWD: the whole run"
   daily >skewadj.inf
   head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
 }
@@ -171,24 +171,49 @@ export SKEWADJ_MACHINE=sim:pc
   tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -3 | paste -sd, |
     grep -qx 'intent +86 0 +0,auto +86 1 +86,auto +0 1 +86' || echo "FAIL: after the step: $(tr -d '\r' <skewadj.jnl)"
 ) | grep . && failures=$((failures + 1))
-# A hand correction cut off after its step is recorded as one: the total and
-# the clocks end as after the whole correction and an automatic run (the
-# factor differs in its last digits, from the reading before the step).
+# A hand correction cut off after its step is recorded as the run would have
+# recorded it: the total and the clocks end as after the whole correction and
+# an automatic run (the factor differs in its last digits, from the reading
+# before the step). -25 s in a day is beyond 200 ppm: a setting, whose new
+# period begins at the reading before the step moved by the step.
+for row in "manual|-15|04/01/1993, 10:00:01" "setting|-25|04/02/1993, 09:59:36"; do
+  IFS='|' read -r kind seconds base <<<"$row"
+  (
+    cut_off "$work/${kind}_whole" "$seconds"
+    cp template pc
+    daily >skewadj.inf
+    "$SKEWADJ" "$seconds" 2>/dev/null && "$SKEWADJ" || echo "FAIL: $kind: the whole runs"
+    cut_off "$work/${kind}_step" "$seconds"
+    rc=0
+    "$SKEWADJ" >out 2>err || rc=$?
+    [ "$rc" -eq 0 ] && printf 'The step of %s s by a run cut off is now recorded.\n' "$seconds" | cmp -s - err ||
+      echo "FAIL: $kind: exit $rc $(cat err)"
+    [ "$(sed -n 3p skewadj.inf)" = "$(sed -n 3p ../"${kind}_whole"/skewadj.inf)" ] &&
+      [ "$(sed -n 5p skewadj.inf | tr -d '\r')" = "$base" ] ||
+      echo "FAIL: $kind: $(tr -d '\r' <skewadj.inf | paste -sd'|')"
+    [ "$kind" = manual ] || daily | head -1 | cmp -s - <(head -1 skewadj.inf) || echo "FAIL: $kind: the factor changed"
+    read -r rtc _ <<<"$(errors)"
+    read -r whole _ <<<"$(cd ../"${kind}_whole" && errors)"
+    [ "$rtc" = "$whole" ] || echo "FAIL: $kind: rtc-error $rtc, not $whole"
+    tr -d '\r' <skewadj.jnl | grep -A1 '^intent 1993-04-02 10:00:01' | tail -2 | cut -d' ' -f1,4,12 | paste -sd, |
+      grep -qx "intent $seconds $kind,$kind $seconds" || echo "FAIL: $kind: $(tr -d '\r' <skewadj.jnl)"
+  ) | grep . && failures=$((failures + 1))
+done
+# A setting forward cut off after its record, before its line: the new
+# period the file begins, later than the intent, is the setting's own, no
+# reset lost, and the step is recorded.
 (
-  cut_off "$work/manual_whole" -25
-  cp template pc
+  mkdir -p "$work/setting_recorded"
+  cd "$work/setting_recorded" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
   daily >skewadj.inf
-  "$SKEWADJ" -25 && "$SKEWADJ" || echo "FAIL: manual: the whole runs"
-  cut_off "$work/manual_step" -25
+  "$SKEWADJ" 25 2>/dev/null || echo "FAIL: setting recorded: the whole run"
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
   rc=0
   "$SKEWADJ" >out 2>err || rc=$?
-  [ "$rc" -eq 0 ] && grep -q '^The step of -25 s by a run cut off is now recorded.$' err || echo "FAIL: manual: exit $rc $(cat err)"
-  [ "$(sed -n 3p skewadj.inf)" = "$(sed -n 3p ../manual_whole/skewadj.inf)" ] ||
-    echo "FAIL: manual: $(sed -n 1,3p skewadj.inf | tr -d '\r' | paste -sd' ')"
-  read -r rtc _ <<<"$(errors)"
-  read -r whole _ <<<"$(cd ../manual_whole && errors)"
-  [ "$rtc" = "$whole" ] || echo "FAIL: manual: rtc-error $rtc, not $whole"
-  grep -q '^manual 1993-04-02 10:00:01.000 -25 ' skewadj.jnl || echo "FAIL: manual: $(tr -d '\r' <skewadj.jnl)"
+  [ "$rc" -eq 0 ] && grep -qx 'The step of +25 s by a run cut off is now recorded.' err ||
+    echo "FAIL: setting recorded: exit $rc $(cat err)"
+  [ "$(sed -n 5p skewadj.inf | tr -d '\r')" = "04/02/1993, 10:00:26" ] || echo "FAIL: setting recorded: $(tr -d '\r' <skewadj.inf | paste -sd'|')"
 ) | grep . && failures=$((failures + 1))
 # Before the step: undone, and the run makes the step itself.
 (

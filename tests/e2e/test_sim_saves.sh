@@ -103,7 +103,7 @@ wait "$second" || fail "second step"
 # The log grows with each run; the run whose state outgrows the slots
 # replaces the file by one with larger slots, once, and nothing is lost: 25
 # hours forward and 25 back, a millisecond lost to each step.
-rm -f pc
+rm -f pc skewadj.jnl
 "$SKEWADJ_SIM" new pc --at '2026-03-15 10:20:30'
 inode=$(stat -c %i pc)
 replaced=0
@@ -112,7 +112,7 @@ for run in $(seq 50); do
   SKEWADJ_MACHINE=sim:pc "$SKEWADJ" "$op" >/dev/null || fail "run $run: exit $?"
   [ "$(stat -c %i pc)" = "$inode" ] || { replaced=$((replaced + 1)); inode=$(stat -c %i pc); }
 done
-[ "$replaced" -eq 1 ] && [ "$(sed -n 2p pc)" = 'slots 16384' ] || fail "replaced $replaced times: $(sed -n 2p pc)"
+[ "$replaced" -eq 1 ] && [ "$(sed -n 2p pc)" = 'slots 8192' ] || fail "replaced $replaced times: $(sed -n 2p pc)"
 [ "$("$SKEWADJ_SIM" log pc | grep -c '^1A 03 ')" -eq 50 ] || fail "grown log: $("$SKEWADJ_SIM" log pc | grep -c '^1A 03 ')"
 [ "$("$SKEWADJ_SIM" show pc | sed -n 4p)" = 'rtc-error -0.050' ] || fail "grown: $("$SKEWADJ_SIM" show pc)"
 ls pc.new.* >/dev/null 2>&1 && fail "growth left a new state file behind"

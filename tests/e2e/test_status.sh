@@ -2,7 +2,8 @@
 # skewadj-status on the simulated PC: after a demonstration-like calibration
 # it shows the file's own factor and predicts exactly the step that the next
 # automatic run makes at the same simulated instant; it only ever reads; its
-# errors, -n, the three forms and --output.
+# errors, -n, the three forms and --output; the warning of a factor beyond
+# any drift.
 source "$(dirname "$0")/lib.sh"
 STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:$work/pc
@@ -58,6 +59,20 @@ grep -qx 'factor basis: *good, 68.6 days: .*' status.txt || fail "text basis: $(
 grep -q '^ntp\|^rtc offset' status.txt && fail "host lines on the simulated PC: $(cat status.txt)"
 values=$(awk '{ match($0, /: +/); print RSTART + RLENGTH }' status.txt | sort -u | wc -l)
 [ "$values" -eq 1 ] || fail "text values not aligned: $(cat status.txt)"
+
+# A factor beyond 200 ppm either way, which skewadj never learns, is warned
+# of in one line and flagged in JSON; one within it is not.
+warning='warning: *the factor is beyond 200 ppm, more than any PC clock drifts, and skewadj uses it as it stands: unless it was made so on purpose, delete the file and run skewadj -i'
+# factor | beyond
+for row in "  0.0003000000000000|true" " -0.0003000000000000|true" " -0.0001990000000000|false"; do
+  IFS='|' read -r factor beyond <<<"$row"
+  record "$factor" '      0.000000000000' '            0.000000' '01/11/2027, 08:00:00' '01/04/2027, 08:00:00' >wide.inf
+  "$STATUS" -n -f wide.inf >wide.txt 2>err || fail "factor $factor: exit $? $(cat err)"
+  [ "$(grep -c "^$warning\$" wide.txt)" -eq "$([ "$beyond" = true ] && echo 1 || echo 0)" ] &&
+    [ "$(grep -c '^warning' wide.txt)" -eq "$(grep -c "^$warning\$" wide.txt)" ] || fail "factor $factor: $(cat wide.txt)"
+  "$STATUS" -n -f wide.inf --json >wide.json
+  [ "$(json_value wide.json factor_beyond_200_ppm)" = "$beyond" ] || fail "factor $factor: JSON $(grep beyond wide.json)"
+done
 
 # -n reads no clock: no request, no machine needed at all.
 "$SKEWADJ_SIM" log pc --clear >/dev/null

@@ -10,17 +10,31 @@ export SKEWADJ_MACHINE=sim:$work/pc
 
 value() { sed -n "s/^$2: *//p" "$1"; }
 
-# Runs a comparison on a new PC; the lines of input are the arguments after
+# learned OFFSET AT: an information file a week into its period, its factor
+# 1 ppm and the seconds applied since such that it expects the RTC OFFSET
+# seconds off at AT: what lets Enter at a whole minute tell which minute the
+# reference showed.
+learned() {
+  local base
+  base=$(date -u -d "${2:0:19} UTC 7 days ago" '+%m/%d/%Y, %H:%M:%S')
+  record '      0.000001000000' '      0.000000000000' "$(awk -v x="$1" 'BEGIN { printf "%20.6f", x + 0.6048 }')" \
+    "$base" "$base"
+}
+
+# Runs a comparison on a new PC, its information file expecting the RTC's
+# offset unless learned is "no"; the lines of input are the arguments after
 # the PC's settings. Leaves out, err and rc.
 compare() {
   local at=$1 offset=$2
   shift 2
-  rm -f pc
+  rm -f pc skewadj.inf
   "$SKEWADJ_SIM" new pc --at "$at" --offset "$offset"
+  [ "${learned:-yes}" = no ] || learned "$offset" "$at" >skewadj.inf
   rc=0
   printf '%s\n' "$@" | "$STATUS" --compare >out 2>err || rc=$?
 }
 
+# Enter at a whole minute with a factor learned, the time typed otherwise.
 # true time | RTC offset | input lines (; between) | reference | offset | correction
 rows=(
   "2026-05-01 08:00:00.000|3.4||08:00:00, the nearest whole minute|+3.4 s, the RTC is fast|skewadj -3"
@@ -52,18 +66,21 @@ rows=(
   "2026-05-01 08:00:00.000|3.4|eight;8.00;25:00;8:60;8:5;08:00:0;8:00:00:00;8:00|08:00:00, as typed|+3.4 s, the RTC is fast|skewadj -3"
   "2026-05-01 08:00:00.000|-3.4|now;|08:00:00, the nearest whole minute|-3.4 s, the RTC is slow|skewadj 3"
   "2026-05-01 08:00:00.000|-3.4|8:00$(printf '%0300d' 0);|08:00:00, the nearest whole minute|-3.4 s, the RTC is slow|skewadj 3"
-  # too far from a whole minute: the time must be typed, and is asked for;
-  # the first comparison's wait for the tick took the PC's true time on by
-  # a second
-  "2026-05-01 08:00:00.000|25|;;08:00:01|08:00:01, as typed|+25.0 s, the RTC is fast|skewadj -25"
-  "2026-05-01 08:00:00.000|-21|;07:59:60;8:00:01|08:00:01, as typed|-21.0 s, the RTC is slow|skewadj 21"
+  # nothing learned (a row marked so): the time must be typed, and is asked
+  # for; the first comparison's wait for the tick took the PC's true time on
+  # by a second
+  "2026-05-01 08:00:00.000|25|;;08:00:01|08:00:01, as typed|+25.0 s, the RTC is fast|skewadj -25|no"
+  "2026-05-01 08:00:00.000|-3|;07:59:60;8:00:01|08:00:01, as typed|-3.0 s, the RTC is slow|skewadj 3|no"
+  # a whole minute further than the nearest: the factor expects it
+  "2026-05-01 08:00:00.000|45||08:00:00, the whole minute that fits the error expected|+45.0 s, the RTC is fast|skewadj -45"
+  "2026-05-01 08:00:00.000|-31.2||08:00:00, the whole minute that fits the error expected|-31.2 s, the RTC is slow|skewadj 31"
   # half an hour or more is no drift: an hour's difference of timescale
   "2026-05-01 08:00:00.000|3.4|09:00|09:00:00, as typed|-3596.6 s, the RTC is slow|none: half an hour or more is no drift; was the time typed in UTC, as the RTC keeps it?"
   "2026-05-01 08:00:00.000|1800|8:00|08:00:00, as typed|+1800.0 s, the RTC is fast|none: half an hour or more is no drift; was the time typed in UTC, as the RTC keeps it?"
   "2026-05-01 08:00:00.000|1799.4|8:00|08:00:00, as typed|+1799.4 s, the RTC is fast|skewadj -1799"
 )
 for row in "${rows[@]}"; do
-  IFS='|' read -r at offset input reference want_offset correction <<<"$row"
+  IFS='|' read -r at offset input reference want_offset correction learned <<<"$row"
   IFS=';' read -r -a lines <<<"$input"
   [ "${#lines[@]}" -gt 0 ] || lines=('')
   [[ $input == *';' ]] && lines+=('')
@@ -73,9 +90,11 @@ for row in "${rows[@]}"; do
   [ "$(value out reference)" = "$reference" ] || fail "$case: reference $(value out reference)"
   [ "$(value out offset)" = "$want_offset" ] || fail "$case: offset $(value out offset)"
   [ "$(value out correction)" = "$correction" ] || fail "$case: correction $(value out correction)"
-  [ "$(wc -l <out)" -eq 4 ] || fail "$case: $(cat out)"
-  if "$SKEWADJ_SIM" log pc | grep -v '^1A 02 '; then fail "$case: a request other than a reading of the time"; fi
+  # A whole minute tells the error expected too.
+  [ "$(wc -l <out)" -eq "$([[ $reference == *"as typed" ]] && echo 4 || echo 5)" ] || fail "$case: $(cat out)"
+  if "$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] '; then fail "$case: a request other than a reading of the clock"; fi
 done
+learned=yes
 
 # The RTC's reading at the moment, the timescale, and the dialogue on the
 # standard error stream: asked once more for a line that is no time.
@@ -88,13 +107,13 @@ HH:MM:SS), and press Enter at the moment it shows that time.
 > "
 printf '%sNot a time of day: type HH:MM or HH:MM:SS, or nothing at a whole minute.\n> ' "$prompt" | cmp -s - err ||
   fail "dialogue: $(cat err)"
-compare "2026-05-01 08:00:00.000" -25 ""
-[ "$rc" -eq 1 ] && [ ! -s out ] || fail "too far, then no input: exit $rc $(cat out)"
-printf '%sThe RTC read 07:59:35.0, 25.0 s from the nearest whole minute: too far to tell
-which minute the reference showed. Watch it again, and
+learned=no compare "2026-05-01 08:00:00.000" -25 ""
+[ "$rc" -eq 1 ] && [ ! -s out ] || fail "nothing learned, then no input: exit $rc $(cat out)"
+printf '%sThe RTC read 07:59:35.0, and there is no drift learned in skewadj.inf to
+tell which whole minute the reference showed. Watch it again, and
 type the time it is about to show, in UTC as the RTC keeps it (HH:MM or
 HH:MM:SS), and press Enter at the moment it shows that time.
-> \nNo comparison was made: the input ended.\n' "$prompt" | cmp -s - err || fail "too far: $(cat err)"
+> \nNo comparison was made: the input ended.\n' "$prompt" | cmp -s - err || fail "nothing learned: $(cat err)"
 
 # No input at all: nothing compared, nothing but reading requests.
 rm -f pc
@@ -126,7 +145,7 @@ for file in "plain.inf" "with space.inf" "it's.inf" "\$HOME;rm -rf x.inf" "tab	a
 newline.inf" "-dash.inf"; do
   rm -f pc
   "$SKEWADJ_SIM" new pc --at "2026-05-01 08:00:00.000" --offset 13.7
-  "$SKEWADJ" -f "$file" -i
+  learned 13.7 "2026-05-01 08:00:00" >"$file"
   rc=0
   echo | "$STATUS" -f "$file" --compare >out 2>err || rc=$?
   [ "$rc" -eq 0 ] || fail "-f '$file': exit $rc $(cat err)"

@@ -34,7 +34,12 @@ wait_for() {
   done
 }
 
+# pc: an information file a week into its period, its factor 1 ppm and the
+# seconds applied since such that it expects the RTC 3.6 s slow; far: no
+# file, nothing learned, and the time must be typed.
 "$SKEWADJ_SIM" new pc --at "2026-05-01 08:00:00.000" --offset -3.6
+record '      0.000001000000' '      0.000000000000' '           -2.995200' '04/24/2026, 08:00:00' \
+  '04/24/2026, 08:00:00' >skewadj.inf
 "$SKEWADJ_SIM" new far --at "2026-05-01 08:15:00.000" --offset 25
 script=$work/session.sh
 cat >"$script" <<SESSION
@@ -56,10 +61,11 @@ tmux -S "$socket" send-keys -t compare Enter
 wait_for '^exit 0$'
 screen | grep -qx 'offset:     -3.6 s, the RTC is slow' && screen | grep -qx 'correction: skewadj 4' ||
   fail "Enter at a whole minute: $(screen)"
-# Too far from a minute: the typed time, then the command with the file.
+# Nothing learned to tell the minute by: the typed time, then the command
+# with the file.
 wait_for '^>$' 2
 tmux -S "$socket" send-keys -t compare Enter
-wait_for '^which minute the reference showed'
+wait_for '^tell which whole minute the reference showed'
 tmux -S "$socket" send-keys -t compare "8:15:01"
 wait_for '^> 8:15:01$'
 tmux -S "$socket" send-keys -t compare Enter

@@ -4,7 +4,7 @@
 # 5 s; the blunder named at the next correction, the change at the second
 # after it; the fit in the three forms, the history table and the picture;
 # too few corrections, no journal, a journal of another version, a torn last
-# line, a new install, hour steps, and the journal's path.
+# line, a new install, a setting, hour steps, and the journal's path.
 source "$(dirname "$0")/lib.sh"
 STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:$work/nowhere
@@ -199,6 +199,20 @@ awk '/^manual/ && !seen { print "hour " $2 " 01:00:00.000 +3600 - - - " $(NF-1) 
   printf 'manual 2026-05-05 08:00:00.000 -800 -0.0001 0 -900 0 +0\r\n'
   tail -n +2 year.jnl | sed 's/$/\r/; s/\r\r$/\r/'; } >skewadj.jnl
 [ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "a history before the install was fitted"
+# A setting begins the history again as an install does: the clock set right,
+# however far it stepped, and no reading of drift.
+{ printf 'skewadj journal 1\r\ninstall 2026-01-05 08:00:00.000 +0 0 0 0 0 +0\r\n'
+  printf 'manual 2026-03-05 08:00:00.000 -900 -0.0001 0 -900 0 +0\r\n'
+  sed -n '2s/^install \([^ ]* [^ ]*\) +0 /setting \1 +3600 /p' year.jnl
+  tail -n +3 year.jnl; } >skewadj.jnl
+[ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "a history before a setting was fitted"
+status | grep -q '^drift fit: .*over 7 of 8 readings (the setting, 7 corrections by hand)' || fail "setting: $(status | grep '^drift')"
+status --history >history.txt
+[ "$(grep -c '^2027-01-04 08:00:00  setting  *+3600  *+0.00 ' history.txt)" -eq 1 ] && ! grep -q '  install ' history.txt ||
+  fail "setting in the history: $(head -3 history.txt)"
+head -4 skewadj.jnl >few.jnl && mv few.jnl skewadj.jnl
+status | grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the setting, two are needed' ||
+  fail "setting, nothing since: $(status | grep '^drift')"
 
 # A journal far longer than one folded at its bound: the newest 200 readings
 # are fitted. A path with a backslash is escaped in JSON.

@@ -1,8 +1,11 @@
 // Any argument vector for skewadj, split from the input at NUL bytes. The
 // parser either ends the run with the usage exit code, or names an operation
 // it knows, seconds only for a correction, and the file -f gave (the very
-// argument) or the default.
+// argument) or the default. A correction taken is the argument's whole text,
+// read as the C library reads a decimal number.
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,5 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool file_given = call.argc > 2 && compare_nocase(call.argv[1], "-f") == 0;
     fuzz_check(file_given ? call.inf_file == call.argv[2] : std::strcmp(call.inf_file, DEFAULT_INF_FILE) == 0,
                "the information file is not the one -f named");
+    int operation_at = file_given ? 3 : 1;
+    if (call.op_code == OP_ADJUST && call.argc > operation_at) {
+        const char* text = call.argv[operation_at];
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(text, &end, 10);
+        bool whole = end != text && *end == '\0' && errno == 0;
+        fuzz_check(whole && value == call.manual_seconds, "a correction taken that is not its argument's whole value");
+    }
     return 0;
 }

@@ -130,27 +130,48 @@ TEST_F(AdjustFaultTest, AutomaticRecordAgreesWithTheRtcAfterAFaultAnywhere) {
     }
 }
 
-// A manual step of -25 s from 10:00:02 lands on 09:59:37; the factor is the
-// total over the time since the base, 10:00:00 the day before. Without the
-// reading after the step, the reading before, moved by the step, stands in.
+// A manual step of -25 s from 10:00:02 lands on 09:59:37, read as 09:59:38;
+// the factor is the total over the time since the base, 10:00:00 the day
+// before. A total of -20 s would be a drift of 231 ppm: a setting, which keeps
+// the factor and begins a new period at the reading after the step. Without
+// that reading, the reading before, moved by the step, stands in.
 TEST_F(AdjustFaultTest, ManualRecordAgreesWithTheRtcAfterAFaultAnywhere) {
-    const std::string before = record_text(
-        "      0.000000000000", "     0.2500000000000", "            5.000000", "04/02/1993, 09:00:00");
-    const std::string stepped_and_read = record_text(  // -20 / (86400 - 22)
-        " -0.0002315404385376", "     0.2500000000000", "           -20.00000", "04/02/1993, 09:00:00");
-    const std::string stepped_not_read = record_text(  // -20 / (86400 + 1 - 25)
-        " -0.0002315457997592", "     0.2500000000000", "           -20.00000", "04/02/1993, 09:00:00");
-    for (int fault = 0; fault <= 10; ++fault) {
-        SCOPED_TRACE(testing::Message() << "fault at request " << fault);
-        write_bytes(before);
-        start_script(0x0959, 0x3700);
-        scripted_fail_at(fault);
-        int code = fault == 0 ? 0 : 4;
-        EXPECT_EXIT(run_adjust(path, -25), testing::ExitedWithCode(code),
-                    fault == 0 ? "^$" : "Scripted machine: request refused.");
-        const std::string& expected =
-            fault == 0 || fault == 7 ? stepped_and_read : fault >= 8 ? stepped_not_read : before;
-        EXPECT_EQ(read_bytes(), expected);
+    struct manual_case {
+        const char* name;
+        std::string before;
+        std::string stepped_and_read;
+        std::string stepped_not_read;
+        const char* said;
+    };
+    const manual_case cases[] = {
+        {"drift of 174 ppm",
+         record_text("      0.000000000000", "     0.2500000000000", "            10.00000", "04/02/1993, 09:00:00"),
+         record_text(" -0.0001736553289032", "     0.2500000000000", "           -15.00000", "04/02/1993, 09:00:00"),
+         record_text(" -0.0001736593498194", "     0.2500000000000", "           -15.00000", "04/02/1993, 09:00:00"),
+         "^$"},
+        {"setting",
+         record_text(" -0.0001157407407407", "     0.2500000000000", "            5.000000", "04/02/1993, 09:00:00"),
+         " -0.0001157407407407\r\n      0.000000000000\r\n            0.000000\r\n"
+         "04/02/1993, 09:59:38\r\n04/02/1993, 09:59:38\r\n",
+         " -0.0001157407407407\r\n      0.000000000000\r\n            0.000000\r\n"
+         "04/02/1993, 09:59:36\r\n04/02/1993, 09:59:36\r\n",
+         "^Correction taken as a setting: -25 s would mean a drift beyond 200 ppm; the factor is kept and a new "
+         "calibration period begins now.\n$"},
+    };
+    for (const manual_case& item : cases) {
+        for (int fault = 0; fault <= 10; ++fault) {
+            SCOPED_TRACE(testing::Message() << item.name << ", fault at request " << fault);
+            write_bytes(item.before);
+            start_script(0x0959, 0x3700);
+            scripted_fail_at(fault);
+            int code = fault == 0 ? 0 : 4;
+            EXPECT_EXIT(run_adjust(path, -25), testing::ExitedWithCode(code),
+                        fault == 0 ? item.said : "Scripted machine: request refused.");
+            const std::string& expected = fault == 0 || fault == 7 ? item.stepped_and_read
+                                          : fault >= 8              ? item.stepped_not_read
+                                                                    : item.before;
+            EXPECT_EQ(read_bytes(), expected);
+        }
     }
 }
 

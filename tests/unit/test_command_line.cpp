@@ -30,17 +30,14 @@ constexpr parse_row rows[] = {
     {{"0"}, OP_ADJUST, 0, "skewadj.inf"},
     {{"-0"}, OP_ADJUST, 0, "skewadj.inf"},
     {{"+00"}, OP_ADJUST, 0, "skewadj.inf"},
-    {{"0x5"}, OP_ADJUST, 0, "skewadj.inf"},
     {{"-25"}, OP_ADJUST, -25, "skewadj.inf"},
     {{"12"}, OP_ADJUST, 12, "skewadj.inf"},
     {{"+12"}, OP_ADJUST, 12, "skewadj.inf"},
-    {{"12abc"}, OP_ADJUST, 12, "skewadj.inf"},
-    {{"1.5"}, OP_ADJUST, 1, "skewadj.inf"},
-    // The seconds wrap around in 16 bits.
+    {{"007"}, OP_ADJUST, 7, "skewadj.inf"},
+    {{"+5"}, OP_ADJUST, 5, "skewadj.inf"},
+    {{"-00032768"}, OP_ADJUST, -32768, "skewadj.inf"},
+    // The ends of a 16-bit step.
     {{"32767"}, OP_ADJUST, 32767, "skewadj.inf"},
-    {{"32768"}, OP_ADJUST, -32768, "skewadj.inf"},
-    {{"40000"}, OP_ADJUST, -25536, "skewadj.inf"},
-    {{"65536"}, OP_ADJUST, 0, "skewadj.inf"},
     {{"-32768"}, OP_ADJUST, -32768, "skewadj.inf"},
 };
 

@@ -58,9 +58,11 @@ int utc(bool* local) {
     return MACHINE_OK;
 }
 
+int undeclared(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+
 int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, no_boot};
+constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot};
 
 std::string warning_written() {
     stream_flush(std_err);

@@ -92,6 +92,11 @@ TEST(JournalLine, FieldsOfEachKind) {
     EXPECT_STREQ(line.boot_id, "0a1b-c2");
     EXPECT_EQ(line.uptime_ms, 123456789012);
     EXPECT_EQ(line.operation, JOURNAL_MANUAL);
+    ASSERT_TRUE(read_journal_line("undone 2026-12-31 23:59:59.250 +3600 0 0 0 7 -2 - - setting", &line));
+    EXPECT_EQ(line.operation, JOURNAL_SETTING);
+    ASSERT_TRUE(read_journal_line("setting 2026-12-31 23:59:59.250 +3600 -2.3e-05 0 0 7 -2", &line));
+    EXPECT_EQ(line.kind, JOURNAL_SETTING);
+    EXPECT_EQ(line.step, 3600);
     ASSERT_TRUE(read_journal_line("hour 2026-03-29 01:00:00.000 +3600 - - - 1 -2", &line));
     EXPECT_FALSE(line.has_record);
     ASSERT_TRUE(read_journal_line("later-kind anything at all", &line));
@@ -111,6 +116,8 @@ TEST(JournalLine, FieldsOfEachKind) {
         "auto 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2147483649",
         "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 id - auto",
         "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 - - hour",
+        "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 - - reset",
+        "setting 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 - - manual",
         "intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 ID 5 auto",
         "",
     };

@@ -29,9 +29,11 @@ int utc(bool* local) {
     return MACHINE_OK;
 }
 
+int undeclared(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+
 int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc, no_boot};
+constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc, undeclared, no_boot};
 
 // What warn_if_synchronised writes to the standard error stream.
 std::string warning_written() {

@@ -132,6 +132,62 @@ TEST_F(StreamTest, AtMostTwentyStreamsCountingTheStandardOnes) {
     EXPECT_EQ(opened, STREAM_MAX - 3);
 }
 
+// A file read as its bytes stand gives every byte, the ones text mode cuts,
+// drops or ends at among them, lent or got; writing stays text mode.
+TEST_F(StreamTest, RawInputGivesEveryByte) {
+    const std::string bytes("a\r\nb\0\x1a\xff" "c\r\n", 11);
+    write_bytes(bytes);
+    stream* file = stream_open(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    const unsigned char* lent = nullptr;
+    std::string got;
+    stream_get(file);  // the first read fills the buffer
+    got += 'a';
+    int count = stream_lend(file, &lent);
+    got.append(reinterpret_cast<const char*>(lent), static_cast<std::size_t>(count));
+    stream_take(file, count);
+    for (int ch = stream_get(file); ch >= 0; ch = stream_get(file)) got += static_cast<char>(ch);
+    EXPECT_EQ(got, bytes);
+    stream_put(file, '\n');
+    ASSERT_EQ(stream_close(file), 0);
+    EXPECT_EQ(read_bytes(), bytes + "\r\n");
+}
+
+// More files than shared buffers, written and read in turn a character at a
+// time: each keeps its own bytes, whether buffered or not, and a buffer freed
+// by a close serves the next open.
+TEST_F(StreamTest, EveryStreamKeepsItsOwnBytesBeyondTheSharedBuffers) {
+    constexpr int FILES = STREAM_MAX - 3;
+    std::string text;
+    for (int line = 0; line < 300; ++line) text += "line " + std::to_string(line) + "\n";
+    for (int round = 0; round < 2; ++round) {
+        std::string paths[FILES];
+        stream* files[FILES];
+        for (int index = 0; index < FILES; ++index) {
+            paths[index] = path + "." + std::to_string(index);
+            files[index] = stream_open(paths[index].c_str(), "w");
+            ASSERT_NE(files[index], nullptr);
+        }
+        for (char ch : text) {
+            for (int index = 0; index < FILES; ++index) stream_put(files[index], ch == '\n' ? ch : ch + index % 3);
+        }
+        for (stream* file : files) ASSERT_EQ(stream_close(file), 0);
+        for (int index = 0; index < FILES; ++index) files[index] = stream_open(paths[index].c_str(), "r");
+        std::string read_back[FILES];
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            for (int index = 0; index < FILES; ++index) read_back[index] += static_cast<char>(stream_get(files[index]));
+        }
+        for (int index = 0; index < FILES; ++index) {
+            std::string expected = text;
+            for (char& ch : expected) ch = ch == '\n' ? ch : static_cast<char>(ch + index % 3);
+            EXPECT_EQ(read_back[index], expected) << "file " << index << ", round " << round;
+            EXPECT_EQ(stream_get(files[index]), -1);
+            ASSERT_EQ(stream_close(files[index]), 0);
+            std::remove(paths[index].c_str());
+        }
+    }
+}
+
 // The standard streams settle their kind once in a process, so each case runs
 // in a child whose standard output and error are the write end of one pipe.
 // The child reports a wrong count of bytes waiting by its exit code; the

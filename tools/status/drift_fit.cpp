@@ -210,7 +210,7 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
 
 void collect_readings(const drift_history* history, drift_fit* fit) {
     for (const history_entry& entry : history->entries) {
-        if (entry.kind != ENTRY_MANUAL && entry.kind != ENTRY_INSTALL) continue;
+        if (!reads_error(entry.kind)) continue;
         fit->points.push_back({&entry, 0.0, POINT_USED, 0.0, 0.0});
     }
     if (fit->points.size() > MOST_READINGS) {

@@ -61,8 +61,8 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
     if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
-    /* drift steps since the last install: automatic ones from the running
-       total, those by hand summed here */
+    /* drift steps since the last install or setting: automatic ones from the
+       running total, those by hand summed here */
     long auto_before = 0;
     long auto_at_install = 0;
     long manual_steps = 0;
@@ -77,11 +77,13 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         history->auto_count = line.runs;
         double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
         long step = line.step;
-        if (line.kind == JOURNAL_INSTALL) {
+        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING) {
+            /* the clock set right: a new line from no error */
             history->entries.clear();
             auto_at_install = line.auto_seconds;
             manual_steps = 0;
-            history->entries.push_back({ENTRY_INSTALL, reading_text(&line), at, 0, 0.0});
+            history->entries.push_back(
+                {line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : ENTRY_SETTING, reading_text(&line), at, step, 0.0});
         } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);

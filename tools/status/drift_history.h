@@ -1,6 +1,6 @@
 // The clock's history as the journal beside the information file tells it:
-// each correction by hand and each automatic step since the last install,
-// with the RTC's uncorrected error they imply.
+// each correction by hand and each automatic step since the last install or
+// setting, with the RTC's uncorrected error they imply.
 #pragma once
 
 #include <string>
@@ -12,6 +12,13 @@ constexpr int ENTRY_FOLD = 2;    /* automatic steps folded into one line by the 
 // The install: the clock set right when the history began, to the whole
 // second and a person's reading, as each correction by hand is.
 constexpr int ENTRY_INSTALL = 3;
+// A setting: a correction by hand that no drift explains, the clock set right
+// again. Like the install it begins the history, a reading of no error.
+constexpr int ENTRY_SETTING = 4;
+
+// An entry that reads the RTC's uncorrected error: a correction by hand, or
+// the clock set right.
+inline bool reads_error(int kind) { return kind == ENTRY_MANUAL || kind == ENTRY_INSTALL || kind == ENTRY_SETTING; }
 
 struct history_entry {
     int kind;
@@ -20,7 +27,7 @@ struct history_entry {
     long step;          /* seconds the clocks were moved */
     // The RTC's error had it never been stepped, in seconds (ahead positive):
     // for a correction by hand the user's reading less every drift step
-    // before it, 0 at the install; for an automatic step (or a folded
+    // before it, 0 at the install or a setting; for an automatic step (or a folded
     // stretch of them), minus all drift steps up to and including it, which
     // is what skewadj believed the error to be.
     double uncorrected;
@@ -32,7 +39,7 @@ constexpr int HISTORY_UNKNOWN = 2;     /* not a journal this version reads */
 
 struct drift_history {
     std::string path;
-    std::vector<history_entry> entries;  /* oldest first, since the last install */
+    std::vector<history_entry> entries;  /* oldest first, since the last install or setting */
     long manual_count;                   /* corrections by hand in the whole journal */
     long auto_count;                     /* automatic runs that stepped, folded ones included */
     long lines_skipped;                  /* lines not understood, left out */

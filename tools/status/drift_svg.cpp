@@ -139,7 +139,7 @@ std::string marker(double at_x, double at_y, int verdict) {
                      at_x, at_y, colour_of(verdict));
 }
 
-bool is_reading(const history_entry& entry) { return entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL; }
+bool is_reading(const history_entry& entry) { return reads_error(entry.kind); }
 
 // What one picture is drawn from.
 struct picture {

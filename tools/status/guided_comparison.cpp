@@ -5,24 +5,28 @@
 #include <cstring>
 
 #include "clock_comparison.h"
+#include "drift_history.h"
+#include "expected_error.h"
+#include "infofile/read_inf_record.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "reference_line.h"
 #include "report_text.h"
 #include "rtc_at_moment.h"
 #include "run/exit_codes.h"
+#include "runtime/stream.h"
 #include "shell_word.h"
+#include "tell.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
 /* longer than any time of day with blanks around it */
 constexpr int LINE_SIZE = 128;
 
-// The standard error stream is where the dialogue is held; what its writes
-// return is not examined, as for every message of this program.
-void say(const std::string& text) { static_cast<void>(std::fputs(text.c_str(), stderr)); }
+// The standard error stream is where the dialogue is held.
+void say(const std::string& text) { tell(text); }
 
 std::string typing_hint(bool local) {
     return formatted("type the time it is about to show, in %s as the RTC keeps it (HH:MM or\n"
@@ -56,10 +60,9 @@ std::string clock_text(std::int32_t ms, bool tenths) {
     return text;
 }
 
-std::string tenths_text(std::int32_t tenths, bool signed_form) {
+std::string tenths_text(std::int32_t tenths) {
     std::int32_t magnitude = tenths < 0 ? -tenths : tenths;
-    const char* sign = tenths < 0 ? "-" : signed_form ? "+" : "";
-    return formatted("%s%d.%d", sign, magnitude / 10, magnitude % 10);
+    return formatted("%s%d.%d", tenths < 0 ? "-" : "+", magnitude / 10, magnitude % 10);
 }
 
 std::string command_text(const char* inf_file, std::int32_t correction) {
@@ -68,23 +71,57 @@ std::string command_text(const char* inf_file, std::int32_t correction) {
     return command + formatted(" %d", correction);
 }
 
-std::string result_text(const clock_comparison* result, std::int32_t rtc_ms, bool typed, bool local,
+std::string window_text(const expected_error* expected) {
+    return formatted("%+.1f s to %+.1f s", expected->seconds - expected->window, expected->seconds + expected->window);
+}
+
+const char* source_text(int source) {
+    return source == EXPECTED_FIT    ? "the drift fitted over the journal"
+           : source == EXPECTED_LINE ? "the drift between the journal's two readings"
+                                     : "the information file's factor";
+}
+
+// expected: null for a typed time, which is compared without it.
+std::string result_text(const clock_comparison* result, std::int32_t rtc_ms, const expected_error* expected, bool local,
                         const char* inf_file) {
+    bool typed = expected == nullptr;
     const char* state = result->offset_tenths > 0 ? "fast" : result->offset_tenths < 0 ? "slow" : "right";
     std::string correction;
     if (result->verdict == COMPARISON_CORRECT) {
         correction = command_text(inf_file, result->correction);
     } else if (result->verdict == COMPARISON_RIGHT) {
         correction = "none needed: the RTC is right to within half a second";
-    } else {
+    } else if (typed) {
         correction = formatted("none: half an hour or more is no drift; was the time typed in %s, as the RTC keeps it?",
                                local ? "local time" : "UTC");
+    } else {
+        correction = "none: half an hour or more is no drift";
     }
-    return formatted("reference:  %s, %s\n", clock_text(result->reference_ms, false).c_str(),
-                     typed ? "as typed" : "the nearest whole minute") +
-           formatted("rtc:        %s %s\n", clock_text(rtc_ms, true).c_str(), local ? "local time" : "UTC") +
-           formatted("offset:     %s s, the RTC is %s\n", tenths_text(result->offset_tenths, true).c_str(), state) +
-           formatted("correction: %s\n", correction.c_str());
+    const char* reference = typed            ? "as typed"
+                            : result->nearest ? "the nearest whole minute"
+                                              : "the whole minute that fits the error expected";
+    std::string text = formatted("reference:  %s, %s\n", clock_text(result->reference_ms, false).c_str(), reference) +
+                       formatted("rtc:        %s %s\n", clock_text(rtc_ms, true).c_str(), local ? "local time" : "UTC") +
+                       formatted("offset:     %s s, the RTC is %s\n", tenths_text(result->offset_tenths).c_str(), state);
+    if (expected != nullptr) {
+        text += formatted("expected:   %s, from %s\n", window_text(expected).c_str(), source_text(expected->source));
+    }
+    return text + formatted("correction: %s\n", correction.c_str());
+}
+
+// Why a whole minute was not enough, for a comparison that named none.
+std::string minute_untold_text(const clock_comparison* result, std::int32_t rtc_ms, const expected_error* expected,
+                               const char* inf_file) {
+    std::string reading = clock_text(rtc_ms, true);
+    if (result->verdict == COMPARISON_MINUTE_UNKNOWN) {
+        return formatted("The RTC read %s, and there is no drift learned in %s to\n"
+                         "tell which whole minute the reference showed. Watch it again, and\n",
+                         reading.c_str(), inf_file);
+    }
+    return formatted("The RTC read %s, and skewadj expects it %s off:\n"
+                     "%s whole minute fits that. Watch it again, and\n",
+                     reading.c_str(), window_text(expected).c_str(),
+                     result->verdict == COMPARISON_MINUTE_NONE ? "no" : "more than one");
 }
 
 int machine_failed(std::int16_t outcome) {
@@ -92,20 +129,79 @@ int machine_failed(std::int16_t outcome) {
     return EXIT_MACHINE;
 }
 
+// The information file, opened for reading and under a shared lock, or null
+// when it cannot be: a run stepping the clocks is waited for before the RTC
+// is read at the moment, and none can step them until what the file and its
+// journal know has been taken, so that the reading and the file agree.
+stream* locked_file(const char* inf_file) {
+    stream* file = stream_open(inf_file, "r");
+    if (file != nullptr && stream_lock_shared(file) != 0) {
+        static_cast<void>(stream_close(file));
+        return nullptr;
+    }
+    return file;
+}
+
+std::int32_t milliseconds_of_day(const time_record* time) {
+    return ((time->tm_hour * 60 + time->tm_min) * 60 + time->tm_sec) * 1000;
+}
+
+// The error expected at the moment the RTC read rtc_ms, from the file and
+// its journal; the RTC is read once more for its date, which the moment
+// needs. Returns CLOCK_OK, or how that reading failed.
+std::int16_t expect_at_moment(stream* file, const char* inf_file, std::int32_t rtc_ms, bool local,
+                              expected_error* expected) {
+    inf_record record = {};
+    bool valid = file != nullptr && read_inf_record(file, &record);
+    *expected = {};
+    expected->source = EXPECTED_NOTHING;
+    if (!valid) return CLOCK_OK;
+    time_record now = {};
+    std::int16_t outcome = read_rtc_at_once(&now);
+    // In the day's last second the date may already be the next day's when
+    // it is read; read after the tick, it belongs to the time.
+    if (outcome == CLOCK_OK && now.tm_hour == 23 && now.tm_min == 59 && now.tm_sec == 59) outcome = read_rtc_tm(&now);
+    if (outcome != CLOCK_OK) return outcome;
+    std::int32_t since_ms = ((milliseconds_of_day(&now) - rtc_ms) % MS_PER_DAY + MS_PER_DAY) % MS_PER_DAY;
+    drift_history history = {};
+    int journal = read_drift_history(journal_path(inf_file), local, &history);
+    expect_error(&record, &history, journal, &now, since_ms / 1000.0, local, expected);
+    return CLOCK_OK;
+}
+
+// Enter alone at the moment moment_ms: the RTC read then, and compared with
+// the whole minute that fits the error expected. Returns CLOCK_OK, or how
+// the RTC failed.
+std::int16_t compare_at_minute(const char* inf_file, std::int64_t moment_ms, bool local, std::int32_t* rtc_ms,
+                               expected_error* expected, clock_comparison* result) {
+    stream* file = locked_file(inf_file);
+    std::int16_t outcome = rtc_at_moment(moment_ms, rtc_ms);
+    if (outcome == CLOCK_OK) outcome = expect_at_moment(file, inf_file, *rtc_ms, local, expected);
+    if (file != nullptr) static_cast<void>(stream_close(file));
+    if (outcome == CLOCK_OK) compare_with_minute(*rtc_ms, expected, result);
+    return outcome;
+}
+
+bool minute_told(int verdict) {
+    return verdict != COMPARISON_MINUTE_UNKNOWN && verdict != COMPARISON_MINUTE_NONE &&
+           verdict != COMPARISON_MINUTES_SEVERAL;
+}
+
 }  // namespace
 
-int guided_comparison(const char* inf_file, std::string* report) {
+int guided_comparison(const char* inf_file, bool named, std::string* report) {
     bool local = false;
     if (machine_rtc_keeps_local(&local) != MACHINE_OK) return machine_failed(CLOCK_REFUSED);
     // One reading before the user starts to watch a clock: a machine that
     // cannot be read is told at once.
-    regs.ax = READ_TIME;
+    regs.ax = request_ax(READ_RTC_TIME);
     int1a_call();
     if ((regs.flags & CARRY_FLAG) != 0) return machine_failed(CLOCK_REFUSED);
 
     say("Compare the RTC with a reference clock (a phone, a radio clock, a GPS receiver).\n"
         "Press Enter at the moment the reference shows a whole minute, or\n" +
         typing_hint(local));
+    const char* command_file = named ? inf_file : nullptr;
     bool typed_only = false;
     for (;;) {
         say("> ");
@@ -124,23 +220,23 @@ int guided_comparison(const char* inf_file, std::string* report) {
             continue;
         }
         std::int32_t rtc_ms = 0;
-        std::int16_t outcome = rtc_at_moment(moment_ms, &rtc_ms);
-        if (outcome != CLOCK_OK) return machine_failed(outcome);
         clock_comparison result = {};
         if (kind == REFERENCE_TYPED) {
+            std::int16_t outcome = rtc_at_moment(moment_ms, &rtc_ms);
+            if (outcome != CLOCK_OK) return machine_failed(outcome);
             compare_with_time(rtc_ms, typed_ms, &result);
-        } else {
-            compare_with_minute(rtc_ms, &result);
+            *report = result_text(&result, rtc_ms, nullptr, local, command_file);
+            return EXIT_DONE;
         }
-        if (result.verdict == COMPARISON_MINUTE_UNSURE) {
-            say(formatted("The RTC read %s, %s s from the nearest whole minute: too far to tell\n"
-                          "which minute the reference showed. Watch it again, and\n",
-                          clock_text(rtc_ms, true).c_str(), tenths_text(result.offset_tenths < 0 ? -result.offset_tenths : result.offset_tenths, false).c_str()) +
-                typing_hint(local));
+        expected_error expected = {};
+        std::int16_t outcome = compare_at_minute(inf_file, moment_ms, local, &rtc_ms, &expected, &result);
+        if (outcome != CLOCK_OK) return machine_failed(outcome);
+        if (!minute_told(result.verdict)) {
+            say(minute_untold_text(&result, rtc_ms, &expected, inf_file) + typing_hint(local));
             typed_only = true;
             continue;
         }
-        *report = result_text(&result, rtc_ms, kind == REFERENCE_TYPED, local, inf_file);
+        *report = result_text(&result, rtc_ms, &expected, local, command_file);
         return EXIT_DONE;
     }
 }

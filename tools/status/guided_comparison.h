@@ -7,10 +7,12 @@
 
 #include <string>
 
-// Holds the dialogue on the standard input. inf_file is the information file
-// named on the command line, or null for the default, and goes into the
-// command given. Returns EXIT_DONE with *report set to the lines of the
-// result for the standard output, EXIT_USAGE when the input ended before a
-// comparison, or EXIT_MACHINE when the RTC could not be read or does not
-// run; the message has been written then. The machine is left to be finished.
-int guided_comparison(const char* inf_file, std::string* report);
+// Holds the dialogue on the standard input. inf_file is the information file;
+// named: it was named on the command line, and goes into the command given.
+// At Enter alone the file and its journal tell the error to expect, and with
+// it the minute the reference showed; a typed time needs neither. Returns
+// EXIT_DONE with *report set to the lines of the result for the standard
+// output, EXIT_USAGE when the input ended before a comparison, or
+// EXIT_MACHINE when the RTC could not be read or does not run; the message
+// has been written then. The machine is left to be finished.
+int guided_comparison(const char* inf_file, bool named, std::string* report);

@@ -48,6 +48,7 @@ std::string report_json(const status_facts* facts) {
         {"factor_ppm", number(figures.factor_ppm)},
         {"factor_seconds_per_day", number(figures.factor_seconds_per_day)},
         {"drift", quoted(drift)},
+        {"factor_beyond_200_ppm", factor_beyond_drift(record.adj_factor) ? "true" : "false"},
         {"residue_seconds", file_number(record.adj_residue, FACTOR_DIGITS)},
         {"total_correction_seconds", file_number(record.adj_total, TOTAL_DIGITS)},
         {"calibration_start", quoted(time_text(&record.base_time))},

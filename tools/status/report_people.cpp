@@ -55,6 +55,10 @@ std::string report_for_people(const status_facts* facts) {
                                                     file_number(record.adj_factor, FACTOR_DIGITS).c_str(),
                                                     figures.factor_ppm, figures.factor_seconds_per_day)});
     lines.push_back({"drift", drift_text(&figures)});
+    if (factor_beyond_drift(record.adj_factor)) {
+        lines.push_back({"warning", "the factor is beyond 200 ppm, more than any PC clock drifts, and skewadj uses it "
+                                    "as it stands: unless it was made so on purpose, delete the file and run skewadj -i"});
+    }
     lines.push_back({"calibration start", time_text(&record.base_time)});
     lines.push_back({"calibration length",
                      formatted("%.3f days, to %s", figures.calibration_seconds / SECONDS_PER_DAY,

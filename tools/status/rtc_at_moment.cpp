@@ -1,13 +1,13 @@
 #include "rtc_at_moment.h"
 
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {
 
-constexpr std::int16_t READ_TIME = 0x0200;
 
 std::int32_t seconds_of_day(std::int16_t cx, std::int16_t dx) {
     return (from_bcd(high_byte(cx)) * 60 + from_bcd(low_byte(cx))) * 60 + from_bcd(high_byte(dx));
@@ -19,7 +19,7 @@ std::int16_t rtc_at_moment(std::int64_t moment_ms, std::int32_t* rtc_ms) {
     std::int32_t first_seconds = -1;
     std::int64_t first_answer_ms = 0;
     for (;;) {
-        regs.ax = READ_TIME;
+        regs.ax = request_ax(READ_RTC_TIME);
         int1a_call();
         std::int64_t answer_ms = machine_monotonic_ms();
         if ((regs.flags & CARRY_FLAG) != 0) return CLOCK_REFUSED;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "atomic_write.h"
-#include "cli/command_line.h"
 #include "guided_comparison.h"
+#include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
 #include "report_text.h"
@@ -17,6 +17,7 @@
 #include "status_drift.h"
 #include "status_facts.h"
 #include "status_options.h"
+#include "tell.h"
 #include "unreadable_file.h"
 
 namespace {
@@ -34,14 +35,14 @@ namespace {
 // a failure ends the run.
 void end_machine() {
     if (machine_finish() != MACHINE_OK) {
-        static_cast<void>(std::fputs(machine_failure_text(), stderr));
+        tell(machine_failure_text());
         finish(EXIT_MACHINE);
     }
 }
 
 void write_standard_output(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-        static_cast<void>(std::fputs("Unable to write the standard output.\n", stderr));
+        tell("Unable to write the standard output.\n");
         finish(EXIT_WRITE);
     }
 }
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
         finish(EXIT_DONE);
     }
     if (parsed == OPTIONS_WRONG) {
-        static_cast<void>(std::fputs(message, stderr));
-        static_cast<void>(std::fputs(status_usage(), stderr));
+        tell(message);
+        tell(status_usage());
         finish(EXIT_USAGE);
     }
     if (regs_init() != 0) {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         std::string result;
         // The default file needs no -f in the command given.
         bool named = std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0;
-        int compared = guided_comparison(named ? options.inf_file : nullptr, &result);
+        int compared = guided_comparison(options.inf_file, named, &result);
         if (compared != EXIT_DONE) {
             machine_finish();
             finish(compared);
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     const char* failure = "";
     int gathered = gather_status_facts(options.inf_file, options.read_clock, &facts, &failure);
     if (gathered == FACTS_NO_FILE) {
-        static_cast<void>(std::fputs(describe_unreadable_file(options.inf_file).c_str(), stderr));
+        tell(describe_unreadable_file(options.inf_file));
         finish(EXIT_NO_FILE);
     }
     if (gathered == FACTS_INVALID_FILE) {
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         finish(EXIT_INVALID_FILE);
     }
     if (gathered == FACTS_MACHINE) {
-        static_cast<void>(std::fputs(failure, stderr));
+        tell(failure);
         machine_finish();
         finish(EXIT_MACHINE);
     }

@@ -72,6 +72,15 @@ key_value unread_line(const status_drift* drift) {
                                         count == 1 ? "" : "s")};
 }
 
+const char* entry_name(int kind) {
+    return kind == ENTRY_MANUAL ? "hand" : kind == ENTRY_SETTING ? "setting" : "install";
+}
+
+// Where the history begins: the last install, or a setting after it.
+const char* start_name(const drift_history* history) {
+    return !history->entries.empty() && history->entries.front().kind == ENTRY_SETTING ? "setting" : "install";
+}
+
 }  // namespace
 
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
@@ -109,16 +118,18 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         return lines;
     }
     if (fit.status == FIT_TOO_FEW) {
-        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %d since the install, two "
+        lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %d since the %s, two "
                                                   "are needed",
-                                                  fit.by_hand));
+                                                  fit.by_hand, start_name(&drift->history)));
         lines.push_back(unread_line(drift));
         return lines;
     }
+    std::string start = fit.points.size() > static_cast<std::size_t>(fit.by_hand)
+                            ? formatted("the %s, ", start_name(&drift->history))
+                            : "";
     lines.emplace_back("drift fit", formatted("%s, over %d of %zu readings (%s%d corrections by hand); %s the factor",
                                               ppm_text(fit.rate, fit.rate_sigma).c_str(), fit.used, fit.points.size(),
-                                              fit.points.size() > static_cast<std::size_t>(fit.by_hand) ? "the install, "
-                                                                                                         : "",
+                                              start.c_str(),
                                               fit.by_hand,
                                               drift->agrees ? "agrees with" : "disagrees with"));
     std::string noise = formatted("%.2f s a correction assumed (a reading to %.1f s, whole-second rounding %.2f s)",
@@ -301,7 +312,7 @@ std::string reading_row(const history_entry* entry, const fit_point* point) {
         if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
     }
     return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
-                     entry->kind == ENTRY_MANUAL ? "hand" : "install", entry->step, entry->uncorrected, residual.c_str(),
+                     entry_name(entry->kind), entry->step, entry->uncorrected, residual.c_str(),
                      "", note.c_str());
 }
 
@@ -330,7 +341,7 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
             text += formatted("%-19s  %s\n", reading_text(fit.change_at, facts->rtc_local).c_str(), "rate change (fitted)");
             change_told = true;
         }
-        if (entry.kind == ENTRY_MANUAL || entry.kind == ENTRY_INSTALL) {
+        if (reads_error(entry.kind)) {
             text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr);
             ++next_point;
         } else {

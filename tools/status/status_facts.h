@@ -44,6 +44,15 @@ constexpr double HAND_CORRECTION_ERROR = 0.5;
 
 constexpr double SECONDS_PER_DAY = 86400.0;
 
+/* seconds a second, 17 s a day: beyond every PC clock's drift, and never
+   learned by skewadj, which takes a correction that would make more as a
+   setting of the clock */
+constexpr double MOST_DRIFT = 2.0e-4;
+
+// A factor beyond that: a file made so on purpose, or learned from a clock
+// set wrong before skewadj told a setting from a drift.
+inline bool factor_beyond_drift(double factor) { return factor > MOST_DRIFT || factor < -MOST_DRIFT; }
+
 // Derived from the facts for every form of the report.
 struct status_figures {
     double factor_ppm;

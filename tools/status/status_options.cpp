@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/command_line.h"
+#include "infofile/default_inf_file.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <linux/rtc.h>
 #include <sys/ioctl.h>
 
+#include "machine/host/host_units.h"
 #include "machine/host/host_update_wait.h"
 
 namespace {
 
-constexpr std::int64_t NS_PER_SECOND = 1000000000;
 /* a wake-up or a reading later than this was preempted: it is no sample */
-constexpr std::int64_t SAMPLE_LIMIT_NS = 5000000;
+constexpr std::int64_t SAMPLE_LIMIT_NS = 5 * HOST_NS_PER_MS;
 
 std::int64_t median_of_three(const std::int64_t* values) {
     std::int64_t low = values[0] < values[1] ? values[0] : values[1];
@@ -24,7 +24,8 @@ std::int64_t median_of_three(const std::int64_t* values) {
 }  // namespace
 
 void host_sleep_until(std::int64_t instant_ns) {
-    timespec instant = {static_cast<time_t>(instant_ns / NS_PER_SECOND), static_cast<long>(instant_ns % NS_PER_SECOND)};
+    timespec instant = {static_cast<time_t>(instant_ns / HOST_NS_PER_SECOND),
+                        static_cast<long>(instant_ns % HOST_NS_PER_SECOND)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &instant, nullptr) == EINTR) {
     }
 }

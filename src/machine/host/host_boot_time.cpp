@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "machine/host/host_units.h"
 #include "machine/machine_ops.h"
 
 namespace {
 
 constexpr const char* BOOT_ID_PATH = "/proc/sys/kernel/random/boot_id";
 constexpr std::int64_t MS_PER_SECOND = 1000;
-constexpr std::int64_t NS_PER_MS = 1000000;
 
 }  // namespace
 
@@ -30,6 +30,6 @@ int host_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
     if (length == 0) return MACHINE_FAILED;
     timespec now = {};
     if (::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return MACHINE_FAILED;
-    *since_boot_ms = static_cast<std::int64_t>(now.tv_sec) * MS_PER_SECOND + now.tv_nsec / NS_PER_MS;
+    *since_boot_ms = static_cast<std::int64_t>(now.tv_sec) * MS_PER_SECOND + now.tv_nsec / HOST_NS_PER_MS;
     return MACHINE_OK;
 }

@@ -2,14 +2,10 @@
 
 #include <ctime>
 
-namespace {
-
-constexpr std::int64_t NS_PER_SECOND = 1000000000;
-
-}  // namespace
+#include "machine/host/host_units.h"
 
 std::int64_t host_coarse_ns() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * NS_PER_SECOND + now.tv_nsec;
+    return static_cast<std::int64_t>(now.tv_sec) * HOST_NS_PER_SECOND + now.tv_nsec;
 }

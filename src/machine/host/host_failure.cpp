@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/machine_ops.h"
+
 namespace {
 
 /* the open of the RTC device that found no such file: no device, or a name mistyped */
@@ -15,6 +17,8 @@ constexpr const char* NO_RTC_ADVICE =
     "Load the RTC's kernel driver (modprobe rtc_cmos on a PC) or name the device with "
     "SKEWADJ_MACHINE=host:/dev/rtcN; a container, or a virtual machine without an RTC, has no clock to "
     "correct.\n";
+
+char failure[HOST_FAILURE_SIZE];
 
 }  // namespace
 
@@ -40,3 +44,22 @@ void host_describe_failure(char* text, std::size_t size, const char* what, const
         std::memcpy(text + used, NO_RTC_ADVICE, std::strlen(NO_RTC_ADVICE) + 1);
     }
 }
+
+void host_failure_start(const char* device) {
+    static_cast<void>(
+        std::snprintf(failure, sizeof failure, "No request of the real-time clock %s has failed.\n", device));
+}
+
+int host_fail(const char* what, const char* object, int error_number) {
+    host_describe_failure(failure, sizeof failure, what, object, error_number);
+    return MACHINE_FAILED;
+}
+
+int host_refuse(std::uint8_t interrupt_number, std::uint8_t service) {
+    static_cast<void>(std::snprintf(failure, sizeof failure,
+                                    "The host machine does not answer interrupt %02Xh service %02Xh.\n",
+                                    static_cast<unsigned>(interrupt_number), static_cast<unsigned>(service)));
+    return MACHINE_FAILED;
+}
+
+const char* host_failure_text() { return failure; }

@@ -1,7 +1,9 @@
-// The one-line texts the host backend gives when the system refuses it.
+// The one-line texts the host backend gives when the system refuses it, and
+// the last of them, which the run prints after a request fails.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 /* room for one failure line: a long device path and the system's reason */
 constexpr std::size_t HOST_FAILURE_SIZE = 512;
@@ -14,3 +16,16 @@ constexpr std::size_t HOST_FAILURE_SIZE = 512;
 // container or a virtual machine without an RTC cannot be corrected.
 void host_describe_failure(char* text, std::size_t size, const char* what, const char* object,
                            int error_number);
+
+// Starts a run with no failure yet, on the device named.
+void host_failure_start(const char* device);
+
+// Keeps host_describe_failure's line as the last failure. Returns
+// MACHINE_FAILED, for the caller to return.
+int host_fail(const char* what, const char* object, int error_number);
+
+// Keeps the line for a request this backend does not answer. Returns
+// MACHINE_FAILED.
+int host_refuse(std::uint8_t interrupt_number, std::uint8_t service);
+
+const char* host_failure_text();

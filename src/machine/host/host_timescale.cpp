@@ -5,11 +5,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "machine/host/host_failure.h"
+#include "machine/machine_ops.h"
+
 namespace {
 
 /* the file is three short lines; anything beyond them is not looked at */
 constexpr int ADJTIME_READ_LIMIT = 4096;
 constexpr int TIMESCALE_LINE = 3;
+
+/* the file as read at the run's first need of it */
+bool timescale_read;
+bool timescale_local;
 
 }  // namespace
 
@@ -46,4 +53,21 @@ int host_read_timescale(const char* path, bool* local, int* error_number) {
     std::size_t length = std::strcspn(line, "\r\n");
     *local = length == 5 && std::strncmp(line, "LOCAL", 5) == 0;
     return 0;
+}
+
+void host_timescale_forget() {
+    timescale_read = false;
+    timescale_local = false;
+}
+
+int host_rtc_keeps_local(bool* local) {
+    if (!timescale_read) {
+        int error_number = 0;
+        if (host_read_timescale(HOST_ADJTIME_PATH, &timescale_local, &error_number) != 0) {
+            return host_fail("Cannot read", HOST_ADJTIME_PATH, error_number);
+        }
+        timescale_read = true;
+    }
+    *local = timescale_local;
+    return MACHINE_OK;
 }

@@ -7,9 +7,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace {
+#include "machine/host/host_units.h"
 
-constexpr std::int64_t NS_PER_MS = 1000000;
+namespace {
 
 /* what a device without the update interrupt answers RTC_UIE_ON with */
 bool means_no_interrupt(int error_number) {
@@ -65,10 +65,10 @@ int wait_with_interrupt_on(int descriptor, int timeout_ms, std::int64_t* arrival
             *arrival_ns = now;
             return HOST_WAIT_TICK;
         }
-        if (deadline == 0) deadline = now + wait_ms * NS_PER_MS;
+        if (deadline == 0) deadline = now + wait_ms * HOST_NS_PER_MS;
         std::int64_t remaining_ns = deadline - now;
         if (remaining_ns <= 0) return HOST_WAIT_TIMEOUT;
-        wait_ms = static_cast<int>((remaining_ns + NS_PER_MS - 1) / NS_PER_MS);
+        wait_ms = static_cast<int>((remaining_ns + HOST_NS_PER_MS - 1) / HOST_NS_PER_MS);
     }
 }
 
@@ -77,7 +77,7 @@ int wait_with_interrupt_on(int descriptor, int timeout_ms, std::int64_t* arrival
 std::int64_t host_monotonic_ns() {
     timespec now = {};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 * NS_PER_MS + now.tv_nsec;
+    return static_cast<std::int64_t>(now.tv_sec) * HOST_NS_PER_SECOND + now.tv_nsec;
 }
 
 // A device opened afresh holds no report (the kernel clears them at the

@@ -1,5 +1,7 @@
 #include "machine/scripted/scripted_machine.h"
 
+#include "machine/clock_requests.h"
+
 namespace {
 
 script_row script[SCRIPT_MAX];
@@ -13,12 +15,12 @@ int fail_countdown = 0;
 std::int64_t elapsed_ms = 0;
 
 bool is_read(std::uint8_t interrupt_number, std::uint8_t service) {
-    return interrupt_number == BIOS_TIME_INTERRUPT && (service == 0x02 || service == 0x04);
+    return interrupt_number == BIOS_TIME_INTERRUPT && is_rtc_reading(service);
 }
 
 int answer(std::uint8_t interrupt_number, register_block* block) {
     ++elapsed_ms;
-    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    std::uint8_t service = request_service(block);
     bool failed = false;
     bool injected = fail_countdown > 0 && --fail_countdown == 0;
     while (row_index < script_rows && row_used >= script[row_index].repeat) {
@@ -58,7 +60,10 @@ int keeps_utc(bool* local) {
 
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops ops = {answer, monotonic, finish, failure, no_kernel_clock, no_system_clock, keeps_utc, no_boot};
+int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops ops = {answer,          monotonic, finish,  failure,
+                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot};
 
 }  // namespace
 

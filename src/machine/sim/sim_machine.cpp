@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
@@ -96,20 +97,20 @@ bool refuse(std::uint8_t interrupt_number, std::uint8_t service, const char* why
 bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) {
     std::uint16_t cx = static_cast<std::uint16_t>(block->cx);
     std::uint16_t dx = static_cast<std::uint16_t>(block->dx);
-    bool reading = service == 0x02 || service == 0x04;
-    bool setting = service == 0x03 || service == 0x05;
+    bool reading = is_rtc_reading(service);
+    bool setting = is_rtc_setting(service);
     if (!reading && !setting) return refuse(BIOS_TIME_INTERRUPT, service, "no such service");
     if (reading && state.fail == SIM_FAIL_RTC_READ) return refuse(BIOS_TIME_INTERRUPT, service, "injected fault rtc-read");
     if (setting && state.fail == SIM_FAIL_RTC_SET) return refuse(BIOS_TIME_INTERRUPT, service, "injected fault rtc-set");
     sim_datetime time = {};
     sim_datetime_from_ms(sim_clock_ms(&state.rtc, now), &time);
-    if (service == 0x02) {
+    if (service == READ_RTC_TIME) {
         block->cx = word_of(bcd(time.hour), bcd(time.minute));
         block->dx = word_of(bcd(time.second), 0);
-    } else if (service == 0x04) {
+    } else if (service == READ_RTC_DATE) {
         block->cx = word_of(bcd(static_cast<int>(time.year / 100)), bcd(static_cast<int>(time.year % 100)));
         block->dx = word_of(bcd(time.month), bcd(time.day));
-    } else if (service == 0x03) {
+    } else if (service == SET_RTC_TIME) {
         int hour = from_packed(high(cx));
         int minute = from_packed(low(cx));
         int second = from_packed(high(dx));
@@ -133,9 +134,9 @@ bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) 
 bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* block) {
     std::uint16_t cx = static_cast<std::uint16_t>(block->cx);
     std::uint16_t dx = static_cast<std::uint16_t>(block->dx);
-    if (service != 0x2D && service != 0x2B) return refuse(DOS_INTERRUPT, service, "no such service");
+    if (!is_dos_setting(service)) return refuse(DOS_INTERRUPT, service, "no such service");
     if (state.fail == SIM_FAIL_DOS_SET) return refuse(DOS_INTERRUPT, service, "injected fault dos-set");
-    if (service == 0x2D) {
+    if (service == SET_DOS_TIME) {
         int hour = high(cx);
         int minute = low(cx);
         int second = high(dx);
@@ -149,11 +150,6 @@ bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* bl
         set_date(&state.dos, now, cx, high(dx), low(dx));
     }
     return true;
-}
-
-bool sets_a_clock(std::uint8_t interrupt_number, std::uint8_t service) {
-    if (interrupt_number == BIOS_TIME_INTERRUPT) return service == 0x03 || service == 0x05;
-    return interrupt_number == DOS_INTERRUPT && (service == 0x2D || service == 0x2B);
 }
 
 bool answer(std::uint8_t interrupt_number, std::uint8_t service, std::int64_t now, register_block* block) {
@@ -171,7 +167,7 @@ void log_request(std::uint8_t interrupt_number, std::uint8_t service, const regi
 
 int request(std::uint8_t interrupt_number, register_block* block) {
     if (!load()) return MACHINE_FAILED;
-    std::uint8_t service = static_cast<std::uint8_t>(static_cast<std::uint16_t>(block->ax) >> 8);
+    std::uint8_t service = request_service(block);
     bool setting = sets_a_clock(interrupt_number, service);
     // A setting that cannot be saved is refused and leaves the clocks as they were.
     sim_state before = setting ? state : sim_state{};
@@ -255,8 +251,12 @@ int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
     return MACHINE_OK;
 }
 
-constexpr machine_ops ops = {request,         monotonic_ms,    finish,    failure_text,
-                             no_kernel_clock, no_system_clock, keeps_utc, boot_time};
+// The simulated PC's clocks are read as UTC, but nothing declares what the
+// user set them to: an hour step is the user's to make.
+int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
+
+constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time};
 
 }  // namespace
 

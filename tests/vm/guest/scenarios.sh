@@ -45,6 +45,12 @@ expect_stderr() { printf '%s\n' "$2" | cmp -s - "$1"; }
 work=$(mktemp -d)
 cd "$work" || exit 1
 
+# An hour step is for an RTC that keeps local time across a change of
+# daylight saving time: until the RTC in UTC is tried, the RTC keeps LOCAL
+# with local time as UTC, so every time below reads the same either way.
+export TZ=UTC0
+printf '0.0 0 0.0\n0\nLOCAL\n' >/etc/adjtime
+
 # --- a device that is not there: nothing moves, install leaves no file -------
 set_clocks "2026-03-15 08:05:00"
 before=$(rtc_epoch)
@@ -177,6 +183,28 @@ if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within 3598 $((rtc - sys)
 else
   result local-timescale FAIL "rc=$rc moved=$moved rtc-sys=$((rtc - sys)) stderr=$(tr -d "$CR" <err)"
 fi
+
+# --- an RTC that keeps UTC (no /etc/adjtime, or one saying UTC): the hour
+# step is refused before any request, and neither clock moves --------------
+refusals=""
+for adjtime in absent UTC; do
+  [ "$adjtime" = UTC ] && printf '0.0 0 0.0\n0\nUTC\n' >/etc/adjtime
+  set_clocks "2026-10-25 01:30:00"
+  before=$(rtc_epoch); sys_before=$(sys_epoch)
+  skewadj -h 2>err; rc=$?
+  rtc=$(rtc_epoch); sys=$(sys_epoch)
+  rm -f /etc/adjtime
+  if [ $rc = 1 ] && expect_stderr err "The RTC keeps UTC, which daylight saving time does not change: nothing was changed." &&
+     within 0 $((rtc - before)) 2 && within 0 $((sys - sys_before)) 2; then
+    refusals="$refusals $adjtime:ok"
+  else
+    refusals="$refusals $adjtime:rc=$rc,rtc+$((rtc - before)),sys+$((sys - sys_before)),$(tr -d "$CR" <err)"
+  fi
+done
+case $refusals in
+  " absent:ok UTC:ok") result hour-on-utc PASS "refused with /etc/adjtime absent and saying UTC" ;;
+  *) result hour-on-utc FAIL "$refusals" ;;
+esac
 
 # --- a manual correction, then an automatic run with the learned factor ----
 # The clock loses 30 s a day: after a day it reads 30 s short and is set

@@ -1,0 +1,98 @@
+#include "machine/host/host_rtc_tick.h"
+
+#include "machine/host/host_failure.h"
+#include "machine/host/host_rtc_device.h"
+#include "machine/host/host_units.h"
+#include "machine/host/host_update_wait.h"
+#include "machine/machine_ops.h"
+
+namespace {
+
+constexpr const char* WAIT_FAILED = "Cannot wait for the update interrupt of real-time clock";
+
+struct host_tick_watch {
+    bool poll_forced;
+    bool no_interrupt; /* the device refused the update interrupt */
+    host_updates updates;
+    std::int64_t read_cost_ns; /* how long the reading at the last tick took */
+};
+
+host_tick_watch watch;
+
+int wait_failed(int error_number) { return host_fail(WAIT_FAILED, host_rtc_path(), error_number); }
+
+// Reads the clock over and over until its seconds leave last_second.
+int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
+    std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
+    while (reading->tm_sec == last_second && host_monotonic_ns() < give_up) {
+        if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
+    }
+    if (reading->tm_sec != last_second) {
+        sighting->seen = true;
+        sighting->seen_ns = host_monotonic_ns();
+    }
+    return MACHINE_OK;
+}
+
+}  // namespace
+
+void host_tick_start(bool poll_forced) {
+    watch = {};
+    watch.poll_forced = poll_forced;
+}
+
+// The reading's cost is counted from the interrupt's arrival, which the
+// reading follows at once.
+int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
+    *sighting = {};
+    if (watch.poll_forced || watch.no_interrupt) return poll_for_tick(last_second, reading, sighting);
+    int error_number = 0;
+    std::int64_t arrival_ns = 0;
+    int outcome =
+        host_wait_for_update(host_rtc_descriptor(), &watch.updates, HOST_TICK_WAIT_MS, &arrival_ns, &error_number);
+    if (outcome == HOST_WAIT_FAILED) return wait_failed(error_number);
+    if (outcome == HOST_WAIT_NO_INTERRUPT) {
+        watch.no_interrupt = true;
+        return poll_for_tick(last_second, reading, sighting);
+    }
+    if (outcome != HOST_WAIT_TICK) return host_rtc_read(reading);
+    sighting->seen = true;
+    sighting->seen_ns = arrival_ns;
+    int read = host_rtc_read(reading);
+    watch.read_cost_ns = host_monotonic_ns() - arrival_ns;
+    return read;
+}
+
+int host_unchanged_since_reading(bool* unchanged) {
+    *unchanged = false;
+    if (!watch.updates.on) return MACHINE_OK;
+    int error_number = 0;
+    int waiting = host_update_waiting(host_rtc_descriptor(), &watch.updates, &error_number);
+    if (waiting < 0) return wait_failed(error_number);
+    *unchanged = waiting == 0;
+    return MACHINE_OK;
+}
+
+int host_await_update() {
+    if (watch.poll_forced || watch.no_interrupt) return MACHINE_OK;
+    int error_number = 0;
+    std::int64_t arrival_ns = 0;
+    int outcome =
+        host_wait_for_update(host_rtc_descriptor(), &watch.updates, HOST_TICK_WAIT_MS, &arrival_ns, &error_number);
+    if (outcome == HOST_WAIT_FAILED) return wait_failed(error_number);
+    if (outcome == HOST_WAIT_NO_INTERRUPT) watch.no_interrupt = true;
+    return MACHINE_OK;
+}
+
+// Kernels before 5.4 keep the update timer counting from the time the RTC
+// held before a setting (a step back starves it, one forward fires it at
+// once), so the interrupt is off for the setting.
+int host_updates_off() {
+    int error_number = 0;
+    if (host_stop_updates(host_rtc_descriptor(), &watch.updates, &error_number) != 0) return wait_failed(error_number);
+    return MACHINE_OK;
+}
+
+std::int64_t host_tick_read_cost_ns() { return watch.read_cost_ns; }
+
+void host_tick_device_closed() { watch.updates = {}; }

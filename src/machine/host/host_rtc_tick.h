@@ -1,0 +1,48 @@
+// The RTC's tick as this process sees it: reported by the device's update
+// interrupt, or, where the device has none or SKEWADJ_HOST_POLL asks for it,
+// found by reading the RTC over and over until its seconds turn.
+#pragma once
+
+#include <cstdint>
+#include <linux/rtc.h>
+
+/* longer than a second, so that a running clock always ticks within it */
+constexpr int HOST_TICK_WAIT_MS = 1100;
+
+struct host_sighting {
+    bool seen;
+    std::int64_t seen_ns; /* CLOCK_MONOTONIC when the tick reached this process */
+};
+
+// Starts a run, with the update interrupt off and polling forced or not.
+void host_tick_start(bool poll_forced);
+
+// Waits for the next update after a reading that showed last_second, and
+// reads the RTC into *reading; *sighting says when the tick was seen, whether
+// or not the reading then succeeded. A clock that does not tick within
+// HOST_TICK_WAIT_MS is answered as it reads. Returns MACHINE_OK or
+// MACHINE_FAILED.
+int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighting);
+
+// Whether the RTC is known, without a reading, to have shown no update since
+// its latest reading: the update interrupt has been on since a wait, every
+// report of which was followed by a reading, and none is waiting. After a
+// true answer the next wait takes the first report that comes. Returns
+// MACHINE_OK or MACHINE_FAILED.
+int host_unchanged_since_reading(bool* unchanged);
+
+// Waits up to HOST_TICK_WAIT_MS for the next update interrupt where the device
+// has one and polling is not forced; returns at once otherwise, for the
+// caller to read the RTC over and over. Returns MACHINE_OK or MACHINE_FAILED.
+int host_await_update();
+
+// Turns the update interrupt off for a setting of the RTC; the next wait
+// turns it on afresh. Returns MACHINE_OK or MACHINE_FAILED.
+int host_updates_off();
+
+// How long the reading after the last reported tick took (0: none yet).
+std::int64_t host_tick_read_cost_ns();
+
+// Closing the device turns its update interrupt off (the kernel does so at
+// the last close).
+void host_tick_device_closed();
