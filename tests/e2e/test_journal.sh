@@ -46,8 +46,9 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 [ "$(ls dir.d)" = "$(printf '%s\n' CLOCK.INF CLOCK.JNL clock clock.jnl)" ] || fail "journals beside dir.d/clock and CLOCK.INF: $(ls dir.d)"
 
 # A journal that is damaged, cannot be written, or is no file: one line about
-# it, and the clocks and the record exactly as with no journal at all. A
-# Ctrl-Z ends the file for the reader: lines appended after it would be lost.
+# it, and the clocks and the record exactly as with no journal at all. The
+# journal is read as its bytes stand: a NUL, which text mode would drop, is
+# damage.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
 intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
@@ -65,7 +66,7 @@ cases=(
   "version|record 'skewadj journal 2'|$damaged"
   "no version|record '$first'|$damaged"
   "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
-  "a Ctrl-Z, the end to the stream|record 'skewadj journal 1' '$first'; printf '\\032'; record '$first'|$damaged"
+  "a NUL in a line|record 'skewadj journal 1'; printf '%s\\000\\r\\n' '$first'|$damaged"
   "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged"
   "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
   "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
@@ -291,6 +292,24 @@ for row in "${rows[@]}"; do
       echo "FAIL: $name: the new journal: $(diff <(tr -d '\r' <"../$intact/skewadj.jnl") <(tr -d '\r' <skewadj.jnl))"
   ) | grep . && failures=$((failures + 1))
 done
+# A Ctrl-Z, which ends a file in text mode, is a byte as any other: a line
+# that begins with one is of a kind not known, and the line after it, which
+# completes the intent, is read.
+(
+  mkdir -p "$work/ctrl_z"
+  cd "$work/ctrl_z" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  daily >skewadj.inf
+  "$SKEWADJ" || echo "FAIL: a Ctrl-Z: the whole run"
+  tail -1 skewadj.jnl >completion
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
+  { printf '\032 a note\r\n'; cat completion; } >>skewadj.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s err ] && [ ! -e skewadj.bad ] || echo "FAIL: a Ctrl-Z: exit $rc $(cat err)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: a Ctrl-Z: $(errors)"
+) | grep . && failures=$((failures + 1))
 # An intent torn itself was never synced, so its step was never made: the
 # run is as with no intent. A damaged journal whose run cannot tell: exit 6
 # and nothing changed, the intent carried over for the runs after it, until

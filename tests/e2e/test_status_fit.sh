@@ -177,18 +177,20 @@ if command -v rsvg-convert >/dev/null; then status --svg | rsvg-convert -o few.p
 printf 'skewadj journal 2\r\n' >skewadj.jnl
 status | grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' || fail "version 2"
 
-# A line out of its form and a torn last line are left out and counted in
-# every form of the report, unknown kinds passed over uncounted; hour steps
-# are no drift; a new install starts the history again.
+# A line out of its form, one holding a NUL and a torn last line are left out
+# and counted in every form of the report, unknown kinds passed over
+# uncounted; hour steps are no drift; a new install starts the history
+# again.
 journal 365 $HANDS >year.jnl
 { cat year.jnl; printf 'rtcnote 2028-01-05 08:00:00.000 +0 - - - 358 +0\r\n'
-  printf 'auto 2028-01-05 09:00:00.000 +1 not a line\r\n'; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
+  printf 'auto 2028-01-05 09:00:00.000 +1 not a line\r\n'
+  printf 'manual 2028-01-05 10:00:00.000 -40 -2.3e-05 0 0 358 +0\000\r\n'; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
 status --json >torn.json
 [ "$(json_value torn.json drift_fit_ppm)" = "$ppm" ] || fail "a torn line changed the fit: $(json_value torn.json drift_fit_ppm), not $ppm"
-[ "$(json_value torn.json journal_lines_unread)" = 2 ] || fail "JSON lines unread: $(grep unread torn.json)"
-status --prometheus | grep -qx 'skewadj_journal_lines_unread 2' || fail "metric lines unread: $(status --prometheus | grep unread)"
-status | grep -qx 'journal unread: *2 lines damaged or cut short, left out of the history' || fail "lines unread: $(status)"
-status --history | grep -qx 'journal unread: 2 lines damaged or cut short, left out of the history' ||
+[ "$(json_value torn.json journal_lines_unread)" = 3 ] || fail "JSON lines unread: $(grep unread torn.json)"
+status --prometheus | grep -qx 'skewadj_journal_lines_unread 3' || fail "metric lines unread: $(status --prometheus | grep unread)"
+status | grep -qx 'journal unread: *3 lines damaged or cut short, left out of the history' || fail "lines unread: $(status)"
+status --history | grep -qx 'journal unread: 3 lines damaged or cut short, left out of the history' ||
   fail "history lines unread: $(status --history | head -5)"
 { cat year.jnl; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
 status | grep -qx 'journal unread: *1 line damaged or cut short, left out of the history' || fail "one line unread: $(status)"

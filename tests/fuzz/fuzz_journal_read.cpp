@@ -30,7 +30,7 @@ struct reference_result {
 reference_result read_by_reference(const std::string& bytes) {
     write_bytes(journal_path, bytes.data(), bytes.size());
     reference_result result = {};
-    stream* file = stream_open(journal_path.c_str(), "r");
+    stream* file = stream_open(journal_path.c_str(), "r+b");
     if (file == nullptr) fuzz_fail("the reference cannot open the journal");
     result.outcome = reference_journal::read_through(file, &result.journal);
     stream_close(file);

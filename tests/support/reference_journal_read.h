@@ -1,7 +1,7 @@
 // The journal's reader as it stood when it got every character with a call
-// and converted every number of every line: the reference that journal_open
-// must match in the outcome (whole, empty, damaged) and in every value it
-// takes from the lines it reads.
+// and converted every number of every line, the file read as its bytes
+// stand: the reference that journal_open must match in the outcome (whole,
+// empty, damaged) and in every value it takes from the lines it reads.
 #pragma once
 
 #include <cstdint>
@@ -199,26 +199,26 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     return read_boot(&fields[9], &fields[10], line);
 }
 
-// The characters the stream gave, line ends included, and the lines.
-inline long characters_got = 0;
-inline long lines_got = 0;
-
-// One line without its line end; false at the end of the file. *too_long
-// is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it.
+// One line without its line end, the file read as its bytes stand; false at
+// the end of the file. The CR before the LF is no part of the line. *too_long
+// is set for a line longer than JOURNAL_LINE_MAX or holding a NUL, *torn for
+// a last line without its line end, as a write cut off leaves it.
 inline bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
+    char kept[JOURNAL_LINE_MAX + 2];
     int length = 0;
+    bool nul = false;
     int ch = stream_get(file);
     if (ch < 0) return false;
-    ++lines_got;
-    *too_long = false;
     while (ch >= 0 && ch != '\n') {
-        ++characters_got;
-        if (length == JOURNAL_LINE_MAX) *too_long = true;
-        if (!*too_long) text[length++] = static_cast<char>(ch);
+        nul = nul || ch == 0;
+        if (length < JOURNAL_LINE_MAX + 2) kept[length] = static_cast<char>(ch);
+        ++length;
         ch = stream_get(file);
     }
-    if (ch >= 0) ++characters_got;
+    if (length >= 1 && length <= JOURNAL_LINE_MAX + 1 && kept[length - 1] == '\r') --length;
+    *too_long = nul || length > JOURNAL_LINE_MAX;
+    if (*too_long) length = 0;
+    for (int at = 0; at < length; ++at) text[at] = kept[at];
     text[length] = '\0';
     *torn = ch < 0;
     return true;
@@ -246,24 +246,12 @@ inline void take_line(journal_state* journal, const journal_line* line) {
     journal->auto_seconds = line->auto_seconds;
 }
 
-// Beyond one a line (the CR before its LF), bytes of the file the stream
-// did not give (a NUL, another CR, all from a Ctrl-Z on) are damage: lines
-// appended after a Ctrl-Z would never be read.
-inline read_outcome unless_passed_over(stream* file, read_outcome outcome) {
-    long length = stream_seek_end(file);
-    return length - characters_got > lines_got ? READ_DAMAGED : outcome;
-}
-
 // Reads the journal from its start.
 inline read_outcome read_through(stream* file, journal_state* journal) {
     char text[JOURNAL_LINE_MAX + 1];
     bool too_long = false;
     bool torn = false;
-    characters_got = 0;
-    lines_got = 0;
-    if (!next_text(file, text, &too_long, &torn)) {
-        return stream_read_failed(file) != 0 ? READ_DAMAGED : unless_passed_over(file, READ_EMPTY);
-    }
+    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
     if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
     // A torn line may read as a whole one with a number cut short, and a line
     // appended after it would be joined to it: the journal is damaged.
@@ -272,7 +260,7 @@ inline read_outcome read_through(stream* file, journal_state* journal) {
         if (too_long || torn || !read_journal_line(text, &line)) return READ_DAMAGED;
         take_line(journal, &line);
     }
-    return stream_read_failed(file) != 0 ? READ_DAMAGED : unless_passed_over(file, READ_WHOLE);
+    return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
 }
 
 }  // namespace reference_journal

@@ -168,11 +168,10 @@ std::string file_bytes(const std::string& path) {
 }
 
 // A damaged journal is read for its whole lines: a line that fails its check
-// is passed over wherever it is, a torn or too long one too, and nothing is
-// read past a Ctrl-Z, which makes even a journal of no line damaged. The
-// intent they leave pending is the new journal's first line, the run's
-// totals go on from the whole lines, and the damaged journal is kept aside
-// as it was.
+// is passed over wherever it is, a torn or too long one too, or one holding a
+// NUL; a Ctrl-Z is a byte as any other. The intent they leave pending is the
+// new journal's first line, the run's totals go on from the whole lines, and
+// the damaged journal is kept aside as it was.
 TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
     const std::string version = "skewadj journal 1\r\n";
     const std::string install = "install 1993-04-01 10:00:01.000 +0 0.001 0 0 0 +0\r\n";
@@ -195,7 +194,10 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
         {"an hour, then a torn line", version + install + intent + hour + "undone 1993", &intent, 3, 20},
         {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", &intent, 3, 20},
         {"a NUL after it", version + install + intent + std::string(1, '\0'), &intent, 3, 20},
-        {"a Ctrl-Z before its completion", version + install + intent + "\x1a" + completion, &intent, 3, 20},
+        {"a NUL in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0" +
+                                        std::string(1, '\0') + completion.substr(37), &intent, 3, 20},
+        {"a Ctrl-Z in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0\x1a" +
+                                           completion.substr(37), &intent, 3, 20},
         {"the later of two", version + intent + bad + completion + later + "manual 19", &later, 4, 106},
         {"completed after a bad line", version + install + intent + bad + completion, nullptr, 4, 106},
         {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr, 0, 0},
