@@ -58,6 +58,12 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
         return;
     }
     if (magnitude(moved - intent.step) >= tolerance) end_run_unknown_step(intent.step);
+    // A calibration period begun since the intent, but for a setting's own,
+    // is an install or a reset whose line a damaged journal lost: the record
+    // of the step would undo it.
+    if (intent.operation != JOURNAL_SETTING && elapsed_seconds(&intent.reading, &record->base_time) > 0.0) {
+        end_run_unknown_step(intent.step);
+    }
 
     record->adj_factor = intent.factor;
     record->adj_residue = intent.residue;

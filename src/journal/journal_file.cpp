@@ -15,32 +15,42 @@ char fold_name[JOURNAL_PATH_SIZE];
 
 enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
-// One line without its line end; false at the end of the file. *too_long
-// is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it. The characters the
-// stream can lend are walked where it holds them; the others (a CR, a
-// buffer's end) come a call at a time. length counts one past what is kept
-// for a line too long.
-bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
+// A line as next_text keeps it: JOURNAL_LINE_MAX characters, the CR of its
+// line end and the NUL after them.
+constexpr int TEXT_SIZE = JOURNAL_LINE_MAX + 2;
+
+// One line without its line end; false at the end of the file. The journal
+// is read as its bytes stand, so that nothing in it goes unseen (text mode
+// would end the file at a Ctrl-Z, and lines appended after one would never
+// be read): the CR before the LF is taken off here. *unfit is set for a line
+// longer than JOURNAL_LINE_MAX or holding a NUL, which the writer never
+// writes, *torn for a last line without its line end, as a write cut off
+// leaves it. The characters the stream can lend are walked where it holds
+// them; the others (a NUL, a buffer's end) come a call at a time. length
+// counts one past what is kept for a line too long.
+bool next_text(stream* file, char* text, bool* unfit, bool* torn) {
     int length = 0;
+    bool nul = false;
     int ch = 0;
     for (;;) {
         const unsigned char* lent = nullptr;
         int count = stream_lend(file, &lent);
         int used = 0;
-        for (; used < count && lent[used] != '\n'; ++used) {
-            if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(lent[used]);
-            if (length <= JOURNAL_LINE_MAX) ++length;
+        for (; used < count && lent[used] != '\n' && lent[used] != 0; ++used) {
+            if (length < TEXT_SIZE - 1) text[length] = static_cast<char>(lent[used]);
+            if (length < TEXT_SIZE) ++length;
         }
         stream_take(file, used);
         ch = stream_get(file);
         if (ch < 0 || ch == '\n') break;
-        if (length < JOURNAL_LINE_MAX) text[length] = static_cast<char>(ch);
-        if (length <= JOURNAL_LINE_MAX) ++length;
+        nul = nul || ch == 0;
+        if (length < TEXT_SIZE - 1) text[length] = static_cast<char>(ch);
+        if (length < TEXT_SIZE) ++length;
     }
     if (ch < 0 && length == 0) return false;
-    *too_long = length > JOURNAL_LINE_MAX;
-    text[*too_long ? JOURNAL_LINE_MAX : length] = '\0';
+    if (length < TEXT_SIZE && length > 0 && text[length - 1] == '\r') --length;
+    *unfit = nul || length > JOURNAL_LINE_MAX;
+    text[*unfit ? 0 : length] = '\0';
     *torn = ch < 0;
     return true;
 }
@@ -69,28 +79,39 @@ bool same_text(const char* left, const char* right) {
     journal->auto_seconds = line->auto_seconds;
 }
 
+// The values of a line checked; false where they do not convert.
+bool take_text(journal_state* journal, const char* text, journal_line* line) {
+    if (!read_journal_line(text, line)) return false;
+    take_line(journal, line);
+    return true;
+}
+
 // The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
 // hour or a fold follows: those two leave the intent before them pending,
-// and a run needs the values of that intent.
-read_outcome read_lines(stream* file, journal_state* journal) {
-    char texts[2][JOURNAL_LINE_MAX + 1];
+// and a run needs the values of that intent. With pass_damage, for a damaged
+// journal read again from its start, a line that fails is passed over as if
+// it were not there; it may have been the completion of the intent before
+// it, which then stays pending, and the run that settles it measures whether
+// its step reached the clock, which decides either way.
+read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) {
+    char texts[2][TEXT_SIZE];
     char* text = texts[0];
     const char* last = nullptr;
-    bool too_long = false;
+    bool unfit = false;
     bool torn = false;
     journal_line line = {};
     for (;;) {
-        bool more = next_text(file, text, &too_long, &torn);
+        bool more = next_text(file, text, &unfit, &torn);
         // A torn line may read as a whole one with a number cut short, and a
         // line appended after it would be joined to it: the journal is damaged.
-        if (more && (too_long || torn || !check_journal_line(text, &line))) return READ_DAMAGED;
+        if (more && (unfit || torn || !check_journal_line(text, &line))) {
+            if (!pass_damage) return READ_DAMAGED;
+            continue;
+        }
         if (more && line.kind == JOURNAL_UNKNOWN) continue;
         bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
-        if (last != nullptr && (keeps_intent || !more)) {
-            if (!read_journal_line(last, &line)) return READ_DAMAGED;
-            take_line(journal, &line);
-        }
+        if (last != nullptr && (keeps_intent || !more) && !take_text(journal, last, &line)) return READ_DAMAGED;
         if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;
         text = last == texts[0] ? texts[1] : texts[0];
@@ -99,22 +120,24 @@ read_outcome read_lines(stream* file, journal_state* journal) {
 
 // Reads the journal from its start.
 read_outcome read_through(stream* file, journal_state* journal) {
-    char text[JOURNAL_LINE_MAX + 1];
-    bool too_long = false;
+    char text[TEXT_SIZE];
+    bool unfit = false;
     bool torn = false;
-    if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    return read_lines(file, journal);
+    if (!next_text(file, text, &unfit, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
+    if (unfit || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+    return read_lines(file, journal, false);
 }
 
 void forget(journal_state* journal) {
     *journal = journal_state{};
 }
 
+// What was read stays: an intent pending in a damaged journal that could not
+// be begun again is still settled, though nothing is written of it.
 void give_up(journal_state* journal, const char* why) {
     stream_print(std_err, "Journal '%s' %s: the run goes on without it.\n", journal_name, why);
     if (journal->file != nullptr) stream_close(journal->file);
-    forget(journal);
+    journal->file = nullptr;
 }
 
 // A new journal: its version line, synced.
@@ -150,16 +173,16 @@ bool is_folded_away(journal_kind kind) {
 // it was. Returns false when the new file was not made whole.
 bool write_folded(stream* file, stream* folded) {
     if (stream_seek(file, 0) != 0) return false;
-    char text[JOURNAL_LINE_MAX + 1];
-    bool too_long = false;
+    char text[TEXT_SIZE];
+    bool unfit = false;
     bool torn = false;
-    if (!next_text(file, text, &too_long, &torn)) return false;
+    if (!next_text(file, text, &unfit, &torn)) return false;
     stream_print(folded, "%s\n", JOURNAL_VERSION_LINE);
     journal_line fold = {};
     bool folding = false;
-    while (next_text(file, text, &too_long, &torn)) {
+    while (next_text(file, text, &unfit, &torn)) {
         journal_line line = {};
-        if (too_long || torn || !read_journal_line(text, &line)) return false;
+        if (unfit || torn || !read_journal_line(text, &line)) return false;
         if (is_folded_away(line.kind)) {
             if (line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) {
                 std::int32_t steps = folding ? fold.step : 0;
@@ -178,9 +201,17 @@ bool write_folded(stream* file, stream* folded) {
     return stream_read_failed(file) == 0;
 }
 
+// The fold file made the journal, opened and locked. Where the rename failed
+// after the old journal was removed, the fold file holds it whole and the
+// next run takes it from there.
+bool take_fold(journal_state* journal) {
+    if (stream_rename(fold_name, journal_name) != 0 && !exists(journal_name)) return false;
+    journal->file = stream_open(journal_name, "r+b");
+    return journal->file != nullptr && stream_lock(journal->file) == 0;
+}
+
 // Folds the journal through a new file renamed over it. On false the journal
-// is as it was, or, where the rename failed after the old file was removed,
-// the fold file holds it whole and the next run takes it from there.
+// is as it was, or the fold file holds it.
 bool fold_journal(journal_state* journal) {
     stream* folded = stream_open(fold_name, "w");
     if (folded == nullptr) return false;
@@ -191,9 +222,34 @@ bool fold_journal(journal_state* journal) {
     if (stream_close(folded) != 0) return false;
     stream_close(journal->file);
     journal->file = nullptr;
-    if (stream_rename(fold_name, journal_name) != 0 && !exists(journal_name)) return false;
-    journal->file = stream_open(journal_name, "r+");
-    return journal->file != nullptr && stream_lock(journal->file) == 0;
+    return take_fold(journal);
+}
+
+// Keeps a damaged journal aside and begins a new one. The intent its whole
+// lines leave pending, if any, is the new journal's first line, so that the
+// run settles it as from a journal never damaged and the history keeps it;
+// the totals go on from the whole lines. The new journal is written as a
+// fold file before the damaged one is moved: a run cut off between the two
+// renames leaves the intent for the next run.
+void begin_again(stream* damaged, journal_state* journal) {
+    stream* fresh = stream_open(fold_name, "w");
+    bool begun = fresh != nullptr;
+    if (begun) {
+        stream_print(fresh, "%s\n", JOURNAL_VERSION_LINE);
+        if (journal->has_pending) write_journal_line(&journal->pending, fresh);
+        begun = stream_close(fresh) == 0;
+    }
+    stream_close(damaged);
+    if (!begun) {
+        give_up(journal, "cannot be begun");
+        return;
+    }
+    if (stream_rename(journal_name, aside_name) != 0) {
+        give_up(journal, "is damaged and cannot be kept aside");
+        return;
+    }
+    stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
+    if (!take_fold(journal)) give_up(journal, "cannot be begun");
 }
 
 }  // namespace
@@ -209,7 +265,7 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
     // A fold that removed the old journal and did not get to the rename left
     // the new one whole.
     if (!exists(journal_name) && exists(fold_name)) stream_rename(fold_name, journal_name);
-    stream* file = stream_open(journal_name, "r+");
+    stream* file = stream_open(journal_name, "r+b");
     if (file == nullptr) {
         if (exists(journal_name)) {
             give_up(journal, "cannot be written");
@@ -233,16 +289,11 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
         if (stream_sync(file) != 0) give_up(journal, "cannot be written");
         return;
     }
-    // Kept for whoever wants to look at it; the history starts again.
-    stream_close(file);
+    // Kept for whoever wants to look at it, once its whole lines are read
+    // again from the start for an intent a run cut off left pending.
     forget(journal);
-    if (stream_rename(journal_name, aside_name) != 0) {
-        give_up(journal, "is damaged and cannot be kept aside");
-        return;
-    }
-    stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
-    journal->file = begin_journal();
-    if (journal->file == nullptr) give_up(journal, "cannot be begun");
+    if (stream_seek(file, 0) == 0) read_lines(file, journal, true);
+    begin_again(file, journal);
 }
 
 void journal_append(journal_state* journal, journal_line* line) {

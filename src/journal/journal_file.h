@@ -26,7 +26,8 @@ struct journal_state {
 
 // Opens the journal of the information file, locks it and reads it through.
 // A missing journal is begun when begin is set, and otherwise left missing;
-// a damaged one is kept aside (extension .bad) and a new one begun.
+// a damaged one is kept aside (extension .bad) and a new one begun, which
+// holds the intent that the damaged one's whole lines leave pending.
 void journal_open(const char* inf_file, bool begin, journal_state* journal);
 
 // Appends the line, its totals filled in from the journal's (an automatic

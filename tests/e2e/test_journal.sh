@@ -46,7 +46,9 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 [ "$(ls dir.d)" = "$(printf '%s\n' CLOCK.INF CLOCK.JNL clock clock.jnl)" ] || fail "journals beside dir.d/clock and CLOCK.INF: $(ls dir.d)"
 
 # A journal that is damaged, cannot be written, or is no file: one line about
-# it, and the clocks and the record exactly as with no journal at all.
+# it, and the clocks and the record exactly as with no journal at all. The
+# journal is read as its bytes stand: a NUL, which text mode would drop, is
+# damage.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
 intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
@@ -64,6 +66,7 @@ cases=(
   "version|record 'skewadj journal 2'|$damaged"
   "no version|record '$first'|$damaged"
   "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
+  "a NUL in a line|record 'skewadj journal 1'; printf '%s\\000\\r\\n' '$first'|$damaged"
   "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged"
   "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
   "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
@@ -197,6 +200,22 @@ for row in "manual|-15|04/01/1993, 10:00:01" "setting|-25|04/02/1993, 09:59:36";
       grep -qx "intent $seconds $kind,$kind $seconds" || echo "FAIL: $kind: $(tr -d '\r' <skewadj.jnl)"
   ) | grep . && failures=$((failures + 1))
 done
+# A setting forward cut off after its record, before its line: the new
+# period the file begins, later than the intent, is the setting's own, no
+# reset lost, and the step is recorded.
+(
+  mkdir -p "$work/setting_recorded"
+  cd "$work/setting_recorded" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  daily >skewadj.inf
+  "$SKEWADJ" 25 2>/dev/null || echo "FAIL: setting recorded: the whole run"
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && grep -qx 'The step of +25 s by a run cut off is now recorded.' err ||
+    echo "FAIL: setting recorded: exit $rc $(cat err)"
+  [ "$(sed -n 5p skewadj.inf | tr -d '\r')" = "04/02/1993, 10:00:26" ] || echo "FAIL: setting recorded: $(tr -d '\r' <skewadj.inf | paste -sd'|')"
+) | grep . && failures=$((failures + 1))
 # Before the step: undone, and the run makes the step itself.
 (
   cut_off "$work/before_step"
@@ -232,6 +251,119 @@ for how in reboot no-boot moved; do
     "$SKEWADJ" -r && "$SKEWADJ" || echo "FAIL: $how: -r and a run after it"
   ) | grep . && failures=$((failures + 1))
 done
+
+# The same runs cut off, their journal then damaged: the intent its whole
+# lines leave pending begins the new journal and is settled there, so that
+# the run ends exactly as from the journal undamaged, and the damaged one is
+# kept aside. A torn line after the intent may have been its completion; the
+# RTC's movement decides.
+auto_line='auto 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 1 +86'
+# case | the PC: stepped (as the whole run left it) or not (as before it) | the damage
+rows=(
+  "torn completion|stepped|printf '%s' '${auto_line% +86}' >>skewadj.jnl"
+  "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl"
+  "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl"
+  "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl"
+  "a Ctrl-Z after|stepped|printf '\\032' >>skewadj.jnl"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name pc damage <<<"$row"
+  (
+    for how in intact damaged; do
+      cut_off "$work/${name// /_}.$how"
+      if [ "$pc" = not ]; then cp template pc; fi
+      if [ "$how" = damaged ]; then
+        eval "$damage"
+        cp skewadj.jnl before.jnl
+      fi
+      rc=0
+      "$SKEWADJ" >out 2>err || rc=$?
+      echo "$rc" >rc
+      errors >clocks
+      cd ..
+    done
+    intact=${name// /_}.intact
+    cd "${name// /_}.damaged"
+    [ "$(cat rc)" = 0 ] && { echo "$damaged"; cat "../$intact/err"; } | cmp -s - err || echo "FAIL: $name: exit $(cat rc) $(cat err)"
+    cmp -s "../$intact/skewadj.inf" skewadj.inf && cmp -s "../$intact/clocks" clocks ||
+      echo "FAIL: $name: the record or the clocks differ from the undamaged run's: $(cat clocks), not $(cat "../$intact/clocks")"
+    cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
+    { record 'skewadj journal 1'; tail -n +2 "../$intact/skewadj.jnl"; } | cmp -s - skewadj.jnl ||
+      echo "FAIL: $name: the new journal: $(diff <(tr -d '\r' <"../$intact/skewadj.jnl") <(tr -d '\r' <skewadj.jnl))"
+  ) | grep . && failures=$((failures + 1))
+done
+# A Ctrl-Z, which ends a file in text mode, is a byte as any other: a line
+# that begins with one is of a kind not known, and the line after it, which
+# completes the intent, is read.
+(
+  mkdir -p "$work/ctrl_z"
+  cd "$work/ctrl_z" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  daily >skewadj.inf
+  "$SKEWADJ" || echo "FAIL: a Ctrl-Z: the whole run"
+  tail -1 skewadj.jnl >completion
+  head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
+  { printf '\032 a note\r\n'; cat completion; } >>skewadj.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s err ] && [ ! -e skewadj.bad ] || echo "FAIL: a Ctrl-Z: exit $rc $(cat err)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] || echo "FAIL: a Ctrl-Z: $(errors)"
+) | grep . && failures=$((failures + 1))
+# An intent torn itself was never synced, so its step was never made: the
+# run is as with no intent. A damaged journal whose run cannot tell: exit 6
+# and nothing changed, the intent carried over for the runs after it, until
+# a reset settles it. An install or a reset whose line was lost since the
+# intent: exit 6, the record of the step never written over the new period.
+(
+  cut_off "$work/torn_intent"
+  cp template pc
+  truncate -s -5 skewadj.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$damaged" | cmp -s - err || echo "FAIL: torn intent: exit $rc $(cat err)"
+  read -r rtc _ <<<"$(errors)"
+  [ "$rtc" = +85.999 ] && [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] ||
+    echo "FAIL: torn intent: $(errors) $(sed -n 3p skewadj.inf)"
+  cut_off "$work/damaged_reboot"
+  "$SKEWADJ_SIM" reboot pc
+  printf 'auto 1993-04-02 10:0' >>skewadj.jnl
+  before=$(errors)
+  for turn in first second; do
+    rc=0
+    "$SKEWADJ" >out 2>err || rc=$?
+    said="$unknown"
+    [ "$turn" = first ] && said="$damaged"$'\n'"$unknown"
+    [ "$rc" -eq 6 ] && printf '%s\n' "$said" | cmp -s - err || echo "FAIL: reboot, $turn run: exit $rc $(cat err)"
+    daily | cmp -s - skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: reboot, $turn run: something changed"
+    { record 'skewadj journal 1'; sed -n 2p skewadj.bad; } | cmp -s - skewadj.jnl || echo "FAIL: reboot, $turn run: $(cat skewadj.jnl)"
+  done
+  "$SKEWADJ" -r && "$SKEWADJ" 2>err && [ ! -s err ] || echo "FAIL: reboot: -r and a run after it"
+  cut_off "$work/lost_reset"
+  "$SKEWADJ" -r
+  truncate -s -9 skewadj.jnl
+  cp skewadj.inf reset.inf
+  before=$(errors)
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 6 ] && printf '%s\n' "$damaged" "$unknown" | cmp -s - err || echo "FAIL: lost reset: exit $rc $(cat err)"
+  cmp -s reset.inf skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: lost reset: something changed"
+) | grep . && failures=$((failures + 1))
+# A damaged journal that cannot be kept aside: the run goes on without it,
+# though its intent is settled all the same.
+(
+  cut_off "$work/not_aside"
+  printf 'auto 1993-04-02 10:0' >>skewadj.jnl
+  cp skewadj.jnl before.jnl
+  mkdir skewadj.bad
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  printf '%s\n' "Journal 'skewadj.jnl' is damaged and cannot be kept aside: the run goes on without it." "$settled" |
+    cmp -s - err && [ "$rc" -eq 0 ] || echo "FAIL: not kept aside: exit $rc $(cat err)"
+  [ "$(sed -n 3p skewadj.inf | tr -d ' \r')" = 86.00000 ] && [ "$(errors)" = "$(cd ../after_step && errors)" ] ||
+    echo "FAIL: not kept aside: $(errors) $(sed -n 3p skewadj.inf)"
+  cmp -s before.jnl skewadj.jnl || echo "FAIL: not kept aside: the journal changed"
+) | grep . && failures=$((failures + 1))
 cd "$work"
 
 [ "$failures" -eq 0 ]

@@ -6,7 +6,11 @@
 # written: the RTC stepped, the file still old. The reverse, a record of a
 # step the clocks never took, must never happen. Then the next run: the owed
 # correction has reached both clocks exactly once and is recorded once, or
-# the run said it cannot tell and changed nothing.
+# the run said it cannot tell and changed nothing. And the same next run
+# again from the state the kill left, its journal damaged in turn (a torn
+# last line, a bad line before the last, random bytes after it): it must end
+# exactly as the run from the undamaged journal, the intent a damaged journal
+# leaves pending carried into the new one.
 #   KILL_SEED=N to repeat a sequence of delays, KILL_RUNS=N for more runs.
 source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
@@ -39,11 +43,38 @@ cp pc whole.state
 read -r whole_rtc whole_dos <<<"$(errors)"
 whole_total=$(total)
 whole_line=$(tail -1 skewadj.jnl | cut -d' ' -f8-9)
+# The lines of a whole run's journal, each with its CR: version, install,
+# intent, auto.
+mapfile -t whole_lines <skewadj.jnl
 echo "a whole run takes $length us; kills fall from 1 us to then"
 
 RANDOM=$seed
 before=0 window=0 window_dos=0 after=0 finished=0 left_behind=0
 once=0 doubled=0 lost=0 told=0 settled=0 undone=0
+damages=("a torn last line" "a bad line before the last" "random bytes after it")
+damaged_runs=(0 0 0) damaged_carried=(0 0 0) damaged_unseen=0
+damaged_once=0 damaged_doubled=0 damaged_lost=0 damaged_told=0
+# damage KIND: damages the journal as the kill left it.
+damage() {
+  local lines count text at octal bytes=
+  mapfile -t lines <skewadj.jnl
+  count=${#lines[@]}
+  case $1 in
+    0) # the first characters of the line a run would write next, without its LF
+      text=${whole_lines[$((count < 4 ? count : 3))]}
+      printf '%s' "${text:0:$((1 + RANDOM % ${#text}))}" >>skewadj.jnl ;;
+    1) # a copy of the install line with a character after its kind made '#'
+      text=${whole_lines[1]}
+      at=$((8 + RANDOM % (${#text} - 9)))
+      printf '%s\n' "${lines[@]:0:count-1}" "${text:0:at}#${text:at+1}" "${lines[count - 1]}" >skewadj.jnl ;;
+    2) # 1 to 32 bytes of any value
+      for ((at = RANDOM % 32; at >= 0; at--)); do
+        printf -v octal '\\0%03o' $((RANDOM % 256))
+        bytes+=$octal
+      done
+      printf '%b' "$bytes" >>skewadj.jnl ;;
+  esac
+}
 : >states
 for run in $(seq "$runs"); do
   fresh
@@ -87,6 +118,8 @@ for run in $(seq "$runs"); do
   # The next run, not cut off.
   read -r rtc_before dos_before <<<"$(errors)"
   cp skewadj.inf killed.inf
+  cp skewadj.jnl killed.jnl
+  cp pc killed.state
   grep -q '^intent' <(tail -1 skewadj.jnl) && pending=yes || pending=no
   next=0
   "$SKEWADJ" >out 2>err || next=$?
@@ -116,6 +149,51 @@ for run in $(seq "$runs"); do
       ;;
     *) fail "$what: the next run: exit $next $(cat err)" ;;
   esac
+
+  # The same next run from the journal damaged: the clocks and the file as
+  # from the journal undamaged, its intent carried into the new journal.
+  kind=$((run % 3))
+  damaged_runs[kind]=$((damaged_runs[kind] + 1))
+  cp skewadj.inf next.inf
+  cp skewadj.jnl next.jnl
+  cp err next.err
+  cp killed.state pc
+  cp killed.inf skewadj.inf
+  cp killed.jnl skewadj.jnl
+  rm -f skewadj.bad
+  damage "$kind"
+  cp skewadj.jnl damaged.jnl
+  rc=0
+  "$SKEWADJ" >out 2>err || rc=$?
+  what="$what, ${damages[kind]}"
+  read -r rtc_damaged dos_damaged <<<"$(errors)"
+  if [ "$rc" -eq 6 ]; then damaged_told=$((damaged_told + 1))
+  elif near "$rtc_damaged" "$((${whole_rtc%.*} * 2))"; then damaged_doubled=$((damaged_doubled + 1))
+  elif near "$rtc_damaged" 0; then damaged_lost=$((damaged_lost + 1))
+  elif near "$rtc_damaged" "$whole_rtc"; then damaged_once=$((damaged_once + 1))
+  fi
+  [ "$rc" -eq "$next" ] && [ "$rtc_damaged $dos_damaged" = "$rtc $dos" ] && cmp -s next.inf skewadj.inf ||
+    fail "$what: exit $rc, rtc-error $rtc_damaged dos-error $dos_damaged, not as from the undamaged journal: exit $next, rtc-error $rtc dos-error $dos"
+  if [ -e skewadj.bad ]; then
+    cmp -s damaged.jnl skewadj.bad || fail "$what: the damaged journal was not kept"
+    { echo "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."; cat next.err; } | cmp -s - err ||
+      fail "$what: said $(cat err)"
+    # The new journal: the intent, if pending, then the next run's lines,
+    # their totals going on.
+    from=$(($(wc -l <killed.jnl) + 1))
+    if [ "$pending" = yes ]; then
+      from=$((from - 1))
+      damaged_carried[kind]=$((damaged_carried[kind] + 1))
+    fi
+    { record 'skewadj journal 1'; tail -n "+$from" next.jnl; } | cmp -s - skewadj.jnl ||
+      fail "$what: the new journal: $(tr -d '\r' <skewadj.jnl | paste -sd'|'), not $(tail -n "+$from" next.jnl | tr -d '\r' | paste -sd'|')"
+  else
+    # Bytes that make whole lines, read as lines of kinds to come and
+    # passed over.
+    [ "$kind" -eq 2 ] || fail "$what: not seen as damage"
+    damaged_unseen=$((damaged_unseen + 1))
+    cmp -s next.err err || fail "$what: said $(cat err)"
+  fi
 done
 
 # Each save is whole: the template, the state after 03h, after 2Dh, or the run's last.
@@ -129,6 +207,11 @@ echo "not killed, the run had ended: $finished"
 echo "states seen: $distinct; a new state file left by a kill in a save: $left_behind"
 echo "the next run: the correction applied once $once, twice $doubled, lost $lost; told it cannot tell $told"
 echo "intents the next run settled: step recorded $settled, step never made $undone"
+for kind in 0 1 2; do
+  echo "damaged by ${damages[kind]}: ${damaged_runs[kind]} journals, ${damaged_carried[kind]} of them with their intent carried into the new journal"
+done
+echo "random bytes taken as no damage (whole lines of kinds to come): $damaged_unseen"
+echo "the next run from a damaged journal: the correction applied once $damaged_once, twice $damaged_doubled, lost $damaged_lost; told it cannot tell $damaged_told"
 [ $((before + window + after)) -gt 0 ] || fail "no run was killed"
 
 # SIGTERM, SIGINT and SIGHUP at random instants: held from the trial write to

@@ -65,6 +65,7 @@ rows=(
   "260|^drift fit: *-1[45]\.[0-9]* +/- 0\.[0-9]* ppm .*over 6 of 7 readings (the install, 6 corrections by hand); disagrees with the factor$"
   "365|^drift fit: *-1[45]\.[0-9]* +/- 0\.0[0-9]* ppm .*over 7 of 8 readings"
   "365|^fit noise: *0\.42 s a correction assumed (a reading to 0\.3 s, whole-second rounding 0\.29 s)$"
+  "365|^journal unread: *0 lines$"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r last pattern <<<"$row"
@@ -89,6 +90,7 @@ status --json >fit.json || fail "--json: exit $?"
 [ "$(json_value fit.json drift_fit)" = fitted ] || fail "JSON state: $(cat fit.json)"
 [ "$(json_value fit.json rate_change)" = true ] || fail "JSON rate change: $(cat fit.json)"
 [ "$(json_value fit.json corrections_manual)" = 7 ] || fail "JSON manual count: $(cat fit.json)"
+[ "$(json_value fit.json journal_lines_unread)" = 0 ] || fail "JSON lines unread: $(cat fit.json)"
 grep -q '^  "blunders": \[{"date": "2027-05-04 08:00:00", "step_seconds": -[0-9]*, "off_seconds": [56]\.[0-9]*, "sigmas": [0-9.]*}\],$' fit.json ||
   fail "JSON blunders: $(grep blunders fit.json)"
 ppm=$(json_value fit.json drift_fit_ppm)
@@ -110,6 +112,7 @@ rows=(
   "skewadj_drift_fit_unconfirmed|0"
   "skewadj_drift_fit_disagrees|1"
   'skewadj_corrections_total{kind="manual"}|7'
+  "skewadj_journal_lines_unread|0"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r metric value <<<"$row"
@@ -160,24 +163,37 @@ rm skewadj.jnl
 status >report.txt
 grep -qx 'drift fit: *no journal, skewadj.jnl: nothing to fit' report.txt || fail "no journal: $(cat report.txt)"
 grep -q '^factor basis' report.txt || fail "no journal: the factor basis is gone"
-status --prometheus | grep -q 'skewadj_drift\|skewadj_corrections' && fail "metrics of a fit without a journal"
+status --prometheus | grep -q 'skewadj_drift\|skewadj_corrections\|skewadj_journal' && fail "metrics of a fit without a journal"
 [ "$(status --json | json_value /dev/stdin drift_fit)" = no_journal ] || fail "no journal in JSON"
+[ "$(status --json | json_value /dev/stdin journal_lines_unread)" = null ] || fail "lines unread without a journal"
+grep -q '^journal unread' report.txt && fail "lines unread without a journal: $(cat report.txt)"
 
 journal 30 7:0.2 >skewadj.jnl
 status >report.txt
-grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, two are needed' report.txt ||
-  fail "one correction: $(cat report.txt)"
+grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, two are needed' report.txt &&
+  grep -qx 'journal unread: *0 lines' report.txt || fail "one correction: $(cat report.txt)"
 if command -v rsvg-convert >/dev/null; then status --svg | rsvg-convert -o few.png || fail "the picture of too few does not render"; fi
 
 printf 'skewadj journal 2\r\n' >skewadj.jnl
 status | grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' || fail "version 2"
 
-# A torn last line and unknown kinds are passed over; hour steps are no
-# drift; a new install starts the history again.
+# A line out of its form, one holding a NUL and a torn last line are left out
+# and counted in every form of the report, unknown kinds passed over
+# uncounted; hour steps are no drift; a new install starts the history
+# again.
 journal 365 $HANDS >year.jnl
-{ cat year.jnl; printf 'rtcnote 2028-01-05 08:00:00.000 +0 - - - 358 +0\r\n'; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
-status --json | json_value /dev/stdin drift_fit_ppm >torn.txt
-[ "$(cat torn.txt)" = "$ppm" ] || fail "a torn line changed the fit: $(cat torn.txt), not $ppm"
+{ cat year.jnl; printf 'rtcnote 2028-01-05 08:00:00.000 +0 - - - 358 +0\r\n'
+  printf 'auto 2028-01-05 09:00:00.000 +1 not a line\r\n'
+  printf 'manual 2028-01-05 10:00:00.000 -40 -2.3e-05 0 0 358 +0\000\r\n'; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
+status --json >torn.json
+[ "$(json_value torn.json drift_fit_ppm)" = "$ppm" ] || fail "a torn line changed the fit: $(json_value torn.json drift_fit_ppm), not $ppm"
+[ "$(json_value torn.json journal_lines_unread)" = 3 ] || fail "JSON lines unread: $(grep unread torn.json)"
+status --prometheus | grep -qx 'skewadj_journal_lines_unread 3' || fail "metric lines unread: $(status --prometheus | grep unread)"
+status | grep -qx 'journal unread: *3 lines damaged or cut short, left out of the history' || fail "lines unread: $(status)"
+status --history | grep -qx 'journal unread: 3 lines damaged or cut short, left out of the history' ||
+  fail "history lines unread: $(status --history | head -5)"
+{ cat year.jnl; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
+status | grep -qx 'journal unread: *1 line damaged or cut short, left out of the history' || fail "one line unread: $(status)"
 awk '/^manual/ && !seen { print "hour " $2 " 01:00:00.000 +3600 - - - " $(NF-1) " " $NF "\r"; seen = 1 } { print }' year.jnl >skewadj.jnl
 [ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "an hour step counted as drift"
 { printf 'skewadj journal 1\r\ninstall 2026-01-05 08:00:00.000 +0 0 0 0 0 +0\r\n'

@@ -30,7 +30,7 @@ struct reference_result {
 reference_result read_by_reference(const std::string& bytes) {
     write_bytes(journal_path, bytes.data(), bytes.size());
     reference_result result = {};
-    stream* file = stream_open(journal_path.c_str(), "r");
+    stream* file = stream_open(journal_path.c_str(), "r+b");
     if (file == nullptr) fuzz_fail("the reference cannot open the journal");
     result.outcome = reference_journal::read_through(file, &result.journal);
     stream_close(file);
@@ -66,11 +66,11 @@ void compare(const std::string& bytes) {
     close_file_streams(nullptr);
     fuzz_check(damaged == (expected.outcome == reference_journal::READ_DAMAGED), "damaged otherwise");
     if (damaged) return;
-    // A journal read as empty gets its version line where the reading
-    // stopped, which may be over the same bytes (after a Ctrl-Z, say); one
+    // A journal read as empty has no bytes and gets its version line; one
     // read whole is left as it was.
     bool unchanged = read_bytes(journal_path) == bytes;
-    fuzz_check(unchanged || expected.outcome == reference_journal::READ_EMPTY, "begun again otherwise");
+    fuzz_check(unchanged || (expected.outcome == reference_journal::READ_EMPTY && bytes.empty()),
+               "begun again otherwise");
     const journal_state& want = expected.journal;
     fuzz_check(taken.has_last == want.has_last, "a last line otherwise");
     fuzz_check(!want.has_last || same_line(taken.last, want.last), "another last line");

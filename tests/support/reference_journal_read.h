@@ -1,7 +1,7 @@
 // The journal's reader as it stood when it got every character with a call
-// and converted every number of every line: the reference that journal_open
-// must match in the outcome (whole, empty, damaged) and in every value it
-// takes from the lines it reads.
+// and converted every number of every line, the file read as its bytes
+// stand: the reference that journal_open must match in the outcome (whole,
+// empty, damaged) and in every value it takes from the lines it reads.
 #pragma once
 
 #include <cstdint>
@@ -199,19 +199,26 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     return read_boot(&fields[9], &fields[10], line);
 }
 
-// One line without its line end; false at the end of the file. *too_long
-// is set for a line longer than JOURNAL_LINE_MAX, *torn for a last line
-// without its line end, as a write cut off leaves it.
+// One line without its line end, the file read as its bytes stand; false at
+// the end of the file. The CR before the LF is no part of the line. *too_long
+// is set for a line longer than JOURNAL_LINE_MAX or holding a NUL, *torn for
+// a last line without its line end, as a write cut off leaves it.
 inline bool next_text(stream* file, char* text, bool* too_long, bool* torn) {
+    char kept[JOURNAL_LINE_MAX + 2];
     int length = 0;
+    bool nul = false;
     int ch = stream_get(file);
     if (ch < 0) return false;
-    *too_long = false;
     while (ch >= 0 && ch != '\n') {
-        if (length == JOURNAL_LINE_MAX) *too_long = true;
-        if (!*too_long) text[length++] = static_cast<char>(ch);
+        nul = nul || ch == 0;
+        if (length < JOURNAL_LINE_MAX + 2) kept[length] = static_cast<char>(ch);
+        ++length;
         ch = stream_get(file);
     }
+    if (length >= 1 && length <= JOURNAL_LINE_MAX + 1 && kept[length - 1] == '\r') --length;
+    *too_long = nul || length > JOURNAL_LINE_MAX;
+    if (*too_long) length = 0;
+    for (int at = 0; at < length; ++at) text[at] = kept[at];
     text[length] = '\0';
     *torn = ch < 0;
     return true;

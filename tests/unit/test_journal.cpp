@@ -1,9 +1,14 @@
-// The journal's names beside the information file, and the time moved by a
-// step that a settled intent records.
+// The journal's names beside the information file, the time moved by a
+// step that a settled intent records, its lines, and the intent a damaged
+// journal leaves pending.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
+#include "journal/journal_file.h"
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
 #include "timecal/calendar.h"
@@ -150,6 +155,82 @@ TEST(JournalLine, CheckTakesTheNumbersTheConversionTakes) {
             EXPECT_EQ(scratch.kind, JOURNAL_AUTO) << item.number;
         }
     }
+}
+
+std::string file_bytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return "(none)";
+    int ch = 0;
+    while ((ch = std::fgetc(file)) != EOF) bytes += static_cast<char>(ch);
+    std::fclose(file);
+    return bytes;
+}
+
+// A damaged journal is read for its whole lines: a line that fails its check
+// is passed over wherever it is, a torn or too long one too, or one holding a
+// NUL; a Ctrl-Z is a byte as any other. The intent they leave pending is the
+// new journal's first line, the run's totals go on from the whole lines, and
+// the damaged journal is kept aside as it was.
+TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
+    const std::string version = "skewadj journal 1\r\n";
+    const std::string install = "install 1993-04-01 10:00:01.000 +0 0.001 0 0 0 +0\r\n";
+    const std::string intent = "intent 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 3 +20 sim-boot-1 502 auto\r\n";
+    const std::string later = "intent 1993-04-03 10:00:01.000 -5 0.001000000000000 0.1000000000000 81.00000 4 +106 sim-boot-1 86400502 manual\r\n";
+    const std::string completion = "auto 1993-04-02 10:00:01.000 +86 0.001 0.4 86 4 +106\r\n";
+    const std::string hour = "hour 1993-04-02 11:00:00.000 +3600 - - - 3 +20\r\n";
+    const std::string bad = "auto 1993-04-02 10:00:01.000 +86 not a line\r\n";
+    struct row {
+        const char* name;
+        std::string text;
+        const std::string* pending;  /* null: none */
+        std::int32_t runs;           /* the totals carried on */
+        std::int32_t auto_seconds;
+    };
+    const row rows[] = {
+        {"a torn completion", version + install + intent + "auto 1993-04-02 10:0", &intent, 3, 20},
+        {"a bad line before", version + bad + install + intent, &intent, 3, 20},
+        {"the version line damaged", "skewadj jour\r\n" + install + intent, &intent, 3, 20},
+        {"an hour, then a torn line", version + install + intent + hour + "undone 1993", &intent, 3, 20},
+        {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", &intent, 3, 20},
+        {"a NUL after it", version + install + intent + std::string(1, '\0'), &intent, 3, 20},
+        {"a NUL in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0" +
+                                        std::string(1, '\0') + completion.substr(37), &intent, 3, 20},
+        {"a Ctrl-Z in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0\x1a" +
+                                           completion.substr(37), &intent, 3, 20},
+        {"the later of two", version + intent + bad + completion + later + "manual 19", &later, 4, 106},
+        {"completed after a bad line", version + install + intent + bad + completion, nullptr, 4, 106},
+        {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr, 0, 0},
+        {"nothing but a Ctrl-Z", "\x1a", nullptr, 0, 0},
+    };
+    char pattern[] = "/tmp/skewadj-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    const std::string inf_file = directory + "/skewadj.inf";
+    for (const row& item : rows) {
+        FILE* file = std::fopen((directory + "/skewadj.jnl").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(item.text.data(), 1, item.text.size(), file);
+        std::fclose(file);
+        journal_state journal = {};
+        journal_open(inf_file.c_str(), true, &journal);
+        ASSERT_NE(journal.file, nullptr) << item.name;
+        EXPECT_EQ(journal.has_pending, item.pending != nullptr) << item.name;
+        if (item.pending != nullptr) {
+            journal_line expected = {};
+            ASSERT_TRUE(read_journal_line(item.pending->substr(0, item.pending->size() - 2).c_str(), &expected));
+            EXPECT_EQ(journal.pending.step, expected.step) << item.name;
+        }
+        EXPECT_EQ(journal.runs, item.runs) << item.name;
+        EXPECT_EQ(journal.auto_seconds, item.auto_seconds) << item.name;
+        journal_close(&journal);
+        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), version + (item.pending != nullptr ? *item.pending : ""))
+            << item.name;
+        EXPECT_EQ(file_bytes(directory + "/skewadj.bad"), item.text) << item.name;
+        EXPECT_EQ(file_bytes(directory + "/skewadj.jnt"), "(none)") << item.name;
+    }
+    for (const char* name : {"/skewadj.jnl", "/skewadj.bad"}) unlink((directory + name).c_str());
+    rmdir(pattern);
 }
 
 }  // namespace

@@ -68,7 +68,10 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     long manual_steps = 0;
     for (std::size_t index = 1; index < lines.size(); ++index) {
         journal_line line = {};
-        if (lines[index].size() > JOURNAL_LINE_MAX || !read_journal_line(lines[index].c_str(), &line)) {
+        /* unread as skewadj leaves it unread: too long, holding a NUL, out of its form */
+        const std::string& text = lines[index];
+        if (text.size() > JOURNAL_LINE_MAX || text.find('\0') != std::string::npos ||
+            !read_journal_line(text.c_str(), &line)) {
             ++history->lines_skipped;
             continue;
         }

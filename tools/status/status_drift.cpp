@@ -63,6 +63,15 @@ std::string without_trailing_blanks(const std::string& text) {
 
 double days_of(const drift_fit* fit, double seconds) { return (seconds - fit->origin) / SECONDS_PER_DAY; }
 
+// The lines of the journal that could not be read: cut short or out of their
+// form, which skewadj counts as damage and keeps aside at its next run.
+key_value unread_line(const status_drift* drift) {
+    long count = drift->history.lines_skipped;
+    if (count == 0) return {"journal unread", "0 lines"};
+    return {"journal unread", formatted("%ld line%s damaged or cut short, left out of the history", count,
+                                        count == 1 ? "" : "s")};
+}
+
 const char* entry_name(int kind) {
     return kind == ENTRY_MANUAL ? "hand" : kind == ENTRY_SETTING ? "setting" : "install";
 }
@@ -112,6 +121,7 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         lines.emplace_back("drift fit", formatted("too few corrections by hand to fit: %d since the %s, two "
                                                   "are needed",
                                                   fit.by_hand, start_name(&drift->history)));
+        lines.push_back(unread_line(drift));
         return lines;
     }
     std::string start = fit.points.size() > static_cast<std::size_t>(fit.by_hand)
@@ -142,6 +152,7 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                                                   "correction agrees with it");
         }
     }
+    lines.push_back(unread_line(drift));
     return lines;
 }
 
@@ -239,6 +250,7 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit", json_quoted(fit_state_name(drift))},
         {"corrections_manual", or_null(read, formatted("%ld", drift->history.manual_count))},
         {"corrections_auto", or_null(read, formatted("%ld", drift->history.auto_count))},
+        {"journal_lines_unread", or_null(read, formatted("%ld", drift->history.lines_skipped))},
         {"drift_fit_readings", or_null(read, formatted("%zu", fit.points.size()))},
         {"drift_fit_readings_used", or_null(done, formatted("%d", fit.used))},
         {"drift_fit_ratio", or_null(done, json_number(correction_ratio(fit.rate)))},
@@ -267,10 +279,13 @@ std::string drift_metrics(const status_drift* drift) {
                                  "skewadj_corrections_total{kind=\"manual\"} %ld\n"
                                  "skewadj_corrections_total{kind=\"auto\"} %ld\n",
                                  drift->history.manual_count, drift->history.auto_count);
-    if (fit.status != FIT_DONE) return text;
     auto gauge = [&text](const char* name, const char* help, const std::string& value) {
         text += formatted("# HELP %s %s\n# TYPE %s gauge\n%s %s\n", name, help, name, name, value.c_str());
     };
+    gauge("skewadj_journal_lines_unread",
+          "Lines of the journal that could not be read, damaged or cut short, and were left out of the history.",
+          formatted("%ld", drift->history.lines_skipped));
+    if (fit.status != FIT_DONE) return text;
     gauge("skewadj_drift_fit_ratio",
           "The recent drift fitted over the corrections by hand, as the factor: negative, the real-time clock gains.",
           formatted("%.10g", correction_ratio(fit.rate)));
