@@ -29,9 +29,12 @@ foreach(command skewadj skewadj-sim skewadj-status)
     DESTINATION ${SKEWADJ_BASH_COMPLETION_DIR})
 endforeach()
 
+# The README with its pages and every picture they show, in the folders the
+# documents' relative links name.
 install(FILES README.md NEWS DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/simulated-pc.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES demo/clock-error.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/demo)
+file(GLOB SKEWADJ_DOC_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${SKEWADJ_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES demo/clock-error.svg demo/drift-history.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/demo)
 
 # The units name the programs by their installed paths, which are known only
 # at install time: `cmake --install --prefix` may choose another prefix.

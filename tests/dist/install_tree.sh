@@ -21,12 +21,14 @@ expected() {
     "$prefix/share/bash-completion/completions/skewadj-status" \
     "$prefix/share/doc/skewadj/README.md" \
     "$prefix/share/doc/skewadj/NEWS" \
-    "$prefix/share/doc/skewadj/docs/simulated-pc.md" \
     "$prefix/share/doc/skewadj/demo/clock-error.svg" \
+    "$prefix/share/doc/skewadj/demo/drift-history.svg" \
     "$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" \
     "$prefix/share/doc/skewadj/examples/skewadj-alerts.yml" \
     "$(unit_dir_of "$prefix")/skewadj.service" \
     "$(unit_dir_of "$prefix")/skewadj.timer"
+  local page
+  for page in "$src"/docs/*.md; do echo "$prefix/share/doc/skewadj/docs/${page##*/}"; done
   [ ! -x "$bin/skewadj-status" ] || echo "$prefix/bin/skewadj-status"
   [ ! -e "$src/man/skewadj-status.1" ] || echo "$prefix/share/man/man1/skewadj-status.1"
 }
@@ -39,6 +41,22 @@ for prefix in /usr /opt/skewadj; do
   (cd "$root" && find . -type f | sed 's|^\.||' | LC_ALL=C sort) >"$work/found"
   expected "$prefix" | LC_ALL=C sort >"$work/wanted"
   diff -u "$work/wanted" "$work/found" >"$work/diff" || fail "files installed with --prefix $prefix: $(cat "$work/diff")"
+
+  # Every picture the installed documents show, and every page of theirs they
+  # link to, is installed where their relative links lead.
+  doc_dir=$(realpath -m "$root$prefix/share/doc/skewadj")
+  for document in "$doc_dir"/*.md "$doc_dir"/docs/*.md; do
+    while read -r target; do
+      target=${target%%#*}
+      [ -n "$target" ] || continue
+      resolved=$(realpath -m "$(dirname "$document")/$target")
+      case ${resolved#"$doc_dir"/} in
+        *.svg | *.png | README.md | docs/*.md) ;;
+        *) continue ;; # the source tree's own files, such as bench/README.md
+      esac
+      [ -f "$resolved" ] || fail "${document#"$doc_dir"/} with --prefix $prefix links to $target, which is not installed"
+    done < <(grep -oE '\]\([^) ]+\)' "$document" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' | sort -u)
+  done
 
   unit_dir=$root$(unit_dir_of "$prefix")
   grep -qx "ExecStart=$prefix/sbin/skewadj -f /var/lib/skewadj/skewadj.inf" "$unit_dir/skewadj.service" ||

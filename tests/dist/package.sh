@@ -72,12 +72,17 @@ dpkg-deb -x "$deb" "$root"
     /usr/share/doc/skewadj/NEWS.gz \
     /usr/share/doc/skewadj/changelog.gz \
     /usr/share/doc/skewadj/copyright \
-    /usr/share/doc/skewadj/docs/simulated-pc.md.gz \
     /usr/share/doc/skewadj/demo/clock-error.svg \
+    /usr/share/doc/skewadj/demo/drift-history.svg \
     /usr/share/doc/skewadj/examples/prometheus-textfile.conf \
     /usr/share/doc/skewadj/examples/skewadj-alerts.yml \
     /lib/systemd/system/skewadj.service \
     /lib/systemd/system/skewadj.timer
+  # dh_compress compresses the documents of more than 4 KiB.
+  for page in "$src"/docs/*.md; do
+    if [ "$(stat -c %s "$page")" -gt 4096 ]; then suffix=.gz; else suffix=; fi
+    echo "/usr/share/doc/skewadj/docs/${page##*/}$suffix"
+  done
   [ ! -e "$src/man/skewadj-status.1" ] || echo /usr/share/man/man1/skewadj-status.1.gz
   if [ -x "$(echo "$tree"/obj-*/skewadj-status)" ]; then echo /usr/bin/skewadj-status; fi
 } | LC_ALL=C sort -u >"$work/wanted"
