@@ -2,6 +2,7 @@
 
 #include "infofile/read_inf_record.h"
 #include "run/end_run.h"
+#include "run/open_failure.h"
 #include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
@@ -12,6 +13,7 @@ void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
     // turns and never apply one correction twice.
     if (opened == nullptr || stream_lock(opened) != 0) {
         stream_print(std_err, "Unable to open file '%s' for reading.\n", inf_file);
+        explain_open_failure(inf_file);
         print_usage();
         end_run(EXIT_NO_FILE);
     }

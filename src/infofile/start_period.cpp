@@ -5,6 +5,7 @@
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
+#include "run/open_failure.h"
 #include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
@@ -40,6 +41,7 @@ void install_inf_file(const char* inf_file) {
     if (file == nullptr) {
         if (stream_open(inf_file, "r") != nullptr) refuse_existing(inf_file);
         stream_print(std_err, "Unable to open file '%s' for creation.\n", inf_file);
+        explain_open_failure(inf_file);
         print_usage();
         end_run(EXIT_USAGE);
     }

@@ -62,8 +62,10 @@ int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { 
 
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops ops = {answer,          monotonic, finish,  failure,
-                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot};
+bool no_explanations() { return false; }
+
+constexpr machine_ops ops = {answer,    monotonic,             finish,  failure,        no_kernel_clock, no_system_clock,
+                             keeps_utc, no_declared_timescale, no_boot, no_explanations};
 
 }  // namespace
 
