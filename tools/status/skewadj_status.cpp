@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "adjtime_drift.h"
 #include "atomic_write.h"
 #include "cli/command_line.h"
 #include "guided_comparison.h"
@@ -94,6 +95,12 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fputs(failure, stderr));
         machine_finish();
         finish(EXIT_MACHINE);
+    }
+    // Only this computer's RTC is the one hwclock adjusts: a machine whose
+    // timescale nothing declares (the simulated PC) has no /etc/adjtime.
+    bool utc = false;
+    if (machine_rtc_declared_utc(&utc) != MACHINE_UNAVAILABLE) {
+        static_cast<void>(std::fputs(adjtime_drift_warning(adjtime_path()).c_str(), stderr));
     }
     end_machine();
     status_drift drift = {};
