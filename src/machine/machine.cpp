@@ -16,10 +16,9 @@ int keeps_utc(bool* local) {
 }
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
-bool no_explanations() { return false; }
 
-constexpr machine_ops no_machine = {refuse_request,  no_time,   nothing_to_finish,     no_machine_text, no_kernel_clock,
-                                    no_system_clock, keeps_utc, no_declared_timescale, no_boot,         no_explanations};
+constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, nullptr};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -63,4 +62,7 @@ int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
     return chosen()->boot_time(boot_id, size, since_boot_ms);
 }
 
-bool machine_explains_os_failures() { return chosen()->explains_os_failures(); }
+bool machine_explains_os_failures() {
+    const machine_ops* ops = chosen();
+    return ops->explains_os_failures != nullptr && ops->explains_os_failures();
+}

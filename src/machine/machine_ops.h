@@ -55,9 +55,9 @@ struct machine_ops {
     // machine keeps no notion of its boot (DOS).
     int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms);
     // Whether a run on this machine follows a file's failure to open with the
-    // system's reason: this computer's own (the host) does. The simulated PC
-    // and DOS give the program's messages alone, so that a run on the one
-    // says what the same run says on the other.
+    // system's reason: this computer's own (the host) does. Null for every
+    // other: the simulated PC and DOS give the program's messages alone, so
+    // that a run on the one says what the same run says on the other.
     bool (*explains_os_failures)();
 };
 

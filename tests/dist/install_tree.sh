@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a DESTDIR: every file in its place and nothing else,
-# the units naming the programs where this prefix put them.
+# the service's empty folder, the units naming the programs where this prefix
+# put them.
 # Usage: install_tree.sh SOURCE_DIR BINARY_DIR
 source "$(dirname "$0")/lib.sh"
 src=$1
@@ -39,6 +40,10 @@ for prefix in /usr /opt/skewadj; do
   (cd "$root" && find . -type f | sed 's|^\.||' | LC_ALL=C sort) >"$work/found"
   expected "$prefix" | LC_ALL=C sort >"$work/wanted"
   diff -u "$work/wanted" "$work/found" >"$work/diff" || fail "files installed with --prefix $prefix: $(cat "$work/diff")"
+
+  # The service's folder, whatever the prefix: systemd's state folder for it.
+  [ "$(stat -c %a "$root/var/lib/skewadj" 2>&1)" = 755 ] && [ -z "$(ls -A "$root/var/lib/skewadj")" ] ||
+    fail "cmake --install --prefix $prefix made /var/lib/skewadj as: $(stat -c %a "$root/var/lib/skewadj" 2>&1)"
 
   unit_dir=$root$(unit_dir_of "$prefix")
   grep -qx "ExecStart=$prefix/sbin/skewadj -f /var/lib/skewadj/skewadj.inf" "$unit_dir/skewadj.service" ||

@@ -61,10 +61,8 @@ int utc(bool* local) {
 int undeclared(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 
 int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
-bool no_explanations() { return false; }
 
-constexpr machine_ops two_clocks = {answer, no_time, finish,     failure, unsynchronised,
-                                    offset, utc,     undeclared, no_boot, no_explanations};
+constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot, nullptr};
 
 std::string warning_written() {
     stream_flush(std_err);

@@ -32,10 +32,8 @@ int utc(bool* local) {
 int undeclared(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 
 int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
-bool no_explanations() { return false; }
 
-constexpr machine_ops kernel_says = {refuse,    no_time, finish,     failure, synchronised,
-                                     no_offset, utc,     undeclared, no_boot, no_explanations};
+constexpr machine_ops kernel_says = {refuse, no_time, finish, failure, synchronised, no_offset, utc, undeclared, no_boot, nullptr};
 
 // What warn_if_synchronised writes to the standard error stream.
 std::string warning_written() {

@@ -136,13 +136,9 @@ int dos_rtc_declared_utc(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 // placed in the same boot as the next.
 int dos_boot_time(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
-/* DOS gives the program's messages alone */
-bool dos_explains_os_failures() { return false; }
-
 constexpr machine_ops dos_ops = {dos_request,         dos_monotonic_ms,       dos_finish,
                                  dos_failure_text,    dos_clock_synchronised, dos_rtc_offset,
-                                 dos_rtc_keeps_local, dos_rtc_declared_utc,   dos_boot_time,
-                                 dos_explains_os_failures};
+                                 dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, nullptr};
 
 }  // namespace
 

@@ -682,7 +682,7 @@ int rtc_declared_utc(bool* utc) {
 // The administrator of this computer is told why its files did not open.
 bool explains_os_failures() { return true; }
 
-constexpr machine_ops ops = {request,         monotonic_ms,     finish,         failure_text,        clock_synchronised, rtc_offset,
+constexpr machine_ops ops = {request,         monotonic_ms,     finish,        failure_text, clock_synchronised, rtc_offset,
                              rtc_keeps_local, rtc_declared_utc, host_boot_time, explains_os_failures};
 
 }  // namespace

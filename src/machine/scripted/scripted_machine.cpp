@@ -62,10 +62,8 @@ int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { 
 
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 
-bool no_explanations() { return false; }
-
-constexpr machine_ops ops = {answer,    monotonic,             finish,  failure,        no_kernel_clock, no_system_clock,
-                             keeps_utc, no_declared_timescale, no_boot, no_explanations};
+constexpr machine_ops ops = {answer,          monotonic, finish,  failure,
+                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot, nullptr};
 
 }  // namespace
 

@@ -255,11 +255,8 @@ int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
 // user set them to: an hour step is the user's to make.
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 
-// A run on the simulated PC says what the same run says on DOS.
-bool no_explanations() { return false; }
-
-constexpr machine_ops ops = {request,         monotonic_ms, finish,                failure_text, no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time,    no_explanations};
+constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, nullptr};
 
 }  // namespace
 
