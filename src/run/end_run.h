@@ -32,11 +32,6 @@
 // ends the run with EXIT_MACHINE.
 [[noreturn]] void end_run_clock_failure(std::int16_t outcome);
 
-// Ends the run with the code after the message that the information file
-// could not be opened (its %s the path): on the machine that explains them,
-// the lines of explain_open_failure, then the usage text.
-[[noreturn]] void end_run_unopened(const char* message, const char* inf_file, std::int16_t code);
-
 // Reports a failed clock request without ending the run: for a run that ends
 // on a worse failure and must not leave this one untold.
 void report_clock_failure(std::int16_t outcome);

@@ -40,6 +40,14 @@ void end_machine() {
     }
 }
 
+// Only this computer's RTC is the one hwclock adjusts: a machine whose
+// timescale nothing declares (the simulated PC) has no /etc/adjtime.
+void warn_of_hwclock_drift() {
+    bool utc = false;
+    if (machine_rtc_declared_utc(&utc) == MACHINE_UNAVAILABLE) return;
+    static_cast<void>(std::fputs(adjtime_drift_warning(adjtime_path()).c_str(), stderr));
+}
+
 void write_standard_output(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         static_cast<void>(std::fputs("Unable to write the standard output.\n", stderr));
@@ -96,12 +104,7 @@ int main(int argc, char** argv) {
         machine_finish();
         finish(EXIT_MACHINE);
     }
-    // Only this computer's RTC is the one hwclock adjusts: a machine whose
-    // timescale nothing declares (the simulated PC) has no /etc/adjtime.
-    bool utc = false;
-    if (machine_rtc_declared_utc(&utc) != MACHINE_UNAVAILABLE) {
-        static_cast<void>(std::fputs(adjtime_drift_warning(adjtime_path()).c_str(), stderr));
-    }
+    warn_of_hwclock_drift();
     end_machine();
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
