@@ -9,6 +9,8 @@ bin=$(cd "$2" && pwd)
 # The units' folder as this build was configured: below the prefix, or absolute.
 unit_setting=$(sed -n 's/^SKEWADJ_SYSTEMD_UNIT_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
 unit_dir_of() { case $unit_setting in /*) echo "$unit_setting" ;; *) echo "$1/$unit_setting" ;; esac; }
+state_dir=$(sed -n 's/^SKEWADJ_STATE_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
+make_state_dir=$(sed -n 's/^SKEWADJ_INSTALL_STATE_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
 
 expected() {
   local prefix=$1
@@ -41,9 +43,14 @@ for prefix in /usr /opt/skewadj; do
   expected "$prefix" | LC_ALL=C sort >"$work/wanted"
   diff -u "$work/wanted" "$work/found" >"$work/diff" || fail "files installed with --prefix $prefix: $(cat "$work/diff")"
 
-  # The service's folder, whatever the prefix: systemd's state folder for it.
-  [ "$(stat -c %a "$root/var/lib/skewadj" 2>&1)" = 755 ] && [ -z "$(ls -A "$root/var/lib/skewadj")" ] ||
-    fail "cmake --install --prefix $prefix made /var/lib/skewadj as: $(stat -c %a "$root/var/lib/skewadj" 2>&1)"
+  # The service's folder, whatever the prefix (systemd's state folder for
+  # it), unless the build leaves it to a package's scripts.
+  if [ "$make_state_dir" = ON ]; then
+    [ "$(stat -c %a "$root$state_dir" 2>&1)" = 755 ] && [ -z "$(ls -A "$root$state_dir")" ] ||
+      fail "cmake --install --prefix $prefix made $state_dir as: $(stat -c %a "$root$state_dir" 2>&1)"
+  else
+    [ ! -e "$root$state_dir" ] || fail "cmake --install --prefix $prefix made $state_dir, which the build leaves out"
+  fi
 
   unit_dir=$root$(unit_dir_of "$prefix")
   grep -qx "ExecStart=$prefix/sbin/skewadj -f /var/lib/skewadj/skewadj.inf" "$unit_dir/skewadj.service" ||
