@@ -5,5 +5,5 @@
 // On a machine whose runs explain the system's refusals (the host): the
 // system's reason in one line ("No such file or directory (ENOENT)."), and,
 // when the default file is missing but the service's information file is
-// there, one more naming it. Nothing on the simulated PC; not built for DOS.
+// there, one more naming it. Nothing on the simulated PC, nor on DOS.
 void explain_open_failure(const char* inf_file);
