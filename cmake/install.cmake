@@ -61,3 +61,20 @@ install(CODE "
   file(INSTALL DESTINATION \"\${example_dir}\" TYPE FILE
     FILES \"\${staged}/prometheus-textfile.conf\" \"${CMAKE_SOURCE_DIR}/contrib/systemd/skewadj-alerts.yml\")
 ")
+
+# The service keeps its information file in systemd's state folder for it
+# (StateDirectory=skewadj in skewadj.service), which the package makes at
+# install. skewadj names the file when a run without -f finds none in the
+# current folder, so the folder is compiled in from here.
+set(SKEWADJ_STATE_DIR "/var/lib/skewadj" CACHE PATH
+  "Folder of the service's information file, as the systemd units name it")
+# The administrator's first step installs the file there, so the install makes
+# the folder: root's and readable by all. The Debian package's own scripts
+# make it instead, so that a removal of the package keeps it.
+option(SKEWADJ_INSTALL_STATE_DIR "Make the service's folder at install" ON)
+if(SKEWADJ_INSTALL_STATE_DIR)
+  install(DIRECTORY DESTINATION ${SKEWADJ_STATE_DIR}
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/run/open_failure_posix.cpp PROPERTIES
+  COMPILE_DEFINITIONS "SKEWADJ_SERVICE_INF_FILE=\"${SKEWADJ_STATE_DIR}/skewadj.inf\"")

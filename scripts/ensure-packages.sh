@@ -50,12 +50,54 @@ done
 [ ${#missing[@]} -eq 0 ] && [ ${#unfetched[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+# Another program may hold apt's lock (an upgrade at boot, an install in
+# another shell): each apt-get that takes it waits for it, up to
+# SKEWADJ_APT_LOCK_WAIT seconds (default 600), saying so once, and then gives
+# up saying why. apt-get waits for dpkg's lock by itself
+# (DPkg::Lock::Timeout), but says nothing while it does, and does not wait for
+# the lock of the package lists at all; so the locks are looked for here,
+# among the kernel's (/proc/locks: any user may read it, whoever holds them).
+lock_wait=${SKEWADJ_APT_LOCK_WAIT:-600}
+[[ $lock_wait =~ ^[0-9]+$ ]] || { echo "SKEWADJ_APT_LOCK_WAIT is '$lock_wait', not a number of seconds" >&2; exit 1; }
+# The lock files; SKEWADJ_APT_LOCKS (names separated by blanks) stands in for them in the tests.
+read -r -a apt_locks <<<"${SKEWADJ_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock}"
+
+# Prints "process PID (NAME)" for the holder of one of the locks, or nothing.
+apt_lock_holder() {
+  local lock id pid major minor inode
+  for lock in "${apt_locks[@]}"; do
+    id=$(stat -c '%Hd %Ld %i' "$lock" 2>/dev/null) || continue
+    read -r major minor inode <<<"$id"
+    id=$(printf '%02x:%02x:%s' "$major" "$minor" "$inode")
+    pid=$(awk -v id="$id" '{ for (i = 2; i < NF; i++) if ($i == id && $(i - 1) ~ /^[0-9]+$/) { print $(i - 1); exit } }' /proc/locks)
+    [ -n "$pid" ] || continue
+    printf 'process %s (%s)\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null || echo gone)"
+    return
+  done
+}
+
+# apt_get ARGUMENT...: apt-get with the arguments, once apt's lock is free.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) holder said=
+  while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "apt's lock is still held by $holder after $lock_wait s: try again once it is done (SKEWADJ_APT_LOCK_WAIT sets the wait)" >&2
+      return 1
+    fi
+    [ -n "$said" ] || echo "Waiting up to $lock_wait s for apt's lock, held by $holder" >&2
+    said=1
+    sleep 1
+  done
+  $SUDO apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@"
+}
+
 wanting=("${missing[@]}" "${unfetched[@]}")
 echo "Updating the package lists for ${wanting[*]}" >&2
-$SUDO apt-get update -qq
+apt_get update -qq
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}" >&2
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 [ ${#unfetched[@]} -eq 0 ] && exit 0
 

@@ -2,7 +2,6 @@
 
 #include "infofile/read_inf_record.h"
 #include "run/end_run.h"
-#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 
@@ -11,9 +10,7 @@ void read_inf_file(const char* inf_file, stream** file, inf_record* record) {
     // The lock is held until the run ends, so that runs at the same time take
     // turns and never apply one correction twice.
     if (opened == nullptr || stream_lock(opened) != 0) {
-        stream_print(std_err, "Unable to open file '%s' for reading.\n", inf_file);
-        print_usage();
-        end_run(EXIT_NO_FILE);
+        end_run_unopened("Unable to open file '%s' for reading.\n", inf_file, EXIT_NO_FILE);
     }
     if (!read_inf_record(opened, record)) {
         // A read that fails is no judgement on the record the file holds.

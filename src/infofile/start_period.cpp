@@ -5,7 +5,6 @@
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
-#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
@@ -38,9 +37,7 @@ void install_inf_file(const char* inf_file) {
     }
     if (file == nullptr) {
         if (stream_open(inf_file, "r") != nullptr) refuse_existing(inf_file);
-        stream_print(std_err, "Unable to open file '%s' for creation.\n", inf_file);
-        print_usage();
-        end_run(EXIT_USAGE);
+        end_run_unopened("Unable to open file '%s' for creation.\n", inf_file, EXIT_USAGE);
     }
     // The clock is read under the file's lock, as every operation takes the
     // two in this order.

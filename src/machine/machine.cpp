@@ -19,7 +19,7 @@ int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
-                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew};
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -66,4 +66,9 @@ int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
 int machine_slew_remaining(double* seconds) {
     *seconds = 0.0;
     return chosen()->slew_remaining(seconds);
+}
+
+bool machine_explains_os_failures() {
+    const machine_ops* ops = chosen();
+    return ops->explains_os_failures != nullptr && ops->explains_os_failures();
 }

@@ -59,6 +59,11 @@ struct machine_ops {
     // MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no kernel
     // slews the clock.
     int (*slew_remaining)(double* seconds);
+    // Whether a run on this machine follows a file's failure to open with the
+    // system's reason: this computer's own (the host) does. Null for every
+    // other: the simulated PC and DOS give the program's messages alone, so
+    // that a run on the one says what the same run says on the other.
+    bool (*explains_os_failures)();
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -95,3 +100,4 @@ int machine_rtc_keeps_local(bool* local);
 int machine_rtc_declared_utc(bool* utc);
 int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);
 int machine_slew_remaining(double* seconds);
+bool machine_explains_os_failures();

@@ -1,6 +1,8 @@
 #include "run/end_run.h"
 
 #include "machine/machine_ops.h"
+#include "run/open_failure.h"
+#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
@@ -43,6 +45,13 @@ void end_run_unknown_step(std::int32_t seconds) {
                           "correct the clock by hand if it is off.\n",
                  seconds >= 0 ? "+" : "", seconds);
     end_run(EXIT_UNKNOWN_STEP);
+}
+
+void end_run_unopened(const char* message, const char* inf_file, std::int16_t code) {
+    stream_print(std_err, message, inf_file);
+    explain_open_failure(inf_file);
+    print_usage();
+    end_run(code);
 }
 
 void report_clock_failure(std::int16_t outcome) {

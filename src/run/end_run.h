@@ -23,6 +23,11 @@
 // seconds: the user is told what to do.
 [[noreturn]] void end_run_unknown_step(std::int32_t seconds);
 
+// Ends the run with the code after the message that the information file
+// could not be opened (its %s the path): on the machine that explains them,
+// the lines of explain_open_failure, then the usage text.
+[[noreturn]] void end_run_unopened(const char* message, const char* inf_file, std::int16_t code);
+
 // Reports a failed clock request (a CLOCK_ outcome other than CLOCK_OK) and
 // ends the run with EXIT_MACHINE.
 [[noreturn]] void end_run_clock_failure(std::int16_t outcome);

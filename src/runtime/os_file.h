@@ -21,6 +21,16 @@ constexpr int OS_STDERR = 2;
 // Returns a handle, or -1 when the file cannot be opened as asked.
 int os_file_open(const char* path, os_open_mode mode);
 
+// Why the last open for writing, or lock, that failed was refused, for the
+// line under the message that reports it: the system's reason as the Linux
+// messages give it ("No such file or directory (ENOENT)"; a directory "Is a
+// directory (EISDIR)", a file without any write permission bit "Permission
+// denied (EACCES)", another kind of file "Not a regular file"), and whether
+// it is that nothing is at the path. Empty where the platform keeps no
+// reason (DOS) or the open gave none. Opens for reading only, which test
+// whether a file is there, leave it as it was.
+const char* os_file_failure(bool* missing);
+
 // Reads up to count bytes. Returns the number read, 0 at the end, -1 on error.
 int os_file_read(int handle, char* bytes, int count);
 

@@ -74,6 +74,13 @@ int os_file_open(const char* path, os_open_mode mode) {
     return handle;
 }
 
+// DOS's error codes say little the user could act on, and the program has
+// no room for their words.
+const char* os_file_failure(bool* missing) {
+    *missing = false;
+    return "";
+}
+
 int os_file_read(int handle, char* bytes, int count) {
     dos_request request = {READ, static_cast<std::uint16_t>(handle), static_cast<std::uint16_t>(count),
                            offset_of(bytes)};

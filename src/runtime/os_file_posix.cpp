@@ -9,6 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/os_error.h"
+
+namespace {
+
+/* the reason of an open refused for a file that is neither regular nor a directory */
+constexpr int NOT_A_FILE = -1;
+
+/* the last open for writing or lock that failed, by error number; 0: none */
+int last_failure = 0;
+
+}  // namespace
+
 // A call that a signal interrupts before it has done anything is made again;
 // EINTR from any of them is never a failure of the file.
 int os_file_open(const char* path, os_open_mode mode) {
@@ -29,6 +41,7 @@ int os_file_open(const char* path, os_open_mode mode) {
             flags = O_WRONLY | O_CREAT | O_EXCL;
             break;
     }
+    if (writable) last_failure = 0;
     // O_NONBLOCK so that a FIFO or a device cannot hold the open; it is
     // cleared again once the file is known to be regular, by a status of no
     // flags at all, since the open set none that F_SETFL can change.
@@ -36,12 +49,24 @@ int os_file_open(const char* path, os_open_mode mode) {
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        if (writable) last_failure = errno;
+        return -1;
+    }
     struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    // Without any write permission bit a file is read-only for root as well.
-    if (usable && writable && (flags & O_CREAT) == 0 && (info.st_mode & 0222) == 0) usable = false;
-    if (!usable) {
+    int refusal = 0;
+    if (::fstat(fd, &info) != 0) {
+        refusal = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = EISDIR;
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = NOT_A_FILE;
+    } else if (writable && (flags & O_CREAT) == 0 && (info.st_mode & 0222) == 0) {
+        // Without any write permission bit a file is read-only for root as well.
+        refusal = EACCES;
+    }
+    if (refusal != 0) {
+        if (writable) last_failure = refusal;
         // A file this open created is not left behind.
         if ((flags & O_EXCL) != 0) ::unlink(path);
         ::close(fd);
@@ -49,6 +74,15 @@ int os_file_open(const char* path, os_open_mode mode) {
     }
     ::fcntl(fd, F_SETFL, 0);
     return fd;
+}
+
+const char* os_file_failure(bool* missing) {
+    static char text[OS_ERROR_TEXT_SIZE];
+    *missing = last_failure == ENOENT;
+    text[0] = '\0';
+    if (last_failure == NOT_A_FILE) return "Not a regular file";
+    if (last_failure != 0) os_error_text(last_failure, text, sizeof text);
+    return text;
 }
 
 int os_file_read(int handle, char* bytes, int count) {
@@ -111,6 +145,7 @@ int lock_as(int handle, int operation) {
     do {
         status = ::flock(handle, operation);
     } while (status != 0 && errno == EINTR);
+    if (status != 0) last_failure = errno;
     return status == 0 ? 0 : -1;
 }
 

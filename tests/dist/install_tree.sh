@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a DESTDIR: every file in its place and nothing else,
-# the units naming the programs where this prefix put them.
+# the service's empty folder, the units naming the programs where this prefix
+# put them.
 # Usage: install_tree.sh SOURCE_DIR BINARY_DIR
 source "$(dirname "$0")/lib.sh"
 src=$1
@@ -8,6 +9,8 @@ bin=$(cd "$2" && pwd)
 # The units' folder as this build was configured: below the prefix, or absolute.
 unit_setting=$(sed -n 's/^SKEWADJ_SYSTEMD_UNIT_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
 unit_dir_of() { case $unit_setting in /*) echo "$unit_setting" ;; *) echo "$1/$unit_setting" ;; esac; }
+state_dir=$(sed -n 's/^SKEWADJ_STATE_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
+make_state_dir=$(sed -n 's/^SKEWADJ_INSTALL_STATE_DIR:[A-Z]*=//p' "$bin/CMakeCache.txt")
 
 expected() {
   local prefix=$1
@@ -57,6 +60,15 @@ for prefix in /usr /opt/skewadj; do
       [ -f "$resolved" ] || fail "${document#"$doc_dir"/} with --prefix $prefix links to $target, which is not installed"
     done < <(grep -oE '\]\([^) ]+\)' "$document" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*:' | sort -u)
   done
+
+  # The service's folder, whatever the prefix (systemd's state folder for
+  # it), unless the build leaves it to a package's scripts.
+  if [ "$make_state_dir" = ON ]; then
+    [ "$(stat -c %a "$root$state_dir" 2>&1)" = 755 ] && [ -z "$(ls -A "$root$state_dir")" ] ||
+      fail "cmake --install --prefix $prefix made $state_dir as: $(stat -c %a "$root$state_dir" 2>&1)"
+  else
+    [ ! -e "$root$state_dir" ] || fail "cmake --install --prefix $prefix made $state_dir, which the build leaves out"
+  fi
 
   unit_dir=$root$(unit_dir_of "$prefix")
   grep -qx "ExecStart=$prefix/sbin/skewadj -f /var/lib/skewadj/skewadj.inf" "$unit_dir/skewadj.service" ||

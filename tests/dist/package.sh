@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a copy of the tree, lints it, and checks it
-# from a scratch root (dpkg-deb -x): it is never installed on this machine.
+# from a scratch root (dpkg-deb -x) and in a root of its own that dpkg
+# installs it into (man_steps.sh): it is never installed on this machine.
 # Usage: package.sh (from anywhere in the tree)
 source "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
@@ -139,6 +140,16 @@ if [ -x "$status" ]; then
 else
   echo "package: SKIPPED: skewadj-status is not in this package"
 fi
+
+# The manual page's steps as written, in a root where dpkg installed the
+# package; then its removal and purge.
+steps=0
+bash "$src/tests/dist/man_steps.sh" "$deb" || steps=$?
+case $steps in
+  0) echo "package: the steps of skewadj(8) work as written on a fresh install" ;;
+  77) echo "package: SKIPPED: the steps of skewadj(8)" ;;
+  *) fail "the steps of skewadj(8) did not work as written (above)" ;;
+esac
 
 for page in "$root"/usr/share/man/man*/*.gz; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" ||

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "adjtime_drift.h"
 #include "atomic_write.h"
 #include "guided_comparison.h"
 #include "infofile/default_inf_file.h"
@@ -38,6 +39,14 @@ void end_machine() {
         tell(machine_failure_text());
         finish(EXIT_MACHINE);
     }
+}
+
+// Only this computer's RTC is the one hwclock adjusts: a machine whose
+// timescale nothing declares (the simulated PC) has no /etc/adjtime.
+void warn_of_hwclock_drift() {
+    bool utc = false;
+    if (machine_rtc_declared_utc(&utc) == MACHINE_UNAVAILABLE) return;
+    static_cast<void>(std::fputs(adjtime_drift_warning(adjtime_path()).c_str(), stderr));
 }
 
 void write_standard_output(const std::string& text) {
@@ -96,6 +105,7 @@ int main(int argc, char** argv) {
         machine_finish();
         finish(EXIT_MACHINE);
     }
+    warn_of_hwclock_drift();
     end_machine();
     status_drift drift = {};
     gather_status_drift(&facts, &drift);

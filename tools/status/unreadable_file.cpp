@@ -1,19 +1,19 @@
 #include "unreadable_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/os_error.h"
+
 namespace {
 
 std::string with_errno(int error_number) {
-    const char* name = strerrorname_np(error_number);
-    std::string reason = std::strerror(error_number);
-    if (name != nullptr) return reason + " (" + name + ")";
-    return reason + " (errno " + std::to_string(error_number) + ")";
+    char reason[OS_ERROR_TEXT_SIZE];
+    os_error_text(error_number, reason, sizeof reason);
+    return reason;
 }
 
 // The reason as the line gives it, or empty when the path opens as a regular

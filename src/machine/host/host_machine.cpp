@@ -55,10 +55,13 @@ int rtc_declared_utc(bool* utc) {
     return MACHINE_OK;
 }
 
+// The administrator of this computer is told why its files did not open.
+bool explains_os_failures() { return true; }
+
 constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish,
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
                              host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
-                             host_slew_remaining};
+                             host_slew_remaining,   explains_os_failures};
 
 }  // namespace
 

@@ -257,7 +257,7 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew};
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr};
 
 }  // namespace
 
