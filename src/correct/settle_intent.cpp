@@ -8,6 +8,7 @@
 #include "run/end_run.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
+#include "textio/same_text.h"
 #include "timecal/elapsed_seconds.h"
 #include "timecal/move_time.h"
 #include "timecal/read_rtc_tm.h"
@@ -22,14 +23,6 @@ constexpr double READING_UNCERTAINTY = 0.3;      /* seconds */
 constexpr double RATE_UNCERTAINTY = 5.0e-6;      /* seconds per second */
 
 double magnitude(double value) { return value < 0.0 ? -value : value; }
-
-bool same_text(const char* left, const char* right) {
-    while (*left != '\0' && *left == *right) {
-        ++left;
-        ++right;
-    }
-    return *left == *right;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "journal/write_journal_line.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
+#include "textio/same_text.h"
 
 namespace {
 
@@ -53,14 +54,6 @@ bool next_text(stream* file, char* text, bool* unfit, bool* torn) {
     text[*unfit ? 0 : length] = '\0';
     *torn = ch < 0;
     return true;
-}
-
-bool same_text(const char* left, const char* right) {
-    while (*left != '\0' && *left == *right) {
-        ++left;
-        ++right;
-    }
-    return *left == *right;
 }
 
 // Kept out of line: one copy of it for its two callers, as SKEWADJ.COM has

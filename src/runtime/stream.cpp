@@ -1,6 +1,7 @@
 #include "runtime/stream.h"
 
 #include "runtime/os_file.h"
+#include "textio/same_text.h"
 
 namespace {
 
@@ -94,14 +95,6 @@ void settle_kind(stream_slot& slot) {
     bool device = os_file_is_device(slot.handle);
     slot.whole_lines = device && slot.writable && os_device_whole_lines();
     take_buffer(slot, !device || slot.whole_lines);
-}
-
-bool same_text(const char* left, const char* right) {
-    while (*left != '\0' && *left == *right) {
-        ++left;
-        ++right;
-    }
-    return *left == *right;
 }
 
 int flush_slot(stream_slot& slot) {

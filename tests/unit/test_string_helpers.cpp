@@ -3,6 +3,7 @@
 #include "textio/compare_nocase.h"
 #include "textio/copy_bytes.h"
 #include "textio/decimal_to_int16.h"
+#include "textio/same_text.h"
 #include "timecal/time_record.h"
 
 namespace {
@@ -28,6 +29,20 @@ TEST(CompareNocase, FoldsOnlyAsciiLettersAndWatchesTheFirstTextForItsEnd) {
     for (const compare_row& row : rows) {
         EXPECT_EQ(compare_nocase(row.a, row.b), row.expected) << row.a << " vs " << row.b;
     }
+}
+
+TEST(SameText, EveryByteAndTheLengthCount) {
+    struct row {
+        const char* left;
+        const char* right;
+        bool same;
+    };
+    constexpr row rows[] = {
+        {"", "", true},          {"r+", "r+", true}, {"r", "r+", false},
+        {"r+", "r", false},      {"R", "r", false},  {"boot-1", "boot-2", false},
+        {"\x80", "\x80", true},
+    };
+    for (const row& each : rows) EXPECT_EQ(same_text(each.left, each.right), each.same) << each.left << "|" << each.right;
 }
 
 TEST(CopyBytes, CopiesTheLengthGivenAndNothingMore) {

@@ -46,7 +46,7 @@ void end_machine() {
 void warn_of_hwclock_drift() {
     bool utc = false;
     if (machine_rtc_declared_utc(&utc) == MACHINE_UNAVAILABLE) return;
-    static_cast<void>(std::fputs(adjtime_drift_warning(adjtime_path()).c_str(), stderr));
+    tell(adjtime_drift_warning(adjtime_path()));
 }
 
 void write_standard_output(const std::string& text) {
