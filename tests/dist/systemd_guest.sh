@@ -82,7 +82,7 @@ timeout --kill-after=10 240 qemu-system-x86_64 \
 tr -d '\r' <"$console" | grep -a '^RESULT ' || true
 names=(boot-run journal-text no-file)
 if [ $prometheus = 1 ]; then
-  names+=(prometheus)
+  names+=(journal-line prometheus)
 else
   echo "systemd guest: SKIPPED: the Prometheus drop-in (no skewadj-status built)"
 fi

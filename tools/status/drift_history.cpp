@@ -75,6 +75,10 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             ++history->lines_skipped;
             continue;
         }
+        if (line.kind != JOURNAL_UNKNOWN) {
+            history->has_last = true;
+            history->last = line;
+        }
         /* an intent or an undone step moved nothing the totals do not tell */
         if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
         history->auto_count = line.runs;

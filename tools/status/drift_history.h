@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal_line.h"
+
 constexpr int ENTRY_MANUAL = 0;  /* a correction by hand: a reading of the clock's error */
 constexpr int ENTRY_AUTO = 1;    /* an automatic step by the drift learned */
 constexpr int ENTRY_FOLD = 2;    /* automatic steps folded into one line by the journal's bound */
@@ -43,6 +45,8 @@ struct drift_history {
     long manual_count;                   /* corrections by hand in the whole journal */
     long auto_count;                     /* automatic runs that stepped, folded ones included */
     long lines_skipped;                  /* lines not understood, left out */
+    bool has_last;                       /* a line of a kind known was read whole */
+    journal_line last;                   /* the last such line: what the last run did */
 };
 
 // The journal's path: the information file's with its extension replaced

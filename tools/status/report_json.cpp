@@ -65,6 +65,7 @@ std::string report_json(const status_facts* facts) {
         {"residue_after_seconds", read ? file_number(facts->residue_after, FACTOR_DIGITS) : none},
         {"rtc_offset_seconds", facts->offset_known ? formatted("%.6f", facts->rtc_minus_system) : none},
         {"ntp_synchronised", facts->sync_known ? (facts->synchronised ? "true" : "false") : none},
+        {"system_clock_slew_seconds", facts->slew_known ? formatted("%.6f", facts->slew_left) : none},
     };
     std::string text = "{\n";
     bool first = true;

@@ -83,6 +83,9 @@ std::string report_for_people(const status_facts* facts) {
         lines.push_back({"rtc offset", formatted("%+.3f s (the RTC %s the system clock)", facts->rtc_minus_system,
                                                  facts->rtc_minus_system < 0.0 ? "behind" : "ahead of")});
     }
+    if (facts->slew_known && facts->slew_left != 0.0) {
+        lines.push_back({"slew", formatted("%+.3f s of the system clock still to slew", facts->slew_left)});
+    }
     if (facts->sync_known) {
         lines.push_back({"ntp", facts->synchronised ? "synchronised" : "not synchronised"});
         constexpr std::size_t LEAD = sizeof "Warning: " - 1;

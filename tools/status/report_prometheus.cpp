@@ -68,6 +68,10 @@ std::string report_prometheus(const status_facts* facts) {
         gauge(&text, "skewadj_rtc_offset_seconds", "The real-time clock minus the system clock, at a tick.",
               formatted(" %.6f", facts->rtc_minus_system));
     }
+    if (facts->slew_known) {
+        gauge(&text, "skewadj_system_clock_slew_seconds", "The offset the kernel still has to slew the system clock by.",
+              formatted(" %.6f", facts->slew_left));
+    }
     if (facts->drift != nullptr) text += drift_metrics(facts->drift);
     return text;
 }

@@ -10,6 +10,7 @@
 #include "adjtime_drift.h"
 #include "atomic_write.h"
 #include "guided_comparison.h"
+#include "last_run.h"
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
@@ -89,9 +90,11 @@ int main(int argc, char** argv) {
         finish(EXIT_DONE);
     }
 
+    // The last run's line reads no clock: the run that just ended read it.
+    bool last_run = options.format == FORMAT_LAST_RUN;
     status_facts facts = {};
     const char* failure = "";
-    int gathered = gather_status_facts(options.inf_file, options.read_clock, &facts, &failure);
+    int gathered = gather_status_facts(options.inf_file, options.read_clock && !last_run, &facts, &failure);
     if (gathered == FACTS_NO_FILE) {
         tell(describe_unreadable_file(options.inf_file));
         finish(EXIT_NO_FILE);
@@ -105,7 +108,9 @@ int main(int argc, char** argv) {
         machine_finish();
         finish(EXIT_MACHINE);
     }
-    warn_of_hwclock_drift();
+    double slew_left = 0.0;
+    bool slewing = machine_slew_remaining(&slew_left) == MACHINE_OK;
+    if (!last_run) warn_of_hwclock_drift();
     end_machine();
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
                          : options.format == FORMAT_PROMETHEUS ? report_prometheus(&facts)
                          : options.format == FORMAT_HISTORY    ? drift_table(&facts, &drift)
                          : options.format == FORMAT_SVG        ? drift_svg(&facts, &drift)
+                         : last_run                            ? last_run_line(&facts, &drift.history, slewing, slew_left)
                                                                : report_for_people(&facts);
     if (options.output_file != nullptr) {
         if (!write_file_atomically(options.output_file, report)) {

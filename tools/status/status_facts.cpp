@@ -28,6 +28,7 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
     }
     int asked = machine_clock_synchronised(&facts->synchronised);
     facts->sync_known = asked == MACHINE_OK;
+    facts->slew_known = machine_slew_remaining(&facts->slew_left) == MACHINE_OK;
     if (!read_clock) return FACTS_DONE;
 
     std::int16_t outcome = read_rtc_tm(&facts->now);

@@ -21,6 +21,8 @@ struct status_facts {
     double rtc_minus_system;    /* seconds */
     bool sync_known;            /* the machine's kernel said */
     bool synchronised;
+    bool slew_known;            /* the machine's kernel slews the system clock */
+    double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
 };
 

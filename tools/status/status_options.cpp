@@ -11,6 +11,7 @@ constexpr const char* USAGE =
     "Usage: skewadj-status [-f inf_file] [-n] [--json | --prometheus] [--output FILE]\n"
     "       skewadj-status [-f inf_file] [-n] --history | --svg [--output FILE]\n"
     "       skewadj-status [-f inf_file] --compare\n"
+    "       skewadj-status [-f inf_file] --last-run\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -25,6 +26,8 @@ constexpr const char* USAGE =
     "                 to the standard output\n"
     "  --compare      compare the RTC with a reference clock you watch, and print\n"
     "                 the correction by hand to make, as a skewadj command\n"
+    "  --last-run     one line saying what the last run did, reading no clock: for\n"
+    "                 the service to leave in the system's journal\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
@@ -40,10 +43,10 @@ int wrong(const char* format, const char* argument, const char** message) {
 }
 
 /* by format number; the text for people has no option */
-constexpr const char* FORM_OPTIONS[] = {"", "--json", "--prometheus", "--history", "--svg"};
+constexpr const char* FORM_OPTIONS[] = {"", "--json", "--prometheus", "--history", "--svg", "--last-run"};
 
 int form_of(const char* argument) {
-    for (int format = FORMAT_JSON; format <= FORMAT_SVG; ++format) {
+    for (int format = FORMAT_JSON; format <= FORMAT_LAST_RUN; ++format) {
         if (std::strcmp(argument, FORM_OPTIONS[format]) == 0) return format;
     }
     return FORMAT_TEXT;

@@ -6,6 +6,7 @@ constexpr int FORMAT_JSON = 1;
 constexpr int FORMAT_PROMETHEUS = 2;
 constexpr int FORMAT_HISTORY = 3;  /* the journal's corrections as a table */
 constexpr int FORMAT_SVG = 4;      /* the same as a picture */
+constexpr int FORMAT_LAST_RUN = 5; /* one line: what the last run did, for the service's journal */
 
 struct status_options {
     const char* inf_file;

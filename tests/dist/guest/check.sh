@@ -54,6 +54,27 @@ else
   result journal-text FAIL "expected: $warning; the journal: $(tr "$CR" '^' <"$journal" | tr '\n' '|')"
 fi
 
+# The service says what its run did, in one line of the journal, from
+# inside its sandbox (with skewadj-status built): the boot's run stepped both
+# clocks, far beyond a slew.
+if grep -q 'skewadj_prometheus=1' /proc/cmdline; then
+  for _ in 1 2 3 4 5; do
+    grep -q '^skewadj: ' "$journal" && break
+    sleep 1
+    journalctl -b -o cat --no-pager -u skewadj.service >"$journal" 2>&1
+  done
+  said=$(grep '^skewadj: ' "$journal")
+  case $said in
+    "skewadj: stepped the clocks by +100 s; "*" s carried to the next run; the RTC loses 86.4 s a day (-1000.0 ppm).") told=yes ;;
+    *) told=no ;;
+  esac
+  if [ "$told" = yes ] && [ "$(grep -c '^skewadj: ' "$journal")" = 1 ]; then
+    result journal-line PASS "$said"
+  else
+    result journal-line FAIL "the journal: $(tr '\n' '|' <"$journal")"
+  fi
+fi
+
 # The drop-in's report, written from inside the sandbox after the run.
 if grep -q 'skewadj_prometheus=1' /proc/cmdline; then
   metrics=/var/lib/prometheus/node-exporter/skewadj.prom
