@@ -57,6 +57,38 @@ void write_standard_output(const std::string& text) {
     }
 }
 
+// The guided comparison, which holds its own dialogue, and ends the run.
+[[noreturn]] void compare(const status_options* options) {
+    std::string result;
+    // The default file needs no -f in the command given.
+    bool named = std::strcmp(options->inf_file, DEFAULT_INF_FILE) != 0;
+    int compared = guided_comparison(options->inf_file, named, &result);
+    if (compared != EXIT_DONE) {
+        machine_finish();
+        finish(compared);
+    }
+    end_machine();
+    write_standard_output(result);
+    finish(EXIT_DONE);
+}
+
+std::string report_in(int format, const status_facts* facts, const status_drift* drift) {
+    switch (format) {
+        case FORMAT_JSON:
+            return report_json(facts);
+        case FORMAT_PROMETHEUS:
+            return report_prometheus(facts);
+        case FORMAT_HISTORY:
+            return drift_table(facts, drift);
+        case FORMAT_SVG:
+            return drift_svg(facts, drift);
+        case FORMAT_LAST_RUN:
+            return last_run_line(facts, &drift->history, facts->slew_known, facts->slew_left);
+        default:
+            return report_for_people(facts);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,19 +108,7 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
     }
-    if (options.compare) {
-        std::string result;
-        // The default file needs no -f in the command given.
-        bool named = std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0;
-        int compared = guided_comparison(options.inf_file, named, &result);
-        if (compared != EXIT_DONE) {
-            machine_finish();
-            finish(compared);
-        }
-        end_machine();
-        write_standard_output(result);
-        finish(EXIT_DONE);
-    }
+    if (options.compare) compare(&options);
 
     // The last run's line reads no clock: the run that just ended read it.
     bool last_run = options.format == FORMAT_LAST_RUN;
@@ -108,20 +128,13 @@ int main(int argc, char** argv) {
         machine_finish();
         finish(EXIT_MACHINE);
     }
-    double slew_left = 0.0;
-    bool slewing = machine_slew_remaining(&slew_left) == MACHINE_OK;
     if (!last_run) warn_of_hwclock_drift();
     end_machine();
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
     facts.drift = &drift;
 
-    std::string report = options.format == FORMAT_JSON         ? report_json(&facts)
-                         : options.format == FORMAT_PROMETHEUS ? report_prometheus(&facts)
-                         : options.format == FORMAT_HISTORY    ? drift_table(&facts, &drift)
-                         : options.format == FORMAT_SVG        ? drift_svg(&facts, &drift)
-                         : last_run                            ? last_run_line(&facts, &drift.history, slewing, slew_left)
-                                                               : report_for_people(&facts);
+    std::string report = report_in(options.format, &facts, &drift);
     if (options.output_file != nullptr) {
         if (!write_file_atomically(options.output_file, report)) {
             static_cast<void>(std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file));
