@@ -291,7 +291,7 @@ int ntp(const char* setting) {
 
 // Readings 0.1 ms apart: a step of the clock shows as a jump between two,
 // a slew never does.
-int watch(double seconds) {
+int watch_realtime(double seconds) {
     timespec first = {};
     clock_gettime(CLOCK_MONOTONIC, &first);
     timespec last = {};
@@ -346,7 +346,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) return sleep_lateness(argc >= 3 ? std::atoi(argv[2]) : 30);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
-    if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return watch(std::atof(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return watch_realtime(std::atof(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "slew") == 0) return slew(argc >= 3 ? argv[2] : nullptr);
     std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off] | rtcprobe watch SECONDS | rtcprobe slew [cancel]\n");
     return 2;
