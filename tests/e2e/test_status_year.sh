@@ -14,7 +14,7 @@ rows=(
   "200|^blunder: *2027-05-04 [0-9:]* (-[0-9]* s): off by +[456]\.[0-9] s, [0-9]* sigma: left out$"
   "200|^unconfirmed: *2027-07-23 "
   "260|^blunder: *2027-05-04 "
-  "260|^rate change: *from about 2027-0[567]-[0-9]*: -2[234]\.[0-9]* .* before, -1[45]\.[0-9]* +/- 0\.[0-9]* ppm .* since$"
+  "260|^rate change: *from about 2027-0[567]-[0-9]*: gains [12]\.[0-9]* .* (+2[234]\.[0-9]* .* ppm) before, gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm) since$"
   "365|^rate change: *from about 2027-0[567]-"
 )
 for row in "${rows[@]}"; do

@@ -77,13 +77,13 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         history->auto_count = line.runs;
         double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
         long step = line.step;
-        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING) {
+        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
             /* the clock set right: a new line from no error */
             history->entries.clear();
             auto_at_install = line.auto_seconds;
             manual_steps = 0;
-            history->entries.push_back(
-                {line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : ENTRY_SETTING, reading_text(&line), at, step, 0.0});
+            int kind = line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : line.kind == JOURNAL_RATE ? ENTRY_RATE : ENTRY_SETTING;
+            history->entries.push_back({kind, reading_text(&line), at, step, 0.0});
         } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);

@@ -11,6 +11,7 @@ constexpr const char* USAGE =
     "Usage: skewadj-status [-f inf_file] [-n] [--json | --prometheus] [--output FILE]\n"
     "       skewadj-status [-f inf_file] [-n] --history | --svg [--output FILE]\n"
     "       skewadj-status [-f inf_file] --compare\n"
+    "       skewadj-status [-f inf_file] --apply-rate\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -25,6 +26,10 @@ constexpr const char* USAGE =
     "                 to the standard output\n"
     "  --compare      compare the RTC with a reference clock you watch, and print\n"
     "                 the correction by hand to make, as a skewadj command\n"
+    "  --apply-rate   once a change of the clock's rate is confirmed, write the\n"
+    "                 rate fitted since it as the file's factor and begin a new\n"
+    "                 calibration period, as skewadj -r does; the only change\n"
+    "                 this program makes to the file\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
@@ -49,9 +54,10 @@ int form_of(const char* argument) {
     return FORMAT_TEXT;
 }
 
-// The guided comparison reads the clock and answers on the standard output.
-bool compare_with_others(const status_options* options, bool format_chosen) {
-    return options->compare && (format_chosen || options->output_file != nullptr || !options->read_clock);
+// The guided comparison reads the clock and answers on the standard output;
+// so does the new rate, which writes the file instead of a report.
+bool alone_with_others(bool alone, const status_options* options, bool format_chosen) {
+    return alone && (format_chosen || options->output_file != nullptr || !options->read_clock);
 }
 
 }  // namespace
@@ -59,7 +65,7 @@ bool compare_with_others(const status_options* options, bool format_chosen) {
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -74,6 +80,8 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->output_file = argv[++index];
         } else if (std::strcmp(argument, "--compare") == 0) {
             options->compare = true;
+        } else if (std::strcmp(argument, "--apply-rate") == 0) {
+            options->apply_rate = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
         } else if (form_of(argument) != FORMAT_TEXT) {
@@ -90,8 +98,11 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
     }
-    if (compare_with_others(options, format_chosen)) {
+    if (alone_with_others(options->compare, options, format_chosen)) {
         return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
+    }
+    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
+        return wrong("Option --apply-rate excludes every other option but -f.\n", "", message);
     }
     return OPTIONS_RUN;
 }
