@@ -92,8 +92,31 @@ int verdict_on_rate(const drift_fit* fit, double scatter) {
     return factor_beyond_drift(fit->rate) ? RATE_BEYOND : RATE_APPLIES;
 }
 
+// The RTC's error at the moment: the fitted uncorrected error there less
+// every step made, which the journal's last line holds. When the newest
+// reading is left out unconfirmed, the clock was still set right by it, as
+// a change of rate would have it, or set wrong, as a blunder would: the
+// error is then put between the two, its interval wide enough for both.
+void estimate_error_now(const drift_fit* fit, const history_entry* last, double at, double* error, double* sigma) {
+    double days = days_of(fit, at);
+    *error = fit_value(fit, days) - last->uncorrected;
+    *sigma = fit_sigma(fit, days);
+    const fit_point& newest = fit->points.back();
+    if (newest.verdict != POINT_UNCONFIRMED) return;
+    double drifted = fit->rate_sigma * (at - newest.entry->at);
+    double noise = fit->noise_sigma * fit->birge_ratio;
+    double set_right = *error + newest.residual;
+    double widest = std::max(*sigma, std::sqrt(noise * noise + drifted * drifted));
+    double half = (*error - set_right) / 2.0;
+    *error = set_right + half;
+    *sigma = std::sqrt(widest * widest + half * half);
+}
+
 std::string signed_seconds(double seconds, double sigma) {
-    return formatted("%+.2f +/- %.2f s (the RTC %s)", seconds, sigma, seconds < 0.0 ? "behind" : "ahead");
+    /* as shown: no -0.00 */
+    double shown = std::round(seconds * 100.0) / 100.0;
+    if (shown == 0.0) shown = 0.0;
+    return formatted("%+.2f +/- %.2f s (the RTC %s)", shown, sigma, shown < 0.0 ? "behind" : "ahead");
 }
 
 }  // namespace
@@ -107,12 +130,9 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         status_figures figures = {};
         derive_status_figures(facts, &figures);
         drift->agrees = fit_agrees_with_factor(&fit, facts->record.adj_factor, figures.calibration_seconds);
-        /* every step since the history began is in its last line's error */
         const history_entry& last = drift->history.entries.back();
         drift->now_at = facts->clock_read ? epoch_seconds(&facts->now, facts->rtc_local) : last.at;
-        double days = days_of(&fit, drift->now_at);
-        drift->now_error = fit_value(&fit, days) - last.uncorrected;
-        drift->now_sigma = fit_sigma(&fit, days);
+        estimate_error_now(&fit, &last, drift->now_at, &drift->now_error, &drift->now_sigma);
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
     }

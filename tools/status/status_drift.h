@@ -25,8 +25,8 @@ struct status_drift {
     bool agrees;  /* the fit and the file's factor, with FIT_DONE */
     // With FIT_DONE: the RTC's error estimated now (at the RTC's reading,
     // or at the journal's last line when the clock was not read) from the
-    // fitted drift less every step made since the history began, its
-    // 1-sigma, and the readings' spread about the fit.
+    // fitted drift and every step made; its 1-sigma, and the readings'
+    // spread about the fit.
     double now_at;       /* seconds since 1970 */
     double now_error;    /* seconds, the RTC ahead positive */
     double now_sigma;
