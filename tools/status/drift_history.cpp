@@ -16,6 +16,11 @@ std::string reading_text(const journal_line* line) {
                      time.tm_min, time.tm_sec);
 }
 
+// The entry of a line that begins the history again.
+int start_kind(journal_kind kind) {
+    return kind == JOURNAL_INSTALL ? ENTRY_INSTALL : kind == JOURNAL_RATE ? ENTRY_RATE : ENTRY_SETTING;
+}
+
 }  // namespace
 
 std::string journal_path(const char* inf_file) {
@@ -82,8 +87,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             history->entries.clear();
             auto_at_install = line.auto_seconds;
             manual_steps = 0;
-            int kind = line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : line.kind == JOURNAL_RATE ? ENTRY_RATE : ENTRY_SETTING;
-            history->entries.push_back({kind, reading_text(&line), at, step, 0.0});
+            history->entries.push_back({start_kind(line.kind), reading_text(&line), at, step, 0.0});
         } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);

@@ -113,9 +113,8 @@ void estimate_error_now(const drift_fit* fit, const history_entry* last, double 
 }
 
 std::string signed_seconds(double seconds, double sigma) {
-    /* as shown: no -0.00 */
-    double shown = std::round(seconds * 100.0) / 100.0;
-    if (shown == 0.0) shown = 0.0;
+    /* as shown, and + 0.0 turns -0.00 into +0.00 */
+    double shown = std::round(seconds * 100.0) / 100.0 + 0.0;
     return formatted("%+.2f +/- %.2f s (the RTC %s)", shown, sigma, shown < 0.0 ? "behind" : "ahead");
 }
 
@@ -242,6 +241,17 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
     return lines;
 }
 
+namespace {
+
+std::string plot_title(const drift_fit* fit) {
+    return formatted("The RTC's uncorrected error, ahead +: it %s %.3f s a day. o by hand, X blunder, ? unconfirmed, "
+                     ". automatic, - fit%s\n",
+                     fit->rate < 0.0 ? "loses" : "gains", std::fabs(fit->rate) * SECONDS_PER_DAY,
+                     fit->rate_change ? ", | rate change" : "");
+}
+
+}  // namespace
+
 std::string drift_plot(const status_facts* facts, const status_drift* drift, int columns, int rows) {
     const drift_fit& fit = drift->fit;
     if (fit.status != FIT_DONE || columns < 2 || rows < 2) return "";
@@ -283,10 +293,7 @@ std::string drift_plot(const status_facts* facts, const status_drift* drift, int
     std::string top = formatted("%+.0f s", high);
     std::string bottom = formatted("%+.0f s", low);
     std::size_t margin = std::max(top.size(), bottom.size());
-    std::string text = formatted("The RTC's uncorrected error, ahead +: it %s %.3f s a day. o by hand, X blunder, ? "
-                                 "unconfirmed, . automatic, - fit%s\n",
-                                 fit.rate < 0.0 ? "loses" : "gains", std::fabs(fit.rate) * SECONDS_PER_DAY,
-                                 fit.rate_change ? ", | rate change" : "");
+    std::string text = plot_title(&fit);
     for (int row = 0; row < rows; ++row) {
         std::string label = row == 0 ? top : row == rows - 1 ? bottom : "";
         text += std::string(margin - label.size(), ' ') + label + " |" + grid[static_cast<std::size_t>(row)] + "\n";
