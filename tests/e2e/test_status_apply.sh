@@ -162,6 +162,18 @@ head -n -1 skewadj.jnl >cut && mv cut skewadj.jnl
 inf >skewadj.inf
 tail -1 skewadj.jnl | grep -q '^intent ' || fail "no intent pending: $(tail -1 skewadj.jnl)"
 "$SKEWADJ_SIM" advance pc 10s
+# An intent that cannot be settled (no boot known, as on DOS): exit 6 as a
+# run would end, nothing changed.
+cp skewadj.jnl pending.jnl
+sed -i 's/ sim-boot-[0-9]* [0-9]* auto/ - - auto/' skewadj.jnl
+cp skewadj.jnl unknown.jnl
+rc=0
+"$STATUS" --apply-rate >out 2>err || rc=$?
+[ "$rc" -eq 6 ] && [ ! -s out ] &&
+  [ "$(cat err)" = "A run cut off may or may not have moved the clocks by -2 s: run skewadj -r, then correct the clock by hand if it is off." ] ||
+  fail "an unknown step: exit $rc $(cat out err)"
+inf | cmp -s - skewadj.inf && cmp -s skewadj.jnl unknown.jnl || fail "an unknown step changed the files"
+mv pending.jnl skewadj.jnl
 rc=0
 "$STATUS" --apply-rate >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ "$(cat err)" = "The step of -2 s by a run cut off is now recorded." ] || fail "apply: exit $rc $(cat err)"

@@ -150,7 +150,7 @@ if command -v rsvg-convert >/dev/null; then
 else
   missing svg librsvg2-bin
 fi
-for words in 'blunder 2027-05-04' 'rate change, about 2027-0[67]-[0-9]*: gains 1\.9[0-9], then gains 1\.[23][0-9] s a day' 'Jan 2028' \
+for words in 'blunder 2027-05-04' 'rate change, about 2027-0[67]-[0-9]*: gains 1\.9[0-9], then 1\.[23][0-9] s a day' 'Jan 2028' \
   'uncorrected error, seconds' "How far off the real-time clock was and is, after skewadj's steps" "the clock's error, seconds" \
   'now 2028-01-04: [-+][0-9.]* +/- [0-9.]* s' 'the RTC gains 1\.[23][0-9]* +/- '; do
   grep -q "$words" history.svg || fail "the picture lacks '$words'"

@@ -257,16 +257,21 @@ std::string rate_change(const picture* view) {
     const drift_fit* fit = view->fit;
     double across = x_of(&view->axis, fit->change_at);
     const char* dashed = "stroke=\"#9467bd\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
+    /* the word for the rate since only when it is not the rate before's */
+    bool turned = (fit->earlier_rate < 0.0) != (fit->rate < 0.0);
+    std::string words = formatted("rate change, about %s: %s %.2f, then %s%.2f s a day",
+                                  reading_text(fit->change_at, view->local).substr(0, 10).c_str(),
+                                  fit->earlier_rate < 0.0 ? "loses" : "gains",
+                                  std::fabs(fit->earlier_rate) * SECONDS_PER_DAY,
+                                  turned ? (fit->rate < 0.0 ? "loses " : "gains ") : "",
+                                  std::fabs(fit->rate) * SECONDS_PER_DAY);
+    /* beside the line, moved left as far as the words need to stay inside */
+    double width = 6.6 * static_cast<double>(words.size());
+    double start = std::max(LEFT + 6, std::min(across + 6, LEFT + PLOT_WIDTH - 6 - width));
     return line_at(across, view->clock.top, across, view->clock.top + view->clock.height, dashed) +
            line_at(across, view->upper.top, across, view->upper.top + view->upper.height, dashed) +
            line_at(across, view->lower.top, across, view->lower.top + view->lower.height, dashed) +
-           text_at(across > LEFT + PLOT_WIDTH / 2 ? across - 6 : across + 6, view->upper.top + 16,
-                   across > LEFT + PLOT_WIDTH / 2 ? "end" : "start",
-                   formatted("rate change, about %s: %s %.2f, then %s %.2f s a day",
-                             reading_text(fit->change_at, view->local).substr(0, 10).c_str(),
-                             fit->earlier_rate < 0.0 ? "loses" : "gains", std::fabs(fit->earlier_rate) * SECONDS_PER_DAY,
-                             fit->rate < 0.0 ? "loses" : "gains", std::fabs(fit->rate) * SECONDS_PER_DAY),
-                   "font-size=\"12\" fill=\"#9467bd\"");
+           text_at(start, view->upper.top + 16, "start", words, "font-size=\"12\" fill=\"#9467bd\"");
 }
 
 // Each reading in both panels; below with its noise, and a verdict named.
