@@ -32,8 +32,9 @@ constexpr const char* USAGE =
     "                 this program makes to the file\n"
     "  -?, --help     print this text\n"
     "\n"
-    "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
-    "4 machine failure, 5 output cannot be written.\n";
+    "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
+    "3 file cannot be opened, 4 machine failure, 5 output cannot be written,\n"
+    "6 a run cut off whose step cannot be told (--apply-rate).\n";
 
 char message_text[512];
 
