@@ -6,7 +6,7 @@
 //   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME OP]
 //
 //   KIND         install, reset, manual, setting, auto, hour, intent, undone,
-//                fold; a reader passes over a kind it does not know
+//                fold, rate; a reader passes over a kind it does not know
 //   DATE TIME    the RTC's reading the operation worked from,
 //                YYYY-MM-DD HH:MM:SS.mmm; for a step the reading at the tick
 //                edge before the clocks moved, .mmm the milliseconds from that
@@ -36,7 +36,9 @@
 // settles one whose fate could not be known. Hour lines and kinds not known
 // leave an intent pending. A fold line stands for the automatic lines folded
 // away when the journal reached its bound: its totals are theirs, its reading
-// the last of them.
+// the last of them. A rate line is written by skewadj-status when it puts a
+// confirmed new rate of drift into the file as its factor: like a reset it
+// begins a new calibration period, at its reading.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,7 @@ enum journal_kind : std::int16_t {
     JOURNAL_INTENT,
     JOURNAL_UNDONE,
     JOURNAL_FOLD,
+    JOURNAL_RATE,
     JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
 };
 

@@ -51,9 +51,9 @@ done
 "$SKEWADJ_SIM" advance pc 2d
 cp pc twin
 "$STATUS" >status.txt
-grep -qx "adjustment factor: *$(line skewadj.inf 1) (-23.148 ppm, -2.000 s a day)" status.txt ||
+grep -qx "adjustment factor: *$(line skewadj.inf 1) (a correction of -23.148 ppm, -2.000 s a day)" status.txt ||
   fail "text factor: $(grep factor status.txt)"
-grep -qx 'drift: *the RTC gains 2.000 s a day' status.txt || fail "text drift: $(grep drift status.txt)"
+grep -qx 'drift: *the RTC gains 2.000 s a day (+23.148 ppm)' status.txt || fail "text drift: $(grep drift status.txt)"
 grep -qx 'correction due: *-4 s, leaving a residue of .* s' status.txt || fail "text due: $(grep due status.txt)"
 grep -qx 'factor basis: *good, 68.6 days: .*' status.txt || fail "text basis: $(grep basis status.txt)"
 grep -q '^ntp\|^rtc offset' status.txt && fail "host lines on the simulated PC: $(cat status.txt)"

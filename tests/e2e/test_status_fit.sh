@@ -55,15 +55,15 @@ json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p"
 # --- the year, told at each correction from the blunder on ------------------
 # last day | lines expected in the report
 rows=(
-  "60|^drift fit: *-2[23]\.[0-9]* +/- 0\.[0-9]* ppm .*over 4 of 4 readings (the install, 3 corrections by hand); agrees with the factor$"
+  "60|^drift fit: *the RTC gains 1\.9[0-9]* +/- 0\.[0-9]* s a day (+2[23]\.[0-9]* +/- 0\.[0-9]* ppm), over 4 of 4 readings (the install, 3 corrections by hand); agrees with the factor$"
   "120|^unconfirmed: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out; a blunder, or a change"
   "200|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out$"
   "200|^unconfirmed: *2027-07-23 08:00:00 .* off by -1[0-9]\.[0-9] s,"
-  "200|^drift fit: *-2[23]\.[0-9]* .*over 4 of 6 readings (the install, 5 corrections by hand)"
+  "200|^drift fit: *the RTC gains 1\.9[0-9]* .*(+2[23]\.[0-9]* .*over 4 of 6 readings (the install, 5 corrections by hand)"
   "260|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s"
-  "260|^rate change: *from about 2027-0[67]-[0-9]*: -2[23]\.[0-9]* +/- .* before, -1[45]\.[0-9]* +/- 0\.[0-9]* ppm .* since$"
-  "260|^drift fit: *-1[45]\.[0-9]* +/- 0\.[0-9]* ppm .*over 6 of 7 readings (the install, 6 corrections by hand); disagrees with the factor$"
-  "365|^drift fit: *-1[45]\.[0-9]* +/- 0\.0[0-9]* ppm .*over 7 of 8 readings"
+  "260|^rate change: *from about 2027-0[67]-[0-9]*: gains 1\.9[0-9]* +/- .* (+2[23]\.[0-9]* +/- .* ppm) before, gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm) since$"
+  "260|^drift fit: *the RTC gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), over 6 of 7 readings (the install, 6 corrections by hand); disagrees with the factor$"
+  "365|^drift fit: *the RTC gains 1\.[23][0-9]* +/- 0\.0[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.0[0-9]* ppm), over 7 of 8 readings"
   "365|^fit noise: *0\.42 s a correction assumed (a reading to 0\.3 s, whole-second rounding 0\.29 s)$"
   "365|^journal unread: *0 lines$"
 )
@@ -153,7 +153,9 @@ if command -v rsvg-convert >/dev/null; then
 else
   missing svg librsvg2-bin
 fi
-for words in 'blunder 2027-05-04' 'rate change, about 2027-0' 'Jan 2028' 'uncorrected error, seconds'; do
+for words in 'blunder 2027-05-04' 'rate change, about 2027-0[67]-[0-9]*: gains 1\.9[0-9], then 1\.[23][0-9] s a day' 'Jan 2028' \
+  'uncorrected error, seconds' "How far off the real-time clock was and is, after skewadj's steps" "the clock's error, seconds" \
+  'now 2028-01-04: [-+][0-9.]* +/- [0-9.]* s' 'the RTC gains 1\.[23][0-9]* +/- '; do
   grep -q "$words" history.svg || fail "the picture lacks '$words'"
 done
 "$STATUS" -n --svg --output out.svg && cmp -s out.svg history.svg || fail "--svg --output"
@@ -221,7 +223,7 @@ status | grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the s
 awk 'BEGIN { printf "skewadj journal 1\r\ninstall 2020-01-01 08:00:00.000 +0 0 0 0 0 +0\r\n"
              for (i = 1; i <= 3000; i++) printf "manual %s -2 -2.3e-05 0 0 0 +0\r\n", strftime("%Y-%m-%d %H:%M:%S.000", 1577865600 + i * 86400, 1) }' >skewadj.jnl
 status >report.txt || fail "a long journal: exit $?"
-grep -q '^drift fit: *-23\.148 +/- 0\.[0-9]* ppm .*over 200 of 200 readings' report.txt || fail "a long journal: $(grep '^drift' report.txt)"
+grep -q '^drift fit: *the RTC gains 2\.000 +/- 0\.[0-9]* s a day (+23\.148 +/- 0\.[0-9]* ppm), over 200 of 200 readings' report.txt || fail "a long journal: $(grep '^drift' report.txt)"
 cp skewadj.inf 'back\slash.inf'
 cp year.jnl 'back\slash.jnl'
 status -f 'back\slash.inf' --json >slash.json

@@ -97,6 +97,9 @@ TEST(JournalLine, FieldsOfEachKind) {
     ASSERT_TRUE(read_journal_line("setting 2026-12-31 23:59:59.250 +3600 -2.3e-05 0 0 7 -2", &line));
     EXPECT_EQ(line.kind, JOURNAL_SETTING);
     EXPECT_EQ(line.step, 3600);
+    ASSERT_TRUE(read_journal_line("rate 2026-12-31 23:59:59.250 +0 -1.5e-05 0 0 7 -2", &line));
+    EXPECT_EQ(line.kind, JOURNAL_RATE);
+    EXPECT_DOUBLE_EQ(line.factor, -1.5e-05);
     ASSERT_TRUE(read_journal_line("hour 2026-03-29 01:00:00.000 +3600 - - - 1 -2", &line));
     EXPECT_FALSE(line.has_record);
     ASSERT_TRUE(read_journal_line("later-kind anything at all", &line));

@@ -16,6 +16,11 @@ std::string reading_text(const journal_line* line) {
                      time.tm_min, time.tm_sec);
 }
 
+// The entry of a line that begins the history again.
+int start_kind(journal_kind kind) {
+    return kind == JOURNAL_INSTALL ? ENTRY_INSTALL : kind == JOURNAL_RATE ? ENTRY_RATE : ENTRY_SETTING;
+}
+
 }  // namespace
 
 std::string journal_path(const char* inf_file) {
@@ -84,13 +89,12 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         history->auto_count = line.runs;
         double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
         long step = line.step;
-        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING) {
+        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
             /* the clock set right: a new line from no error */
             history->entries.clear();
             auto_at_install = line.auto_seconds;
             manual_steps = 0;
-            history->entries.push_back(
-                {line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : ENTRY_SETTING, reading_text(&line), at, step, 0.0});
+            history->entries.push_back({start_kind(line.kind), reading_text(&line), at, step, 0.0});
         } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);

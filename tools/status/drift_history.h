@@ -17,10 +17,16 @@ constexpr int ENTRY_INSTALL = 3;
 // A setting: a correction by hand that no drift explains, the clock set right
 // again. Like the install it begins the history, a reading of no error.
 constexpr int ENTRY_SETTING = 4;
+// A rate put into the file by skewadj-status: a new period begun just
+// after a correction by hand that confirmed a change, the clock right to
+// that reading; the history begins again there.
+constexpr int ENTRY_RATE = 5;
 
 // An entry that reads the RTC's uncorrected error: a correction by hand, or
 // the clock set right.
-inline bool reads_error(int kind) { return kind == ENTRY_MANUAL || kind == ENTRY_INSTALL || kind == ENTRY_SETTING; }
+inline bool reads_error(int kind) {
+    return kind == ENTRY_MANUAL || kind == ENTRY_INSTALL || kind == ENTRY_SETTING || kind == ENTRY_RATE;
+}
 
 struct history_entry {
     int kind;

@@ -1,6 +1,9 @@
-// The history as a picture: above, the RTC's uncorrected error with every
-// correction and the fitted drift; below, the same less the fitted drift,
-// where a reading's noise, a blunder and the fit's uncertainty band show.
+// The history as a picture. First what an administrator asks: how far off
+// the clock was and is after skewadj's steps, the fitted drift less every
+// step made, with the readings and the error now. Behind it, as context,
+// the RTC's uncorrected error with every correction and the fitted drift;
+// last, the same less the fitted drift, where a reading's noise, a blunder
+// and the fit's uncertainty band show.
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -11,13 +14,15 @@
 namespace {
 
 constexpr double WIDTH = 960.0;
-constexpr double HEIGHT = 700.0;
+constexpr double HEIGHT = 1010.0;
 constexpr double LEFT = 90.0;
 constexpr double PLOT_WIDTH = 800.0;
-constexpr double TOP_Y = 70.0;
-constexpr double TOP_H = 300.0;
-constexpr double LOW_Y = 440.0;
-constexpr double LOW_H = 190.0;
+constexpr double CLOCK_Y = 95.0;
+constexpr double CLOCK_H = 290.0;
+constexpr double TOP_Y = 450.0;
+constexpr double TOP_H = 210.0;
+constexpr double LOW_Y = 720.0;
+constexpr double LOW_H = 200.0;
 constexpr int BAND_STEPS = 200;
 constexpr double MIN_RESIDUAL_SCALE = 3.0;  /* seconds, each way */
 constexpr const char* MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -28,6 +33,8 @@ constexpr const char* HAND = "#1f77b4";
 constexpr const char* BLUNDER = "#d62728";
 constexpr const char* UNCONFIRMED = "#ff7f0e";
 constexpr const char* FIT = "#2ca02c";
+constexpr const char* CLOCK = "#222222";
+constexpr const char* NOW = "#9467bd";
 
 struct panel {
     double top;
@@ -150,6 +157,8 @@ struct picture {
     axis_x axis;
     panel upper;
     panel lower;
+    const status_drift* drift;
+    panel clock;
 };
 
 double less_fit(const picture* view, const history_entry& entry) {
@@ -162,7 +171,8 @@ std::string clip(const char* name, const panel* area) {
 }
 
 void set_scales(picture* view) {
-    view->upper = {TOP_Y, TOP_H, HUGE_VAL, -HUGE_VAL};
+    /* with nothing fitted the uncorrected error stands first */
+    view->upper = view->done ? panel{TOP_Y, TOP_H, HUGE_VAL, -HUGE_VAL} : panel{CLOCK_Y, CLOCK_H, HUGE_VAL, -HUGE_VAL};
     view->lower = {LOW_Y, LOW_H, 0.0, 0.0};
     for (const history_entry& entry : *view->entries) {
         view->upper.low = std::min(view->upper.low, entry.uncorrected);
@@ -172,6 +182,24 @@ void set_scales(picture* view) {
         }
     }
     widen(&view->upper);
+    if (view->done) {
+        view->clock = {CLOCK_Y, CLOCK_H, -1.0, 1.0};
+        auto include = [view](double seconds) {
+            view->clock.low = std::min(view->clock.low, seconds);
+            view->clock.high = std::max(view->clock.high, seconds);
+        };
+        double steps = 0.0;
+        for (const history_entry& entry : *view->entries) {
+            double fitted = fit_value(view->fit, day_of(view->fit, entry.at));
+            if (entry.kind != ENTRY_FOLD) include(fitted - steps);
+            include(fitted - entry.uncorrected);
+            if (is_reading(entry)) include(entry.uncorrected - steps);
+            steps = entry.uncorrected;
+        }
+        include(view->drift->now_error - view->drift->now_sigma);
+        include(view->drift->now_error + view->drift->now_sigma);
+        widen(&view->clock);
+    }
     /* the scale of the readings: automatic steps that stray further leave the panel */
     view->lower.high = std::max(view->lower.high * 1.15, MIN_RESIDUAL_SCALE);
     view->lower.low = -view->lower.high;
@@ -229,13 +257,21 @@ std::string rate_change(const picture* view) {
     const drift_fit* fit = view->fit;
     double across = x_of(&view->axis, fit->change_at);
     const char* dashed = "stroke=\"#9467bd\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"";
-    return line_at(across, view->upper.top, across, view->upper.top + view->upper.height, dashed) +
+    /* the word for the rate since only when it is not the rate before's */
+    bool turned = (fit->earlier_rate < 0.0) != (fit->rate < 0.0);
+    std::string words = formatted("rate change, about %s: %s %.2f, then %s%.2f s a day",
+                                  reading_text(fit->change_at, view->local).substr(0, 10).c_str(),
+                                  fit->earlier_rate < 0.0 ? "loses" : "gains",
+                                  std::fabs(fit->earlier_rate) * SECONDS_PER_DAY,
+                                  turned ? (fit->rate < 0.0 ? "loses " : "gains ") : "",
+                                  std::fabs(fit->rate) * SECONDS_PER_DAY);
+    /* beside the line, moved left as far as the words need to stay inside */
+    double width = 6.6 * static_cast<double>(words.size());
+    double start = std::max(LEFT + 6, std::min(across + 6, LEFT + PLOT_WIDTH - 6 - width));
+    return line_at(across, view->clock.top, across, view->clock.top + view->clock.height, dashed) +
+           line_at(across, view->upper.top, across, view->upper.top + view->upper.height, dashed) +
            line_at(across, view->lower.top, across, view->lower.top + view->lower.height, dashed) +
-           text_at(across + 6, view->upper.top + 16, "start",
-                   formatted("rate change, about %s: %+.2f to %+.2f ppm",
-                             reading_text(fit->change_at, view->local).substr(0, 10).c_str(), -fit->earlier_rate * 1e6,
-                             -fit->rate * 1e6),
-                   "font-size=\"12\" fill=\"#9467bd\"");
+           text_at(start, view->upper.top + 16, "start", words, "font-size=\"12\" fill=\"#9467bd\"");
 }
 
 // Each reading in both panels; below with its noise, and a verdict named.
@@ -262,33 +298,111 @@ std::string readings(const picture* view) {
     return text;
 }
 
+// The clock's error as the fit has it, between the entries a straight line
+// but at a change of rate; from step to step the sawtooth the steps cut.
+// The error a reading found is marked where it was read.
+std::string clock_errors(const picture* view) {
+    const drift_fit* fit = view->fit;
+    std::string line = formatted("<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\" points=\"", CLOCK);
+    auto point = [&](double at, double steps) {
+        line += formatted("%.1f,%.1f ", x_of(&view->axis, at),
+                          y_of(&view->clock, fit_value(fit, day_of(fit, at)) - steps));
+    };
+    double steps = 0.0;
+    double before = view->entries->front().at;
+    auto reach = [&](double at) {
+        if (fit->rate_change && fit->change_at > before && fit->change_at < at) point(fit->change_at, steps);
+        point(at, steps);
+        before = at;
+    };
+    for (const history_entry& entry : *view->entries) {
+        /* a folded stretch of steps is known only as its sum: a ramp, the
+           clock's error going straight from its start to its end */
+        if (entry.kind != ENTRY_FOLD) reach(entry.at);
+        steps = entry.uncorrected;
+        point(entry.at, steps);
+        before = entry.at;
+    }
+    if (view->drift->now_at > before) reach(view->drift->now_at);
+    std::string text = line + "\" clip-path=\"url(#clock)\"/>\n";
+    steps = 0.0;
+    std::size_t next_point = 0;
+    for (const history_entry& entry : *view->entries) {
+        if (is_reading(entry) && next_point < fit->points.size()) {
+            text += marker(x_of(&view->axis, entry.at), y_of(&view->clock, entry.uncorrected - steps),
+                           fit->points[next_point].verdict);
+            ++next_point;
+        }
+        steps = entry.uncorrected;
+    }
+    const status_drift* drift = view->drift;
+    double across = x_of(&view->axis, drift->now_at);
+    std::string bar = formatted("stroke=\"%s\" stroke-width=\"2.5\"", NOW);
+    text += line_at(across, y_of(&view->clock, drift->now_error - drift->now_sigma), across,
+                    y_of(&view->clock, drift->now_error + drift->now_sigma), bar.c_str());
+    text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"9\" height=\"9\" fill=\"%s\" transform=\"rotate(45 %.1f %.1f)\"/>\n",
+                      across - 4.5, y_of(&view->clock, drift->now_error) - 4.5, NOW, across,
+                      y_of(&view->clock, drift->now_error));
+    std::string style = formatted("font-size=\"13\" fill=\"%s\"", NOW);
+    text += text_at(across - 10, view->clock.top + 18, "end",
+                    formatted("now %s: %+.2f +/- %.2f s", reading_text(drift->now_at, view->local).substr(0, 10).c_str(),
+                              drift->now_error, drift->now_sigma),
+                    style.c_str());
+    return text;
+}
+
 // The legend, under the title, each entry as wide as its words.
 std::string legend(const picture* view) {
     std::string text;
     constexpr double ROW = 54;
-    constexpr double MARK = ROW - 4;
+    constexpr double ROW_STEP = 17;
+    double row = ROW;
     double across = LEFT;
     auto words = [&](const char* label) {
-        text += text_at(across + 24, ROW, "start", label, SMALL);
+        text += text_at(across + 24, row, "start", label, SMALL);
         across += 24 + 6.2 * static_cast<double>(std::string(label).size()) + 14;
     };
-    text += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", across + 9, MARK, HAND);
+    /* an entry that would pass the plot's right edge begins a second row */
+    auto room = [&](const char* label) {
+        if (across + 24 + 6.2 * static_cast<double>(std::string(label).size()) > LEFT + PLOT_WIDTH) {
+            across = LEFT;
+            row += ROW_STEP;
+        }
+        return row - 4;
+    };
+    double mark = 0.0;
+    if (view->done) {
+        mark = room("the clock's error");
+        text += line_at(across, mark, across + 18, mark, "stroke=\"#222222\" stroke-width=\"2\"");
+        words("the clock's error");
+        mark = room("now, 1 sigma");
+        text += line_at(across + 9, mark - 7, across + 9, mark + 7, "stroke=\"#9467bd\" stroke-width=\"2.5\"");
+        words("now, 1 sigma");
+    }
+    mark = room("install, by hand (bar: noise)");
+    text += formatted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"5\" fill=\"%s\"/>\n", across + 9, mark, HAND);
     words("install, by hand (bar: noise)");
-    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#999999\" stroke-width=\"2\"");
     bool folded = std::any_of(view->entries->begin(), view->entries->end(),
                               [](const history_entry& entry) { return entry.kind == ENTRY_FOLD; });
-    words(folded ? "automatic steps (folded: a ramp)" : "automatic steps");
-    text += line_at(across, MARK, across + 18, MARK, "stroke=\"#2ca02c\" stroke-width=\"2\"");
+    const char* steps = folded ? "automatic steps (folded: a ramp)" : "automatic steps";
+    mark = room(steps);
+    text += line_at(across, mark, across + 18, mark, "stroke=\"#999999\" stroke-width=\"2\"");
+    words(steps);
+    mark = room("fitted drift");
+    text += line_at(across, mark, across + 18, mark, "stroke=\"#2ca02c\" stroke-width=\"2\"");
     words("fitted drift");
+    mark = room("1-sigma band");
     text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"#2ca02c\" fill-opacity=\"0.25\"/>\n",
-                      across, MARK - 4);
+                      across, mark - 4);
     words("1-sigma band");
     if (view->fit->blunders > 0) {
-        text += marker(across + 9, MARK, POINT_BLUNDER);
+        mark = room("blunder, left out");
+        text += marker(across + 9, mark, POINT_BLUNDER);
         words("blunder, left out");
     }
     if (view->fit->unconfirmed) {
-        text += marker(across + 9, MARK, POINT_UNCONFIRMED);
+        mark = room("unconfirmed");
+        text += marker(across + 9, mark, POINT_UNCONFIRMED);
         words("unconfirmed");
     }
     return text;
@@ -299,7 +413,7 @@ std::string too_few(const picture* view) {
     for (const history_entry& entry : *view->entries) {
         if (is_reading(entry)) text += marker(x_of(&view->axis, entry.at), y_of(&view->upper, entry.uncorrected), POINT_USED);
     }
-    return text + text_at(WIDTH / 2, LOW_Y + LOW_H / 2, "middle",
+    return text + text_at(WIDTH / 2, CLOCK_Y + CLOCK_H + 60, "middle",
                           "Too few corrections by hand to fit a drift: two are needed.", SMALL);
 }
 
@@ -312,13 +426,17 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
                                 "%.0f %.0f\" font-family=\"sans-serif\">\n<rect width=\"%.0f\" height=\"%.0f\" "
                                 "fill=\"white\"/>\n",
                                 WIDTH, HEIGHT, WIDTH, HEIGHT, WIDTH, HEIGHT);
-    svg += text_at(WIDTH / 2, 30, "middle", "The real-time clock's uncorrected error, from skewadj's journal",
+    bool done = fit.status == FIT_DONE;
+    svg += text_at(WIDTH / 2, 30, "middle",
+                   done ? "How far off the real-time clock was and is, after skewadj's steps"
+                        : "The real-time clock's uncorrected error, from skewadj's journal",
                    "font-size=\"18\" fill=\"#222222\"");
     if (entries.empty()) {
         svg += text_at(WIDTH / 2, HEIGHT / 2, "middle", "No corrections in the journal yet.", SMALL);
         return svg + "</svg>\n";
     }
-    picture view = {&fit, &entries, fit.status == FIT_DONE, facts->rtc_local, {entries.front().at, entries.back().at}, {}, {}};
+    double last = done ? std::max(entries.back().at, drift->now_at) : entries.back().at;
+    picture view = {&fit, &entries, done, facts->rtc_local, {entries.front().at, last}, {}, {}, drift, {}};
     if (view.axis.last - view.axis.first < SECONDS_PER_DAY) view.axis.last = view.axis.first + SECONDS_PER_DAY;
     set_scales(&view);
     svg += frame(&view.upper, &view.axis, view.local, "uncorrected error, seconds (ahead +)");
@@ -326,6 +444,11 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     svg += upper_steps(&view);
     if (!view.done) return svg + too_few(&view) + legend(&view) + "</svg>\n";
 
+    svg += frame(&view.clock, &view.axis, view.local, "the clock's error, seconds (ahead +)");
+    svg += clip("clock", &view.clock);
+    svg += clock_errors(&view);
+    svg += text_at(LEFT + 8, view.upper.top - 8, "start",
+                   "Behind it: the drift skewadj corrects, the error had the clock never been stepped", SMALL);
     svg += frame(&view.lower, &view.axis, view.local, "less the fitted drift, seconds");
     svg += clip("lower", &view.lower);
     svg += fitted_line(&view);
@@ -334,9 +457,10 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     svg += readings(&view);
     svg += legend(&view);
     svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 22, "end",
-                   formatted("fitted over %d of %zu readings (the install and by hand): %+.3f +/- %.3f ppm; reading "
+                   formatted("fitted over %d of %zu readings (the install and by hand): the RTC %s; reading "
                              "noise %.2f s",
-                             fit.used, fit.points.size(), -fit.rate * 1e6, fit.rate_sigma * 1e6, fit.noise_sigma),
+                             fit.used, fit.points.size(), clock_rate_text(fit.rate, fit.rate_sigma).c_str(),
+                             fit.noise_sigma),
                    SMALL);
     return svg + "</svg>\n";
 }

@@ -25,8 +25,10 @@ struct line {
 std::string drift_text(const status_figures* figures) {
     double per_day = figures->factor_seconds_per_day;
     if (per_day == 0.0) return "none learned";
-    // A negative factor moves the clock back: the RTC runs fast.
-    return formatted("the RTC %s %.3f s a day", per_day < 0.0 ? "gains" : "loses", std::fabs(per_day));
+    // A negative factor moves the clock back: the RTC runs fast, and its
+    // own rate is the factor's opposite.
+    return formatted("the RTC %s %.3f s a day (%+.3f ppm)", per_day < 0.0 ? "gains" : "loses", std::fabs(per_day),
+                     -figures->factor_ppm);
 }
 
 std::string basis_text(const status_facts* facts, const status_figures* figures) {
@@ -51,7 +53,7 @@ std::string report_for_people(const status_facts* facts) {
     std::vector<line> lines;
     lines.push_back({"file", facts->inf_file});
     lines.push_back({"timescale", facts->rtc_local ? "local time" : "UTC"});
-    lines.push_back({"adjustment factor", formatted("%s (%+.3f ppm, %+.3f s a day)",
+    lines.push_back({"adjustment factor", formatted("%s (a correction of %+.3f ppm, %+.3f s a day)",
                                                     file_number(record.adj_factor, FACTOR_DIGITS).c_str(),
                                                     figures.factor_ppm, figures.factor_seconds_per_day)});
     lines.push_back({"drift", drift_text(&figures)});

@@ -1,13 +1,14 @@
 // skewadj-status: what skewadj has learned about the real-time clock, read
 // from its information file, and the correction an automatic run would make
 // now. It only reads: the file through a read-only open, the clock through
-// reading requests.
+// reading requests; only --apply-rate, asked for by name, writes the file.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "adjtime_drift.h"
+#include "apply_rate.h"
 #include "atomic_write.h"
 #include "guided_comparison.h"
 #include "last_run.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
     }
+    if (options.apply_rate) apply_fitted_rate(options.inf_file);
     if (options.compare) compare(&options);
 
     // The last run's line reads no clock: the run that just ended read it.

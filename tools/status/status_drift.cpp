@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
+#include "infofile/default_inf_file.h"
 #include "report_text.h"
+#include "shell_word.h"
 
 namespace {
 
@@ -15,10 +18,7 @@ const char* verdict_name(int verdict) {
 /* in the factor's sense: seconds of correction per second, negative when the RTC gains */
 double correction_ratio(double rate) { return -rate; }
 
-std::string ppm_text(double rate, double sigma) {
-    return formatted("%+.3f +/- %.3f ppm (%+.3f +/- %.3f s a day)", correction_ratio(rate) * 1e6, sigma * 1e6,
-                     correction_ratio(rate) * SECONDS_PER_DAY, sigma * SECONDS_PER_DAY);
-}
+std::string ppm_text(double rate, double sigma) { return clock_rate_text(rate, sigma); }
 
 std::string point_text(const fit_point* point) {
     return formatted("%s (%+ld s): off by %+.1f s, %.0f sigma", point->entry->when.c_str(), point->entry->step,
@@ -73,12 +73,58 @@ key_value unread_line(const status_drift* drift) {
 }
 
 const char* entry_name(int kind) {
-    return kind == ENTRY_MANUAL ? "hand" : kind == ENTRY_SETTING ? "setting" : "install";
+    return kind == ENTRY_MANUAL ? "hand" : kind == ENTRY_SETTING ? "setting" : kind == ENTRY_RATE ? "rate" : "install";
 }
 
-// Where the history begins: the last install, or a setting after it.
+// Where the history begins: the last install, or a setting or a rate put
+// into the file after it.
 const char* start_name(const drift_history* history) {
-    return !history->entries.empty() && history->entries.front().kind == ENTRY_SETTING ? "setting" : "install";
+    if (history->entries.empty()) return "install";
+    int kind = history->entries.front().kind;
+    return kind == ENTRY_SETTING ? "setting" : kind == ENTRY_RATE ? "new rate" : "install";
+}
+
+// The readings' spread about the fit, in seconds, over the freedom the
+// fit leaves them.
+double scatter_of(const drift_fit* fit) {
+    double squares = 0.0;
+    for (const fit_point& point : fit->points) {
+        if (point.verdict == POINT_USED) squares += point.residual * point.residual;
+    }
+    int freedom = fit->used - fit->model.count;
+    return std::sqrt(squares / std::max(freedom > 0 ? freedom : fit->used, 1));
+}
+
+int verdict_on_rate(const drift_fit* fit, double scatter) {
+    if (fit->status != FIT_DONE || !fit->rate_change || fit->unconfirmed) return RATE_NO_CHANGE;
+    if (scatter > MOST_SCATTER * fit->noise_sigma) return RATE_SCATTERS;
+    return factor_beyond_drift(fit->rate) ? RATE_BEYOND : RATE_APPLIES;
+}
+
+// The RTC's error at the moment: the fitted uncorrected error there less
+// every step made, which the journal's last line holds. When the newest
+// reading is left out unconfirmed, the clock was still set right by it, as
+// a change of rate would have it, or set wrong, as a blunder would: the
+// error is then put between the two, its interval wide enough for both.
+void estimate_error_now(const drift_fit* fit, const history_entry* last, double at, double* error, double* sigma) {
+    double days = days_of(fit, at);
+    *error = fit_value(fit, days) - last->uncorrected;
+    *sigma = fit_sigma(fit, days);
+    const fit_point& newest = fit->points.back();
+    if (newest.verdict != POINT_UNCONFIRMED) return;
+    double drifted = fit->rate_sigma * (at - newest.entry->at);
+    double noise = fit->noise_sigma * fit->birge_ratio;
+    double set_right = *error + newest.residual;
+    double widest = std::max(*sigma, std::sqrt(noise * noise + drifted * drifted));
+    double half = (*error - set_right) / 2.0;
+    *error = set_right + half;
+    *sigma = std::sqrt(widest * widest + half * half);
+}
+
+std::string signed_seconds(double seconds, double sigma) {
+    /* as shown, and + 0.0 turns -0.00 into +0.00 */
+    double shown = std::round(seconds * 100.0) / 100.0 + 0.0;
+    return formatted("%+.2f +/- %.2f s (the RTC %s)", shown, sigma, shown < 0.0 ? "behind" : "ahead");
 }
 
 }  // namespace
@@ -87,11 +133,50 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
     *drift = {};
     drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
     fit_drift(&drift->history, &drift->fit);
-    if (drift->fit.status == FIT_DONE) {
+    const drift_fit& fit = drift->fit;
+    if (fit.status == FIT_DONE) {
         status_figures figures = {};
         derive_status_figures(facts, &figures);
-        drift->agrees = fit_agrees_with_factor(&drift->fit, facts->record.adj_factor, figures.calibration_seconds);
+        drift->agrees = fit_agrees_with_factor(&fit, facts->record.adj_factor, figures.calibration_seconds);
+        const history_entry& last = drift->history.entries.back();
+        drift->now_at = facts->clock_read ? epoch_seconds(&facts->now, facts->rtc_local) : last.at;
+        estimate_error_now(&fit, &last, drift->now_at, &drift->now_error, &drift->now_sigma);
+        drift->scatter = scatter_of(&fit);
+        drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
     }
+    drift->rate_verdict = verdict_on_rate(&fit, drift->scatter);
+}
+
+std::string clock_rate_text(double rate, double sigma) {
+    return formatted("%s %.3f +/- %.3f s a day (%+.3f +/- %.3f ppm)", rate < 0.0 ? "loses" : "gains",
+                     std::fabs(rate) * SECONDS_PER_DAY, sigma * SECONDS_PER_DAY, rate * 1e6, sigma * 1e6);
+}
+
+std::string rate_refusal(const status_drift* drift) {
+    const drift_fit& fit = drift->fit;
+    switch (drift->rate_verdict) {
+        case RATE_APPLIES:
+            return "";
+        case RATE_SCATTERS:
+            return formatted("The readings scatter %.2f s about the fit, more than twice their stated noise of %.2f s: "
+                             "the factor is kept.\n",
+                             drift->scatter, fit.noise_sigma);
+        case RATE_BEYOND:
+            return formatted("The fitted rate, %+.3f ppm, is beyond 200 ppm, more than any PC clock drifts: the factor "
+                             "is kept.\n",
+                             fit.rate * 1e6);
+        default:
+            break;
+    }
+    if (fit.status == FIT_DONE && fit.unconfirmed) {
+        return "No change of rate is confirmed: the newest correction by hand may be a blunder or the start of one, "
+               "which the next tells; the factor is kept.\n";
+    }
+    return "No change of rate is confirmed: the factor is kept.\n";
+}
+
+std::string apply_rate_command(const char* inf_file, bool named) {
+    return std::string("skewadj-status") + (named ? " -f " + shell_word(inf_file) : "") + " --apply-rate";
 }
 
 std::string reading_text(double seconds, bool local) {
@@ -127,7 +212,7 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
     std::string start = fit.points.size() > static_cast<std::size_t>(fit.by_hand)
                             ? formatted("the %s, ", start_name(&drift->history))
                             : "";
-    lines.emplace_back("drift fit", formatted("%s, over %d of %zu readings (%s%d corrections by hand); %s the factor",
+    lines.emplace_back("drift fit", formatted("the RTC %s, over %d of %zu readings (%s%d corrections by hand); %s the factor",
                                               ppm_text(fit.rate, fit.rate_sigma).c_str(), fit.used, fit.points.size(),
                                               start.c_str(),
                                               fit.by_hand,
@@ -138,11 +223,22 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         noise += formatted("; the corrections scatter %.1f times that, and the uncertainty with them", fit.birge_ratio);
     }
     lines.emplace_back("fit noise", noise);
+    std::string now = facts->clock_read ? "" : " at " + reading_text(drift->now_at, facts->rtc_local);
+    lines.emplace_back("rtc error now",
+                       formatted("%s%s; %d readings over %.1f days, scatter %.2f s",
+                                 signed_seconds(drift->now_error, drift->now_sigma).c_str(), now.c_str(), fit.used,
+                                 drift->span / SECONDS_PER_DAY, drift->scatter));
     if (fit.rate_change) {
         lines.emplace_back("rate change", formatted("from about %s: %s before, %s since",
                                                     reading_text(fit.change_at, facts->rtc_local).substr(0, 10).c_str(),
                                                     ppm_text(fit.earlier_rate, fit.earlier_rate_sigma).c_str(),
                                                     ppm_text(fit.rate, fit.rate_sigma).c_str()));
+    }
+    if (drift->rate_verdict == RATE_APPLIES) {
+        bool named = std::strcmp(facts->inf_file, DEFAULT_INF_FILE) != 0;
+        lines.emplace_back("new rate", formatted("confirmed: %s makes the rate since the change the factor and "
+                                                 "begins a new calibration period",
+                                                 apply_rate_command(facts->inf_file, named).c_str()));
     }
     for (const fit_point& point : fit.points) {
         if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");
@@ -155,6 +251,17 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
     lines.push_back(unread_line(drift));
     return lines;
 }
+
+namespace {
+
+std::string plot_title(const drift_fit* fit) {
+    return formatted("The RTC's uncorrected error, ahead +: it %s %.3f s a day. o by hand, X blunder, ? unconfirmed, "
+                     ". automatic, - fit%s\n",
+                     fit->rate < 0.0 ? "loses" : "gains", std::fabs(fit->rate) * SECONDS_PER_DAY,
+                     fit->rate_change ? ", | rate change" : "");
+}
+
+}  // namespace
 
 std::string drift_plot(const status_facts* facts, const status_drift* drift, int columns, int rows) {
     const drift_fit& fit = drift->fit;
@@ -197,9 +304,7 @@ std::string drift_plot(const status_facts* facts, const status_drift* drift, int
     std::string top = formatted("%+.0f s", high);
     std::string bottom = formatted("%+.0f s", low);
     std::size_t margin = std::max(top.size(), bottom.size());
-    std::string text = formatted("The RTC's uncorrected error: o by hand, X blunder, ? unconfirmed, . automatic, - "
-                                 "fit%s\n",
-                                 fit.rate_change ? ", | rate change" : "");
+    std::string text = plot_title(&fit);
     for (int row = 0; row < rows; ++row) {
         std::string label = row == 0 ? top : row == rows - 1 ? bottom : "";
         text += std::string(margin - label.size(), ' ') + label + " |" + grid[static_cast<std::size_t>(row)] + "\n";
@@ -259,6 +364,8 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit_uncertainty_ppm", or_null(done, json_number(fit.rate_sigma * 1e6))},
         {"drift_fit_seconds_per_day", or_null(done, json_number(correction_ratio(fit.rate) * SECONDS_PER_DAY))},
         {"drift_fit_uncertainty_seconds_per_day", or_null(done, json_number(fit.rate_sigma * SECONDS_PER_DAY))},
+        {"drift_fit_direction", or_null(done, fit.rate < 0.0 ? "\"loses\"" : "\"gains\"")},
+        {"drift_fit_clock_ppm", or_null(done, json_number(fit.rate * 1e6))},
         {"drift_fit_agrees_with_factor", or_null(done, drift->agrees ? "true" : "false")},
         {"drift_fit_noise_seconds", json_number(fit.noise_sigma)},
         {"drift_fit_scatter_ratio", or_null(done, json_number(fit.birge_ratio))},
@@ -268,6 +375,12 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
         {"blunders", or_null(done, blunders)},
         {"unconfirmed", or_null(done, unconfirmed)},
+        {"rtc_error_now_seconds", or_null(done, json_number(drift->now_error))},
+        {"rtc_error_now_uncertainty_seconds", or_null(done, json_number(drift->now_sigma))},
+        {"rtc_error_now_at", or_null(done, json_quoted(reading_text(drift->now_at, facts->rtc_local)))},
+        {"drift_fit_span_seconds", or_null(done, json_number(drift->span))},
+        {"drift_fit_scatter_seconds", or_null(done, json_number(drift->scatter))},
+        {"rate_can_be_applied", or_null(read, drift->rate_verdict == RATE_APPLIES ? "true" : "false")},
     };
 }
 
@@ -299,6 +412,19 @@ std::string drift_metrics(const status_drift* drift) {
           fit.rate_change ? "1" : "0");
     gauge("skewadj_drift_fit_disagrees", "1 when the fitted drift and the adjustment factor disagree.",
           drift->agrees ? "0" : "1");
+    gauge("skewadj_rtc_error_estimate_seconds",
+          "The real-time clock's error now, from the fitted drift and the steps made: positive, it is ahead.",
+          formatted("%.6f", drift->now_error));
+    gauge("skewadj_rtc_error_estimate_uncertainty_seconds", "The 1-sigma uncertainty of that error.",
+          formatted("%.6f", drift->now_sigma));
+    gauge("skewadj_drift_fit_readings", "The readings of the clock's error the fit uses.", formatted("%d", fit.used));
+    gauge("skewadj_drift_fit_span_seconds", "The time from the first reading fitted to the last.",
+          formatted("%.0f", drift->span));
+    gauge("skewadj_drift_fit_scatter_seconds", "The spread of the readings about the fit.",
+          formatted("%.6f", drift->scatter));
+    gauge("skewadj_drift_fit_rate_applicable",
+          "1 when a change of rate is confirmed and skewadj-status --apply-rate would put it into the file.",
+          drift->rate_verdict == RATE_APPLIES ? "1" : "0");
     return text;
 }
 

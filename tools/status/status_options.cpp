@@ -12,6 +12,7 @@ constexpr const char* USAGE =
     "       skewadj-status [-f inf_file] [-n] --history | --svg [--output FILE]\n"
     "       skewadj-status [-f inf_file] --compare\n"
     "       skewadj-status [-f inf_file] --last-run\n"
+    "       skewadj-status [-f inf_file] --apply-rate\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -28,10 +29,15 @@ constexpr const char* USAGE =
     "                 the correction by hand to make, as a skewadj command\n"
     "  --last-run     one line saying what the last run did, reading no clock: for\n"
     "                 the service to leave in the system's journal\n"
+    "  --apply-rate   once a change of the clock's rate is confirmed, write the\n"
+    "                 rate fitted since it as the file's factor and begin a new\n"
+    "                 calibration period, as skewadj -r does; the only change\n"
+    "                 this program makes to the file\n"
     "  -?, --help     print this text\n"
     "\n"
-    "Exit codes: 0 done, 1 usage error, 2 invalid file, 3 file cannot be opened,\n"
-    "4 machine failure, 5 output cannot be written.\n";
+    "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
+    "3 file cannot be opened, 4 machine failure, 5 output cannot be written,\n"
+    "6 a run cut off whose step cannot be told (--apply-rate).\n";
 
 char message_text[512];
 
@@ -52,9 +58,10 @@ int form_of(const char* argument) {
     return FORMAT_TEXT;
 }
 
-// The guided comparison reads the clock and answers on the standard output.
-bool compare_with_others(const status_options* options, bool format_chosen) {
-    return options->compare && (format_chosen || options->output_file != nullptr || !options->read_clock);
+// The guided comparison reads the clock and answers on the standard output;
+// so does the new rate, which writes the file instead of a report.
+bool alone_with_others(bool alone, const status_options* options, bool format_chosen) {
+    return alone && (format_chosen || options->output_file != nullptr || !options->read_clock);
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ bool compare_with_others(const status_options* options, bool format_chosen) {
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -77,6 +84,8 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->output_file = argv[++index];
         } else if (std::strcmp(argument, "--compare") == 0) {
             options->compare = true;
+        } else if (std::strcmp(argument, "--apply-rate") == 0) {
+            options->apply_rate = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
         } else if (form_of(argument) != FORMAT_TEXT) {
@@ -93,8 +102,11 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
     }
-    if (compare_with_others(options, format_chosen)) {
+    if (alone_with_others(options->compare, options, format_chosen)) {
         return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
+    }
+    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
+        return wrong("Option --apply-rate excludes every other option but -f.\n", "", message);
     }
     return OPTIONS_RUN;
 }

@@ -14,6 +14,7 @@ struct status_options {
     int format;
     const char* output_file;  /* null: the standard output */
     bool compare;             /* --compare: the guided comparison instead of a report */
+    bool apply_rate;          /* --apply-rate: a confirmed new rate into the file instead of a report */
 };
 
 constexpr int OPTIONS_RUN = 0;
