@@ -64,7 +64,7 @@ for row in "${rows[@]}"; do
     fail "$rates: $(grep '^rate change' report.txt)"
   grep -q "^The RTC's uncorrected error, ahead +: it $word 1\.[23][0-9]* s a day\. " report.txt ||
     fail "$rates: plot title $(grep "^The RTC" report.txt)"
-  "$STATUS" -n --history | grep -q "^drift fit: the RTC $word 1\." || fail "$rates: --history"
+  grep -q "^drift fit: the RTC $word 1\." <("$STATUS" -n --history) || fail "$rates: --history"
   "$STATUS" -n --json >fit.json
   [ "$(json_value fit.json drift_fit_direction)" = "$word" ] || fail "$rates: JSON direction $(grep direction fit.json)"
   # The factor's sign in JSON: the correction, opposite to the clock's own.
@@ -72,7 +72,7 @@ for row in "${rows[@]}"; do
   json_value fit.json drift_fit_clock_ppm | grep -q "^${sign/+/}1[45]\." || fail "$rates: JSON drift_fit_clock_ppm"
 done
 inf >skewadj.inf
-"$STATUS" -n | grep -qx 'adjustment factor: *-2.314814800000e-05 (a correction of -23.148 ppm, -2.000 s a day)' ||
+grep -qx 'adjustment factor: *-2.314814800000e-05 (a correction of -23.148 ppm, -2.000 s a day)' <("$STATUS" -n) ||
   fail "the factor line: $("$STATUS" -n | grep '^adjustment')"
 
 # --- how far off the RTC is now ------------------------------------------------
@@ -126,7 +126,7 @@ for row in "${rows[@]}"; do
   "$STATUS" --apply-rate >out 2>err || rc=$?
   [ "$rc" -eq 1 ] && [ ! -s out ] && [ "$(wc -l <err)" -eq 1 ] && grep -qx "$line" err || fail "$args: exit $rc: $(cat out err)"
   cmp -s skewadj.inf before.inf && cmp -s skewadj.jnl before.jnl || fail "$args: a refusal changed the files"
-  "$STATUS" -n | grep -q '^new rate' && fail "$args: the report names the command"
+  grep -q '^new rate' <("$STATUS" -n) && fail "$args: the report names the command"
 done
 rm skewadj.jnl
 rc=0
@@ -152,7 +152,7 @@ grep -qx 'new rate: *confirmed: skewadj-status --apply-rate makes the rate since
   fail "the report names no command: $(cat report.txt)"
 cp skewadj.inf 'my year.inf'
 cp skewadj.jnl 'my year.jnl'
-"$STATUS" -n -f 'my year.inf' | grep -q "^new rate: *confirmed: skewadj-status -f 'my year.inf' --apply-rate makes" ||
+grep -q "^new rate: *confirmed: skewadj-status -f 'my year.inf' --apply-rate makes" <("$STATUS" -n -f 'my year.inf') ||
   fail "the command for a file named: $("$STATUS" -n -f 'my year.inf' | grep '^new rate')"
 clock_ppm=$("$STATUS" -n --json | json_value /dev/stdin drift_fit_clock_ppm)
 "$SKEWADJ" || fail "the automatic run"
@@ -194,7 +194,7 @@ grep -qx "adjustment factor: $factor (the RTC gains 1\.[23][0-9]* s a day, +1[45
   grep -qx "fitted rate: *gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), since about 2027-0[67]-[0-9]*" out &&
   grep -qx "calibration start: $date ${time%.*} (was 2027-01-04 08:00:00); total and residue 0" out || fail "what it told: $(cat out)"
 # The history begins again at the new rate; the command is refused now.
-"$STATUS" -n | grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the new rate, two are needed' ||
+grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the new rate, two are needed' <("$STATUS" -n) ||
   fail "after: $("$STATUS" -n | grep '^drift')"
 rc=0
 "$STATUS" --apply-rate 2>err || rc=$?
