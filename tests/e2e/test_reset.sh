@@ -13,7 +13,7 @@ rc=0
 record ' -3.472222222222e-05' '      0.000000000000' '            0.000000' \
   '04/02/1993, 10:00:01' '04/02/1993, 10:00:01' 'a seventh line' | cmp -s - skewadj.inf ||
   fail "reset: file is $(tr '\r\n' ' |' <skewadj.inf)"
-if "$SKEWADJ_SIM" log pc | grep -q '^1A 0[35]\|^21'; then fail "reset: set a clock"; fi
+if grep -q '^1A 0[35]\|^21' <("$SKEWADJ_SIM" log pc); then fail "reset: set a clock"; fi
 
 # Reset directly after install gives the install's file, with the new time.
 "$SKEWADJ" -f new.inf -i

@@ -41,7 +41,7 @@ for duration in 1d 3.7d 6h 0.6d 40d; do
   applied=$(awk -v a="$(line twin.inf 3)" -v b="$total" 'BEGIN { printf "%d", a - b }')
   [ "$applied" = "$due" ] || fail "$duration: predicted $due s, the run applied $applied s"
   [ "$(line twin.inf 2)" = "$residue" ] || fail "$duration: predicted residue $residue, the run left $(line twin.inf 2)"
-  if [ "$due" != 0 ] && ! "$SKEWADJ_SIM" log twin | grep -q '^1A 03 '; then fail "$duration: no step of $due s"; fi
+  if [ "$due" != 0 ] && ! grep -q '^1A 03 ' <("$SKEWADJ_SIM" log twin); then fail "$duration: no step of $due s"; fi
   mv twin pc
   mv twin.inf skewadj.inf
 done

@@ -168,6 +168,6 @@ for arguments in "--compare --json" "--prometheus --compare" "--compare -n" "--c
   [ "$rc" -eq 1 ] && [ "$(head -n 1 err)" = "Option --compare excludes -n, --json, --prometheus and --output." ] ||
     fail "$arguments: exit $rc $(cat err)"
 done
-"$STATUS" --help | grep -qx '       skewadj-status \[-f inf_file\] --compare' || fail "--help: $("$STATUS" --help)"
+grep -qx '       skewadj-status \[-f inf_file\] --compare' <("$STATUS" --help) || fail "--help: $("$STATUS" --help)"
 
 [ "$failures" -eq 0 ]

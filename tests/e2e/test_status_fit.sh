@@ -165,7 +165,7 @@ rm skewadj.jnl
 status >report.txt
 grep -qx 'drift fit: *no journal, skewadj.jnl: nothing to fit' report.txt || fail "no journal: $(cat report.txt)"
 grep -q '^factor basis' report.txt || fail "no journal: the factor basis is gone"
-status --prometheus | grep -q 'skewadj_drift\|skewadj_corrections\|skewadj_journal' && fail "metrics of a fit without a journal"
+grep -q 'skewadj_drift\|skewadj_corrections\|skewadj_journal' <(status --prometheus) && fail "metrics of a fit without a journal"
 [ "$(status --json | json_value /dev/stdin drift_fit)" = no_journal ] || fail "no journal in JSON"
 [ "$(status --json | json_value /dev/stdin journal_lines_unread)" = null ] || fail "lines unread without a journal"
 grep -q '^journal unread' report.txt && fail "lines unread without a journal: $(cat report.txt)"
@@ -177,7 +177,7 @@ grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, t
 if command -v rsvg-convert >/dev/null; then status --svg | rsvg-convert -o few.png || fail "the picture of too few does not render"; fi
 
 printf 'skewadj journal 2\r\n' >skewadj.jnl
-status | grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' || fail "version 2"
+grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' <(status) || fail "version 2"
 
 # A line out of its form, one holding a NUL and a torn last line are left out
 # and counted in every form of the report, unknown kinds passed over
@@ -190,12 +190,12 @@ journal 365 $HANDS >year.jnl
 status --json >torn.json
 [ "$(json_value torn.json drift_fit_ppm)" = "$ppm" ] || fail "a torn line changed the fit: $(json_value torn.json drift_fit_ppm), not $ppm"
 [ "$(json_value torn.json journal_lines_unread)" = 3 ] || fail "JSON lines unread: $(grep unread torn.json)"
-status --prometheus | grep -qx 'skewadj_journal_lines_unread 3' || fail "metric lines unread: $(status --prometheus | grep unread)"
-status | grep -qx 'journal unread: *3 lines damaged or cut short, left out of the history' || fail "lines unread: $(status)"
-status --history | grep -qx 'journal unread: 3 lines damaged or cut short, left out of the history' ||
+grep -qx 'skewadj_journal_lines_unread 3' <(status --prometheus) || fail "metric lines unread: $(status --prometheus | grep unread)"
+grep -qx 'journal unread: *3 lines damaged or cut short, left out of the history' <(status) || fail "lines unread: $(status)"
+grep -qx 'journal unread: 3 lines damaged or cut short, left out of the history' <(status --history) ||
   fail "history lines unread: $(status --history | head -5)"
 { cat year.jnl; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
-status | grep -qx 'journal unread: *1 line damaged or cut short, left out of the history' || fail "one line unread: $(status)"
+grep -qx 'journal unread: *1 line damaged or cut short, left out of the history' <(status) || fail "one line unread: $(status)"
 awk '/^manual/ && !seen { print "hour " $2 " 01:00:00.000 +3600 - - - " $(NF-1) " " $NF "\r"; seen = 1 } { print }' year.jnl >skewadj.jnl
 [ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "an hour step counted as drift"
 { printf 'skewadj journal 1\r\ninstall 2026-01-05 08:00:00.000 +0 0 0 0 0 +0\r\n'
@@ -210,12 +210,12 @@ awk '/^manual/ && !seen { print "hour " $2 " 01:00:00.000 +3600 - - - " $(NF-1) 
   sed -n '2s/^install \([^ ]* [^ ]*\) +0 /setting \1 +3600 /p' year.jnl
   tail -n +3 year.jnl; } >skewadj.jnl
 [ "$(status --json | json_value /dev/stdin drift_fit_ppm)" = "$ppm" ] || fail "a history before a setting was fitted"
-status | grep -q '^drift fit: .*over 7 of 8 readings (the setting, 7 corrections by hand)' || fail "setting: $(status | grep '^drift')"
+grep -q '^drift fit: .*over 7 of 8 readings (the setting, 7 corrections by hand)' <(status) || fail "setting: $(status | grep '^drift')"
 status --history >history.txt
 [ "$(grep -c '^2027-01-04 08:00:00  setting  *+3600  *+0.00 ' history.txt)" -eq 1 ] && ! grep -q '  install ' history.txt ||
   fail "setting in the history: $(head -3 history.txt)"
 head -4 skewadj.jnl >few.jnl && mv few.jnl skewadj.jnl
-status | grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the setting, two are needed' ||
+grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the setting, two are needed' <(status) ||
   fail "setting, nothing since: $(status | grep '^drift')"
 
 # A journal far longer than one folded at its bound: the newest 200 readings
