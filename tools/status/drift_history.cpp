@@ -1,6 +1,7 @@
 #include "drift_history.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "journal/journal_line.h"
 #include "journal/journal_path.h"
@@ -54,6 +55,10 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines, long* 
 
 }  // namespace
 
+double machine_setting_loss(const char* machine) {
+    return machine != nullptr && std::strncmp(machine, "sim:", 4) == 0 ? 0.001 : 0.0;
+}
+
 int read_drift_history(const std::string& path, bool local, drift_history* history) {
     *history = {};
     history->path = path;
@@ -66,6 +71,11 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     long auto_before = 0;
     long auto_at_install = 0;
     long manual_steps = 0;
+    /* the RTC's settings since the install or setting: automatic steps from
+       the running count of them, those by hand counted here */
+    long runs_at_install = 0;
+    long manual_settings = 0;
+    long runs_before = 0;
     for (std::size_t index = 1; index < lines.size(); ++index) {
         journal_line line = {};
         if (lines[index].size() > JOURNAL_LINE_MAX || !read_journal_line(lines[index].c_str(), &line)) {
@@ -80,22 +90,31 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING) {
             /* the clock set right: a new line from no error */
             history->entries.clear();
+            history->settings_before.clear();
             auto_at_install = line.auto_seconds;
             manual_steps = 0;
+            runs_at_install = line.runs;
+            manual_settings = 0;
             history->entries.push_back(
                 {line.kind == JOURNAL_INSTALL ? ENTRY_INSTALL : ENTRY_SETTING, reading_text(&line), at, step, 0.0});
+            /* what a setting's own step loses is within the reading it starts from */
+            history->settings_before.push_back(0);
         } else if (line.kind == JOURNAL_MANUAL) {
             ++history->manual_count;
             double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);
             history->entries.push_back(
                 {ENTRY_MANUAL, reading_text(&line), at, step, static_cast<double>(-step) - drift_steps});
+            history->settings_before.push_back(runs_before - runs_at_install + manual_settings);
             manual_steps += step;
+            manual_settings += step != 0 ? 1 : 0;
         } else if ((line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) && step != 0) {
             double drift_steps = static_cast<double>(line.auto_seconds - auto_at_install + manual_steps);
             history->entries.push_back({line.kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(&line), at, step,
                                         -drift_steps});
+            history->settings_before.push_back(runs_before - runs_at_install + manual_settings);
         }
         auto_before = line.auto_seconds;
+        runs_before = line.runs;
     }
     return HISTORY_READ;
 }

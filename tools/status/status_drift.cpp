@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "machine/machine_ops.h"
 #include "report_text.h"
 
 namespace {
@@ -77,6 +78,7 @@ const char* start_name(const drift_history* history) {
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
     *drift = {};
     drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
+    drift->history.setting_loss = machine_setting_loss(machine_setting());
     fit_drift(&drift->history, &drift->fit);
     if (drift->fit.status == FIT_DONE) {
         status_figures figures = {};
