@@ -16,8 +16,12 @@ last=${1:-300}
 jobs=${2:-6}
 first=${3:-1}
 build=${BUILD:-$root/build}
-# WORK=DIR keeps the years there (made anew) to look into afterwards.
-if [ -n "${WORK:-}" ]; then
+# WORK=DIR keeps the years there (made anew) to look into afterwards;
+# REFIT=DIR takes the years kept there and only fits them again (the fit
+# changes nothing the years' runs did), which takes seconds.
+if [ -n "${REFIT:-}" ]; then
+  work=$REFIT
+elif [ -n "${WORK:-}" ]; then
   work=$WORK
   rm -rf "$work" && mkdir -p "$work"
 else
@@ -25,7 +29,11 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-seq "$first" "$last" | xargs -P "$jobs" -I{} bash "$root/bench/fit_broad_year.sh" "$build" "$work/{}" {}
+if [ -n "${REFIT:-}" ]; then
+  seq "$first" "$last" | xargs -P "$jobs" -I{} sh -c 'cd "$1/$2" && SKEWADJ_MACHINE=sim:$PWD/pc "$0/skewadj-status" --json >status.json || true' "$build" "$work" {}
+else
+  seq "$first" "$last" | xargs -P "$jobs" -I{} bash "$root/bench/fit_broad_year.sh" "$build" "$work/{}" {}
+fi
 
 member() { sed -n "s/^  \"$2\": \(.*\)$/\1/p" "$1" | sed 's/,$//; s/^"//; s/"$//'; }
 fact() { sed -n "s/^$2 //p" "$1"; }

@@ -328,8 +328,13 @@ double sigma_of(const moments* sum) {
     return std::sqrt(std::max(0.0, sum->square / sum->weight - mean * mean));
 }
 
-/* where the rates may meet is tried at this many dates between two readings */
+/* where the rates may meet is tried at least this many dates between two
+   readings, and at least every half day: a change's likelihood falls off
+   within days of its best date where the lines are long */
 constexpr int DATES_BETWEEN = 8;
+constexpr double DATES_APART = 0.5;
+/* and at no more dates than this over the whole history */
+constexpr double MOST_DATES = 4000.0;
 
 // Whether the rate changed, and when, is known only as far as the readings
 // tell: the rates are averaged over the straight line and over a change at
@@ -357,8 +362,10 @@ void average_over_change_dates(drift_fit* fit) {
     double least = line.model.chi_square;
     for (std::size_t after = 1; after + 2 <= samples.size(); ++after) {
         double from = samples[after - 1].days;
-        double span = (samples[after].days - from) / DATES_BETWEEN;
-        for (int step = 0; step < DATES_BETWEEN && span > 0.0; ++step) {
+        double apart = std::max(DATES_APART, whole / MOST_DATES);
+        int dates = std::max(DATES_BETWEEN, static_cast<int>(std::ceil((samples[after].days - from) / apart)));
+        double span = (samples[after].days - from) / dates;
+        for (int step = 0; step < dates && span > 0.0; ++step) {
             tried each = {from + (step + 0.5) * span, span / whole, {}};
             if (!solve(samples, MODEL_HINGE, each.knot, 0, fit->noise_sigma, &each.model)) continue;
             each.model.chi_square += CHANGE_PENALTY;
