@@ -12,7 +12,7 @@ constexpr double SECONDS_PER_DAY = 86400.0;
    change of rate by 25: it takes two parameters, a rate and where it
    begins, and with two corrections after it fits them whatever they are,
    as leaving one out does; a year of noise should never raise either */
-constexpr double BLUNDER_PENALTY = 16.0;
+constexpr double BLUNDER_PENALTY = 30.0;
 constexpr double CHANGE_PENALTY = 25.0;
 /* the newest correction leaving the line may as well begin a change of
    rate, which cannot be fitted before the next: it is left out more readily */
