@@ -8,11 +8,12 @@
 namespace {
 
 constexpr double SECONDS_PER_DAY = 86400.0;
-/* a correction left out must lower the chi-square by 16 (four sigmas), a
-   change of rate by 25: it takes two parameters, a rate and where it
-   begins, and with two corrections after it fits them whatever they are,
-   as leaving one out does; a year of noise should never raise either */
-constexpr double BLUNDER_PENALTY = 30.0;
+/* a correction left out must lower the chi-square by 17 (a little over four
+   sigmas: a change of rate too small to name leaves a good reading four
+   sigmas off), a change of rate by 25: it takes two parameters, a rate and
+   where it begins, and with two corrections after it fits them whatever they
+   are, as leaving one out does; a year of noise should never raise either */
+constexpr double BLUNDER_PENALTY = 17.0;
 constexpr double CHANGE_PENALTY = 25.0;
 /* the newest correction leaving the line may as well begin a change of
    rate, which cannot be fitted before the next: it is left out more readily */
@@ -170,6 +171,7 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
     for (std::size_t split = 2; split + 2 <= samples.size(); ++split) {
         double before = samples[split - 1].days;
         double after = samples[split].days;
+        double penalty = CHANGE_PENALTY;
         bool met_between = false;
         if (solve(samples, MODEL_TWO_LINES, after, split, sigma, &candidate)) {
             double apart = candidate.parameters[1] - candidate.parameters[3];
@@ -178,9 +180,9 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
                 if (meet > before && meet < after) {
                     candidate.knot = meet;
                     met_between = true;
-                    if (candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                    if (candidate.chi_square + penalty < best_cost) {
                         *best = candidate;
-                        best_cost = candidate.chi_square + CHANGE_PENALTY;
+                        best_cost = candidate.chi_square + penalty;
                     }
                 }
             }
@@ -188,9 +190,9 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
         if (met_between) continue;
         for (double knot : {before, after}) {
             if (solve(samples, MODEL_HINGE, knot, 0, sigma, &candidate) &&
-                candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                candidate.chi_square + penalty < best_cost) {
                 *best = candidate;
-                best_cost = candidate.chi_square + CHANGE_PENALTY;
+                best_cost = candidate.chi_square + penalty;
             }
         }
     }
@@ -229,10 +231,12 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
 }
 
 // The best model with the readings out left out, and its penalised cost;
-// HUGE_VAL when too few would be left to judge them by.
+// HUGE_VAL when too few would be left to judge them by: a reading is left
+// out only against a line of four or more, which two readings alone do not
+// bend to them. Three readings, one of them bad, leave it unknown which.
 double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, fit_model* model) {
     std::size_t count = fit->points.size();
-    if (count - out.size() < (out.empty() ? 2 : 3)) return HUGE_VAL;
+    if (count - out.size() < (out.empty() ? 2 : 4)) return HUGE_VAL;
     std::vector<sample> samples;
     for (std::size_t index = 0; index < count; ++index) {
         if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].error});

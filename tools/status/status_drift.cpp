@@ -254,6 +254,7 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit_scatter_ratio", or_null(done, json_number(fit.birge_ratio))},
         {"rate_change", or_null(done, fit.rate_change ? "true" : "false")},
         {"rate_change_start", or_null(changed, json_quoted(reading_text(fit.change_at, facts->rtc_local)))},
+        {"rate_change_start_uncertainty_days", or_null(changed, json_number(fit.change_at_sigma / SECONDS_PER_DAY))},
         {"rate_before_ppm", or_null(changed, json_number(correction_ratio(fit.earlier_rate) * 1e6))},
         {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
         {"blunders", or_null(done, blunders)},
