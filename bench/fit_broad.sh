@@ -19,7 +19,10 @@ build=${BUILD:-$root/build}
 # WORK=DIR keeps the years there (made anew) to look into afterwards;
 # REFIT=DIR takes the years kept there and only fits them again (the fit
 # changes nothing the years' runs did), which takes seconds.
-if [ -n "${REFIT:-}" ]; then
+# TABLE=FILE (an earlier KEEP) prints its table again and runs nothing.
+if [ -n "${TABLE:-}" ]; then
+  work=
+elif [ -n "${REFIT:-}" ]; then
   work=$REFIT
 elif [ -n "${WORK:-}" ]; then
   work=$WORK
@@ -29,7 +32,9 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-if [ -n "${REFIT:-}" ]; then
+if [ -n "${TABLE:-}" ]; then
+  :
+elif [ -n "${REFIT:-}" ]; then
   seq "$first" "$last" | xargs -P "$jobs" -I{} sh -c 'cd "$1/$2" && SKEWADJ_MACHINE=sim:$PWD/pc "$0/skewadj-status" --json >status.json || true' "$build" "$work" {}
 else
   seq "$first" "$last" | xargs -P "$jobs" -I{} bash "$root/bench/fit_broad_year.sh" "$build" "$work/{}" {}
@@ -40,6 +45,7 @@ fact() { sed -n "s/^$2 //p" "$1"; }
 # One line a year: seed change change_in_line before after hand_before
 # hand_after misread_any fitted? gains sigma named? named_start before_fit
 # before_sigma change_day | blunder dates ; | misread date | line start date
+year_lines() {
 for ((seed = first; seed <= last; seed++)); do
   year=$work/$seed
   json=$year/status.json
@@ -54,9 +60,11 @@ for ((seed = first; seed <= last; seed++)); do
     "$(member "$json" rate_change_start | cut -c1-10)" "$(member "$json" rate_before_ppm)" \
     "$(member "$json" rate_before_uncertainty_ppm)" "$(fact "$truth" change_day)" \
     "${blunders:--}" "$(fact "$truth" misread)" "$(fact "$truth" install)"
-done | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" '
+done
+}
+if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" '
   function abs(x) { return x < 0 ? -x : x }
-  function pct(a, b) { return b ? sprintf("%.0f %%", 100 * a / b) : "-" }
+  function pct(a, b) { return b ? sprintf("%.1f %%", 100 * a / b) : "-" }
   function day_of(date,   parts) { split(date, parts, "-"); return (mktime(parts[1] " " parts[2] " " parts[3] " 12 0 0") - mktime("2027 01 04 12 0 0")) / 86400 }
   BEGIN { if (compare != "") while ((getline line < compare) > 0) { split(line, f, " "); old_sigma[f[1]] = f[11] } }
   { split($0, part, "|"); split(part[1], f, " ")
