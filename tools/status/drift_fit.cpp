@@ -8,11 +8,12 @@
 namespace {
 
 constexpr double SECONDS_PER_DAY = 86400.0;
-/* a correction left out must lower the chi-square by 16 (four sigmas), a
-   change of rate by 25: it takes two parameters, a rate and where it
-   begins, and with two corrections after it fits them whatever they are,
-   as leaving one out does; a year of noise should never raise either */
-constexpr double BLUNDER_PENALTY = 16.0;
+/* a correction left out must lower the chi-square by 17 (a little over four
+   sigmas: a change of rate too small to name leaves a good reading four
+   sigmas off), a change of rate by 25: it takes two parameters, a rate and
+   where it begins, and with two corrections after it fits them whatever they
+   are, as leaving one out does; a year of noise should never raise either */
+constexpr double BLUNDER_PENALTY = 17.0;
 constexpr double CHANGE_PENALTY = 25.0;
 /* the newest correction leaving the line may as well begin a change of
    rate, which cannot be fitted before the next: it is left out more readily */
@@ -157,8 +158,9 @@ double model_slope(const fit_model* model, double days, double* variance) {
 }
 
 // The best model of the samples by penalised chi-square: a line, or two
-// rates meeting with at least three samples before and two after: the
-// earlier rate must be known before a later one can be told from it.
+// rates meeting with at least two samples before and two after. The first
+// sample is the line's start, which is never left out, so a change soon after
+// it has only the start and one reading before.
 double best_model(const std::vector<sample>& samples, double sigma, fit_model* best) {
     double best_cost = HUGE_VAL;
     fit_model candidate = {};
@@ -166,9 +168,10 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
         *best = candidate;
         best_cost = candidate.chi_square;
     }
-    for (std::size_t split = 3; split + 2 <= samples.size(); ++split) {
+    for (std::size_t split = 2; split + 2 <= samples.size(); ++split) {
         double before = samples[split - 1].days;
         double after = samples[split].days;
+        double penalty = CHANGE_PENALTY;
         bool met_between = false;
         if (solve(samples, MODEL_TWO_LINES, after, split, sigma, &candidate)) {
             double apart = candidate.parameters[1] - candidate.parameters[3];
@@ -177,9 +180,9 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
                 if (meet > before && meet < after) {
                     candidate.knot = meet;
                     met_between = true;
-                    if (candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                    if (candidate.chi_square + penalty < best_cost) {
                         *best = candidate;
-                        best_cost = candidate.chi_square + CHANGE_PENALTY;
+                        best_cost = candidate.chi_square + penalty;
                     }
                 }
             }
@@ -187,9 +190,9 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
         if (met_between) continue;
         for (double knot : {before, after}) {
             if (solve(samples, MODEL_HINGE, knot, 0, sigma, &candidate) &&
-                candidate.chi_square + CHANGE_PENALTY < best_cost) {
+                candidate.chi_square + penalty < best_cost) {
                 *best = candidate;
-                best_cost = candidate.chi_square + CHANGE_PENALTY;
+                best_cost = candidate.chi_square + penalty;
             }
         }
     }
@@ -209,9 +212,13 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
 }
 
 void collect_readings(const drift_history* history, drift_fit* fit) {
-    for (const history_entry& entry : history->entries) {
+    bool counted = history->settings_before.size() == history->entries.size();
+    for (std::size_t index = 0; index < history->entries.size(); ++index) {
+        const history_entry& entry = history->entries[index];
         if (!reads_error(entry.kind)) continue;
-        fit->points.push_back({&entry, 0.0, POINT_USED, 0.0, 0.0});
+        /* each setting before the reading set the RTC back by what it lost: not drift */
+        double lost = counted ? history->setting_loss * static_cast<double>(history->settings_before[index]) : 0.0;
+        fit->points.push_back({&entry, 0.0, POINT_USED, 0.0, 0.0, entry.uncorrected + lost});
     }
     if (fit->points.size() > MOST_READINGS) {
         fit->points.erase(fit->points.begin(), fit->points.end() - static_cast<std::ptrdiff_t>(MOST_READINGS));
@@ -224,18 +231,22 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
 }
 
 // The best model with the readings out left out, and its penalised cost;
-// HUGE_VAL when too few would be left to judge them by.
+// HUGE_VAL when too few would be left to judge them by: a reading is left
+// out only against a line of four or more, which two readings alone do not
+// bend to them. Three readings, one of them bad, leave it unknown which.
 double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, fit_model* model) {
     std::size_t count = fit->points.size();
-    if (count - out.size() < (out.empty() ? 2 : 3)) return HUGE_VAL;
+    if (count - out.size() < (out.empty() ? 2 : 4)) return HUGE_VAL;
     std::vector<sample> samples;
     for (std::size_t index = 0; index < count; ++index) {
-        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].entry->uncorrected});
+        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].error});
     }
     double cost = best_model(samples, fit->noise_sigma, model);
     for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
     return cost;
 }
+
+bool is_line_start(int kind) { return kind == ENTRY_INSTALL || kind == ENTRY_SETTING; }
 
 // Every choice of up to two readings left out; the best model is the fit's.
 std::vector<std::size_t> choose_left_out(drift_fit* fit) {
@@ -252,7 +263,10 @@ std::vector<std::size_t> choose_left_out(drift_fit* fit) {
         }
     };
     consider({});
-    for (std::size_t first = 0; first < count; ++first) {
+    /* the install or a setting begins the line: the clock set right, read
+       as well as any correction, and no blunder */
+    std::size_t start = is_line_start(fit->points.front().entry->kind) ? 1 : 0;
+    for (std::size_t first = start; first < count; ++first) {
         consider({first});
         if (count > PAIRS_LIMIT) continue;
         for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
@@ -277,7 +291,7 @@ void judge_readings(drift_fit* fit, const std::vector<std::size_t>& out) {
     for (std::size_t index = 0; index < count; ++index) {
         fit_point& point = fit->points[index];
         double variance = 0.0;
-        point.residual = point.entry->uncorrected - model_value(&fit->model, point.days, &variance);
+        point.residual = point.error - model_value(&fit->model, point.days, &variance);
         point.sigmas = point.residual / scaled_noise;
         if (!is_left_out(out, index)) continue;
         point.verdict = index + 1 == count ? POINT_UNCONFIRMED : POINT_BLUNDER;
@@ -285,6 +299,128 @@ void judge_readings(drift_fit* fit, const std::vector<std::size_t>& out) {
         fit->blunders += point.verdict == POINT_BLUNDER ? 1 : 0;
         fit->unconfirmed = fit->unconfirmed || point.verdict == POINT_UNCONFIRMED;
     }
+}
+
+std::vector<sample> used_samples(const drift_fit* fit, bool with_newest) {
+    std::vector<sample> samples;
+    std::size_t count = fit->points.size();
+    for (std::size_t index = 0; index < count; ++index) {
+        const fit_point& point = fit->points[index];
+        if (point.verdict == POINT_USED || (with_newest && index + 1 == count)) samples.push_back({point.days, point.error});
+    }
+    return samples;
+}
+
+// A weighted mean and the variance around it: each model's own variance
+// plus the spread of the models' values.
+struct moments {
+    double weight;
+    double mean;
+    double square;  /* weighted sum of variance plus value squared */
+};
+
+void add_to(moments* sum, double weight, double value, double variance) {
+    sum->weight += weight;
+    sum->mean += weight * value;
+    sum->square += weight * (variance + value * value);
+}
+
+double mean_of(const moments* sum) { return sum->mean / sum->weight; }
+
+double sigma_of(const moments* sum) {
+    double mean = mean_of(sum);
+    return std::sqrt(std::max(0.0, sum->square / sum->weight - mean * mean));
+}
+
+/* where the rates may meet is tried at least this many dates between two
+   readings, and at least every half day: a change's likelihood falls off
+   within days of its best date where the lines are long */
+constexpr int DATES_BETWEEN = 8;
+constexpr double DATES_APART = 0.5;
+/* and at no more dates than this over the whole history */
+constexpr double MOST_DATES = 4000.0;
+
+// Whether the rate changed, and when, is known only as far as the readings
+// tell: the rates are averaged over the straight line and over a change at
+// dates between every two readings (with two or more after it), each
+// weighted by its likelihood, a change by its penalty and by the share of
+// the time its date stands for. So the date's uncertainty reaches both
+// rates, and a change too small to name still widens the interval as far as
+// the readings leave it possible.
+void average_over_change_dates(drift_fit* fit) {
+    std::vector<sample> samples = used_samples(fit, false);
+    if (samples.size() < 3) return;
+    double scale = fit->birge_ratio * fit->birge_ratio;
+    double first = samples.front().days;
+    double last = samples.back().days;
+    double whole = last - first;
+    if (whole <= 0.0) return;
+    struct tried {
+        double knot;
+        double share;  /* of the time a change may have come in */
+        fit_model model;
+    };
+    std::vector<tried> models;
+    tried line = {0.0, 1.0, {}};
+    if (!solve(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &line.model)) return;
+    double least = line.model.chi_square;
+    for (std::size_t after = 1; after + 2 <= samples.size(); ++after) {
+        double from = samples[after - 1].days;
+        double apart = std::max(DATES_APART, whole / MOST_DATES);
+        int dates = std::max(DATES_BETWEEN, static_cast<int>(std::ceil((samples[after].days - from) / apart)));
+        double span = (samples[after].days - from) / dates;
+        for (int step = 0; step < dates && span > 0.0; ++step) {
+            tried each = {from + (step + 0.5) * span, span / whole, {}};
+            if (!solve(samples, MODEL_HINGE, each.knot, 0, fit->noise_sigma, &each.model)) continue;
+            each.model.chi_square += CHANGE_PENALTY;
+            least = std::min(least, each.model.chi_square);
+            models.push_back(each);
+        }
+    }
+    moments recent = {};
+    moments changed_recent = {};
+    moments earlier = {};
+    moments date = {};
+    models.push_back(line);
+    for (tried& each : models) {
+        double weight = each.share * std::exp(-(each.model.chi_square - least) / 2.0);
+        for (auto& row : each.model.covariance) {
+            for (double& cell : row) cell *= scale;
+        }
+        double variance = 0.0;
+        double rate = model_slope(&each.model, last, &variance);
+        add_to(&recent, weight, rate, variance);
+        if (each.model.kind == MODEL_LINE) continue;
+        add_to(&changed_recent, weight, rate, variance);
+        rate = model_slope(&each.model, first, &variance);
+        add_to(&earlier, weight, rate, variance);
+        add_to(&date, weight, each.knot, each.share * whole * each.share * whole / 12.0);
+    }
+    /* a change named speaks of its own rates; none named, of all the models */
+    const moments* chosen = fit->rate_change && changed_recent.weight > 0.0 ? &changed_recent : &recent;
+    fit->rate = mean_of(chosen) / SECONDS_PER_DAY;
+    fit->rate_sigma = sigma_of(chosen) / SECONDS_PER_DAY;
+    if (!fit->rate_change || earlier.weight <= 0.0) return;
+    fit->earlier_rate = mean_of(&earlier) / SECONDS_PER_DAY;
+    fit->earlier_rate_sigma = sigma_of(&earlier) / SECONDS_PER_DAY;
+    fit->change_at_sigma = sigma_of(&date) * SECONDS_PER_DAY;
+}
+
+// The newest reading off the line may be a blunder or the first of a new
+// rate; until the next tells, the interval is widened to hold both: the new
+// rate as it would be had the change come halfway between the last two
+// readings, the middle of the dates it may have come.
+void widen_for_unconfirmed(drift_fit* fit) {
+    std::vector<sample> samples = used_samples(fit, true);
+    std::size_t count = samples.size();
+    if (count < 3) return;
+    double knot = (samples[count - 2].days + samples[count - 1].days) / 2.0;
+    fit_model model = {};
+    if (!solve(samples, MODEL_HINGE, knot, 0, fit->noise_sigma, &model)) return;
+    double variance = 0.0;
+    fit->rate_if_change = model_slope(&model, samples.back().days, &variance) / SECONDS_PER_DAY;
+    double apart = fit->rate_if_change - fit->rate;
+    fit->rate_sigma = std::sqrt(fit->rate_sigma * fit->rate_sigma + apart * apart);
 }
 
 }  // namespace
@@ -311,6 +447,8 @@ void fit_drift(const drift_history* history, drift_fit* fit) {
         fit->earlier_rate = model_slope(&fit->model, fit->points.front().days, &variance) / SECONDS_PER_DAY;
         fit->earlier_rate_sigma = std::sqrt(variance) / SECONDS_PER_DAY;
     }
+    average_over_change_dates(fit);
+    if (fit->unconfirmed) widen_for_unconfirmed(fit);
 }
 
 double fit_value(const drift_fit* fit, double days) {

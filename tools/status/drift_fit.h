@@ -45,6 +45,7 @@ struct fit_point {
     int verdict;
     double residual;  /* seconds, against the fit */
     double sigmas;    /* the residual over its own uncertainty */
+    double error;     /* the uncorrected error fitted: the entry's, less what the RTC's settings lost */
 };
 
 struct drift_fit {
@@ -64,9 +65,18 @@ struct drift_fit {
     double earlier_rate_sigma;
     int blunders;
     bool unconfirmed;
+    /* how far the change's date is known, 1 sigma, seconds: the rates above
+       are averaged over the dates the readings allow, weighted by how well
+       each fits, and their sigmas hold that spread */
+    double change_at_sigma;
+    // With the newest reading unconfirmed: the recent rate were it the first
+    // of a new rate, which the reported sigma is widened to cover.
+    double rate_if_change;
 };
 
-// Fits the history's readings: the install and the corrections by hand.
+// Fits the history's readings: the install and the corrections by hand. The
+// install or setting that begins the history is the start of the line, known
+// to the reading noise, never left out.
 void fit_drift(const drift_history* history, drift_fit* fit);
 
 // The fitted uncorrected error at days since the origin, and its 1-sigma

@@ -1,6 +1,7 @@
 #include "drift_history.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "journal/journal_line.h"
 #include "journal/journal_path.h"
@@ -59,6 +60,59 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines, long* 
 
 }  // namespace
 
+double machine_setting_loss(const char* machine) {
+    return machine != nullptr && std::strncmp(machine, "sim:", 4) == 0 ? 0.001 : 0.0;
+}
+
+namespace {
+
+// What the lines so far have moved since the last install or setting.
+struct history_totals {
+    /* drift steps: automatic ones from the running total, those by hand summed here */
+    long auto_before;
+    long auto_at_install;
+    long manual_steps;
+    /* the RTC's settings: automatic steps from the running count of them,
+       those by hand counted here */
+    long runs_before;
+    long runs_at_install;
+    long manual_settings;
+};
+
+long settings_so_far(const history_totals* totals) {
+    return totals->runs_before - totals->runs_at_install + totals->manual_settings;
+}
+
+void add_entry(const journal_line* line, double at, history_totals* totals, drift_history* history) {
+    long step = line->step;
+    if (line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_SETTING || line->kind == JOURNAL_RATE) {
+        /* the clock set right, or a new rate taken: a new line from no error */
+        history->entries.clear();
+        history->settings_before.clear();
+        *totals = {totals->auto_before, line->auto_seconds, 0, totals->runs_before, line->runs, 0};
+        history->entries.push_back({start_kind(line->kind), reading_text(line), at, step, 0.0});
+        /* what a setting's own step loses is within the reading it starts from */
+        history->settings_before.push_back(0);
+    } else if (line->kind == JOURNAL_MANUAL) {
+        ++history->manual_count;
+        double drift_steps = static_cast<double>(totals->auto_before - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back(
+            {ENTRY_MANUAL, reading_text(line), at, step, static_cast<double>(-step) - drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
+        totals->manual_steps += step;
+        totals->manual_settings += step != 0 ? 1 : 0;
+    } else if ((line->kind == JOURNAL_AUTO || line->kind == JOURNAL_FOLD) && step != 0) {
+        double drift_steps = static_cast<double>(line->auto_seconds - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back(
+            {line->kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(line), at, step, -drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
+    }
+    totals->auto_before = line->auto_seconds;
+    totals->runs_before = line->runs;
+}
+
+}  // namespace
+
 int read_drift_history(const std::string& path, bool local, drift_history* history) {
     *history = {};
     history->path = path;
@@ -66,11 +120,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
     if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
-    /* drift steps since the last install or setting: automatic ones from the
-       running total, those by hand summed here */
-    long auto_before = 0;
-    long auto_at_install = 0;
-    long manual_steps = 0;
+    history_totals totals = {};
     for (std::size_t index = 1; index < lines.size(); ++index) {
         journal_line line = {};
         /* unread as skewadj leaves it unread: too long, holding a NUL, out of its form */
@@ -87,26 +137,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         /* an intent or an undone step moved nothing the totals do not tell */
         if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
         history->auto_count = line.runs;
-        double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
-        long step = line.step;
-        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
-            /* the clock set right: a new line from no error */
-            history->entries.clear();
-            auto_at_install = line.auto_seconds;
-            manual_steps = 0;
-            history->entries.push_back({start_kind(line.kind), reading_text(&line), at, step, 0.0});
-        } else if (line.kind == JOURNAL_MANUAL) {
-            ++history->manual_count;
-            double drift_steps = static_cast<double>(auto_before - auto_at_install + manual_steps);
-            history->entries.push_back(
-                {ENTRY_MANUAL, reading_text(&line), at, step, static_cast<double>(-step) - drift_steps});
-            manual_steps += step;
-        } else if ((line.kind == JOURNAL_AUTO || line.kind == JOURNAL_FOLD) && step != 0) {
-            double drift_steps = static_cast<double>(line.auto_seconds - auto_at_install + manual_steps);
-            history->entries.push_back({line.kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(&line), at, step,
-                                        -drift_steps});
-        }
-        auto_before = line.auto_seconds;
+        add_entry(&line, epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0, &totals, history);
     }
     return HISTORY_READ;
 }

@@ -53,7 +53,18 @@ struct drift_history {
     long lines_skipped;                  /* lines not understood, left out */
     bool has_last;                       /* a line of a kind known was read whole */
     journal_line last;                   /* the last such line: what the last run did */
+    // Beside each entry: the settings of the RTC since the history began and
+    // before the entry (automatic steps and corrections by hand). Empty
+    // where not known: none is counted.
+    std::vector<long> settings_before;
+    // Seconds the RTC falls behind at each setting: the simulated PC sets it
+    // 1 ms after the reading it works from, a second's fraction it loses;
+    // the host sets it at the half second and loses none.
+    double setting_loss;
 };
+
+// What a setting of the RTC loses on the machine SKEWADJ_MACHINE names.
+double machine_setting_loss(const char* machine);
 
 // The journal's path: the information file's with its extension replaced
 // by .jnl, or .jnl appended where it has none.

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "infofile/default_inf_file.h"
+#include "machine/machine_ops.h"
 #include "report_text.h"
 #include "shell_word.h"
 
@@ -132,6 +133,7 @@ std::string signed_seconds(double seconds, double sigma) {
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
     *drift = {};
     drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
+    drift->history.setting_loss = machine_setting_loss(machine_setting());
     fit_drift(&drift->history, &drift->fit);
     const drift_fit& fit = drift->fit;
     if (fit.status == FIT_DONE) {
@@ -371,6 +373,7 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit_scatter_ratio", or_null(done, json_number(fit.birge_ratio))},
         {"rate_change", or_null(done, fit.rate_change ? "true" : "false")},
         {"rate_change_start", or_null(changed, json_quoted(reading_text(fit.change_at, facts->rtc_local)))},
+        {"rate_change_start_uncertainty_days", or_null(changed, json_number(fit.change_at_sigma / SECONDS_PER_DAY))},
         {"rate_before_ppm", or_null(changed, json_number(correction_ratio(fit.earlier_rate) * 1e6))},
         {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
         {"blunders", or_null(done, blunders)},
