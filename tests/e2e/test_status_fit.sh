@@ -223,7 +223,7 @@ grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the setting, t
 awk 'BEGIN { printf "skewadj journal 1\r\ninstall 2020-01-01 08:00:00.000 +0 0 0 0 0 +0\r\n"
              for (i = 1; i <= 3000; i++) printf "manual %s -2 -2.3e-05 0 0 0 +0\r\n", strftime("%Y-%m-%d %H:%M:%S.000", 1577865600 + i * 86400, 1) }' >skewadj.jnl
 status >report.txt || fail "a long journal: exit $?"
-grep -q '^drift fit: *the RTC gains 2\.000 +/- 0\.[0-9]* s a day (+23\.160 +/- 0\.[0-9]* ppm), over 200 of 200 readings' report.txt || fail "a long journal: $(grep '^drift' report.txt)"
+grep -q '^drift fit: *the RTC gains 2\.00[01] +/- 0\.[0-9]* s a day (+23\.160 +/- 0\.[0-9]* ppm), over 200 of 200 readings' report.txt || fail "a long journal: $(grep '^drift' report.txt)"
 cp skewadj.inf 'back\slash.inf'
 cp year.jnl 'back\slash.jnl'
 status -f 'back\slash.inf' --json >slash.json

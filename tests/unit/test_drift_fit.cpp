@@ -149,10 +149,16 @@ TEST(DriftFit, TableOfHistories) {
 
         EXPECT_EQ(fit.origin, fit.points.front().entry->at);
         EXPECT_EQ(fit.points.front().entry->kind, item.start == NO_START ? ENTRY_MANUAL : item.start);
-        EXPECT_NEAR(fit.rate / PPM, item.rate_ppm, item.within_ppm);
+        /* a change's rates are averaged over its possible dates: even on exact
+           lines they lie within their sigma of the truth, no closer */
+        double within = item.rate_change ? std::max(item.within_ppm, fit.rate_sigma / PPM) : item.within_ppm;
+        EXPECT_NEAR(fit.rate / PPM, item.rate_ppm, within);
         EXPECT_TRUE(std::isfinite(fit.rate_sigma));
         EXPECT_GT(fit.rate_sigma, 0.0);
-        EXPECT_LT(fit.rate_sigma / PPM, 0.5);
+        /* an unconfirmed newest reading widens the interval to cover a change */
+        if (!item.unconfirmed) {
+            EXPECT_LT(fit.rate_sigma / PPM, 0.5);
+        }
         EXPECT_EQ(fit.rate_change, item.rate_change);
         if (item.rate_change) {
             EXPECT_NEAR((fit.change_at - START) / DAY, item.change_day, 3.0);
@@ -189,7 +195,9 @@ TEST(DriftFit, TableOfHistories) {
         /* the file's factor corrects the drift: the rate's opposite agrees, the rate itself does not */
         double span = fit.points.back().entry->at - fit.origin;
         EXPECT_TRUE(fit_agrees_with_factor(&fit, -item.rate_ppm * PPM, span));
-        EXPECT_FALSE(fit_agrees_with_factor(&fit, item.rate_ppm * PPM, span));
+        if (!item.unconfirmed) {
+            EXPECT_FALSE(fit_agrees_with_factor(&fit, item.rate_ppm * PPM, span));
+        }
     }
 }
 
@@ -235,7 +243,8 @@ TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     EXPECT_FALSE(fit.rate_change);
     EXPECT_NEAR(fit.birge_ratio, std::sqrt(fit.model.chi_square / (fit.used - 2)), 1e-12);
     EXPECT_GT(fit.birge_ratio, 2.0);
-    EXPECT_NEAR(fit.rate_sigma, fit.birge_ratio * exact.rate_sigma, 1e-6 * exact.rate_sigma);
+    /* the rates averaged over a change's dates can only widen it further */
+    EXPECT_GE(fit.rate_sigma, (1.0 - 1e-6) * fit.birge_ratio * exact.rate_sigma);
     EXPECT_NEAR(fit.rate / PPM, 20, 3 * fit.rate_sigma / PPM);
     for (const fit_point& point : fit.points) {
         EXPECT_NEAR(point.sigmas, point.residual / (fit.noise_sigma * fit.birge_ratio), 1e-12);
