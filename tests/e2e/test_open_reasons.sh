@@ -90,9 +90,12 @@ if needs_strace; then
   done
 fi
 
-# The service's file, where the build puts it, exists only in a mount
-# namespace of this test's own (a tmpfs over its parent folder), so the
-# machine's own folders are never touched.
+# The service's file, where the build puts it: one there already is used as
+# it is, read only; else it exists only in a mount namespace of this test's
+# own (a tmpfs over its parent folder), so the machine's own folders are
+# never touched; where no mount namespace can be had (a chroot, whose root is
+# no mount point) and the folder is not there at all, root makes it for the
+# test and removes it after.
 parent=$(dirname "$state_dir")
 namespace=(unshare --mount)
 [ "$(id -u)" = 0 ] || namespace=(unshare --map-root-user --mount)
@@ -100,7 +103,18 @@ for folder in "$bin" "$work"; do
   [[ $folder/ != "$parent"/* ]] || namespace=()
 done
 [ -e "$service_file" ] && there_before=1 || there_before=0
-if [ ${#namespace[@]} -gt 0 ] && [ -d "$parent" ] && "${namespace[@]}" true 2>/dev/null; then
+record_text() { printf "%s\r\n" 0 0 0 "01/01/2027, 00:00:00" "01/01/2027, 00:00:00"; }
+mode=
+if [ "$there_before" = 1 ]; then
+  mode=present
+elif [ ${#namespace[@]} -gt 0 ] && [ -d "$parent" ] && "${namespace[@]}" true 2>/dev/null; then
+  mode=namespace
+elif [ "$(id -u)" = 0 ] && [ -d "$parent" ] && [ ! -e "$state_dir" ]; then
+  mode=made
+  trap 'rm -rf "$work" "$state_dir"' EXIT
+  mkdir "$state_dir" && record_text >"$service_file"
+fi
+if [ -n "$mode" ]; then
   mkdir home
   mkdir adir/skewadj.inf
   hint="The service's information file is $service_file: add -f $service_file."
@@ -115,19 +129,28 @@ if [ ${#namespace[@]} -gt 0 ] && [ -d "$parent" ] && "${namespace[@]}" true 2>/d
     read -r folder arguments <<<"$arguments"
     what="skewadj $arguments in $folder, the service's file there"
     rc=0
-    # shellcheck disable=SC2086,SC2016
-    "${namespace[@]}" bash -c 'mount -t tmpfs skewadj-test "$1" && mkdir -p "$2" &&
-      printf "%s\r\n" 0 0 0 "01/01/2027, 00:00:00" "01/01/2027, 00:00:00" >"$2/skewadj.inf" &&
-      cd "$3" && shift 3 && exec "$@"' _ "$parent" "$state_dir" "$folder" "$SKEWADJ" $arguments >out 2>err || rc=$?
+    if [ "$mode" = namespace ]; then
+      # shellcheck disable=SC2086,SC2016
+      "${namespace[@]}" bash -c 'mount -t tmpfs skewadj-test "$1" && mkdir -p "$2" &&
+        printf "%s\r\n" 0 0 0 "01/01/2027, 00:00:00" "01/01/2027, 00:00:00" >"$2/skewadj.inf" &&
+        cd "$3" && shift 3 && exec "$@"' _ "$parent" "$state_dir" "$folder" "$SKEWADJ" $arguments >out 2>err || rc=$?
+    else
+      # shellcheck disable=SC2086
+      (cd "$folder" && exec "$SKEWADJ" $arguments) >out 2>err || rc=$?
+    fi
     path=skewadj.inf
     [[ $arguments != -f* ]] || path=other.inf
     lines=("$(reading "$path")" "$reason")
     [ -z "$line" ] || lines+=("$line")
     expect "$code" "${lines[@]}"
   done
+  if [ "$mode" = made ]; then
+    rm -rf "$state_dir"
+    trap 'rm -rf "$work"' EXIT
+  fi
 else
-  cannot_run namespaces "a mount namespace of the test's own (unshare --mount), for the service's file in $state_dir"
+  cannot_run namespaces "the service's file in $state_dir: a mount namespace of the test's own (unshare --mount), or root to make the folder"
 fi
-[ "$there_before" = 1 ] || [ ! -e "$service_file" ] || fail "the service's file was made outside the namespace"
+[ "$there_before" = 1 ] || [ ! -e "$service_file" ] || fail "the service's file was left behind"
 
 [ "$failures" -eq 0 ]
