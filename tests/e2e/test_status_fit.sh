@@ -9,36 +9,10 @@ source "$(dirname "$0")/lib.sh"
 STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:$work/nowhere
 
-# journal LAST_DAY HAND... : the journal of a year from 2027-01-04 08:00 up to
-# LAST_DAY, with corrections by hand given as DAY:OFF (OFF: seconds the
-# reading is off, fractions standing for a person's reading); automatic
-# steps each day by the drift learned at the last correction by hand.
-journal() {
-  local last=$1
-  shift
-  awk -v last="$last" -v hands="$*" '
-    function error_at(day) { return day < 180 ? 23e-6 * 86400 * day : 23e-6 * 86400 * 180 + 15e-6 * 86400 * (day - 180) }
-    function stamp(day) { return strftime("%Y-%m-%d %H:%M:%S.000", 1799049600 + day * 86400, 1) }
-    function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
-    BEGIN {
-      count = split(hands, list, " ")
-      for (i = 1; i <= count; i++) { split(list[i], pair, ":"); off[pair[1]] = pair[2] }
-      printf "skewadj journal 1\r\ninstall %s +0 0 0 0 0 +0\r\n", stamp(0)
-      factor = 0; residue = 0; steps = 0; runs = 0; auto = 0
-      for (day = 1; day <= last; day++) {
-        owed = factor * 86400 + residue; step = round(owed); residue = owed - step
-        if (step != 0) {
-          steps += step; runs++; auto += step
-          printf "auto %s %+d %.13g %.13g 0 %d %+d\r\n", stamp(day), step, factor, residue, runs, auto
-        }
-        if (day in off) {
-          step = -round(error_at(day) + steps + off[day]); steps += step
-          factor = -error_at(day) / (day * 86400)
-          printf "manual %s %+d %.13g 0 0 %d %+d\r\n", stamp(day), step, factor, runs, auto
-        }
-      }
-    }'
-}
+# year LAST_DAY HAND... : the journal of a clock gaining 23 ppm,
+# then 15 ppm from day 180 (year_journal.sh).
+source "$(dirname "$0")/year_journal.sh"
+year() { journal "$1" 23 15 "${@:2}"; }
 HANDS="7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 320:-0.1"
 # An information file as the journal's year leaves it: the factor of 23 ppm.
 record '     -0.000023148148' '      0.000000000000' '          -14.000000' '01/11/2027, 08:00:00' \
@@ -69,7 +43,7 @@ rows=(
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r last pattern <<<"$row"
-  journal "$last" $HANDS >skewadj.jnl
+  year "$last" $HANDS >skewadj.jnl
   status >report.txt || fail "day $last: exit $?"
   grep -q "$pattern" report.txt || fail "day $last: no line like $pattern in: $(cat report.txt)"
 done
@@ -79,13 +53,13 @@ grep -q '^ *+[0-9]* s |.*o' report.txt || fail "no plot in the report: $(cat rep
 
 # The same year without the blunder: nothing left out; with a steady drift
 # and the same readings: no change of rate either.
-journal 365 "${HANDS/120:5.2/120:0.2}" >skewadj.jnl
+year 365 "${HANDS/120:5.2/120:0.2}" >skewadj.jnl
 status >report.txt
 grep -q '^blunder\|^unconfirmed' report.txt && fail "a blunder without one: $(cat report.txt)"
 grep -q '^rate change' report.txt || fail "no rate change: $(cat report.txt)"
 
 # --- JSON and Prometheus carry the same ---------------------------------------
-journal 365 $HANDS >skewadj.jnl
+year 365 $HANDS >skewadj.jnl
 status --json >fit.json || fail "--json: exit $?"
 [ "$(json_value fit.json drift_fit)" = fitted ] || fail "JSON state: $(cat fit.json)"
 [ "$(json_value fit.json rate_change)" = true ] || fail "JSON rate change: $(cat fit.json)"
@@ -170,7 +144,7 @@ grep -q 'skewadj_drift\|skewadj_corrections\|skewadj_journal' <(status --prometh
 [ "$(status --json | json_value /dev/stdin journal_lines_unread)" = null ] || fail "lines unread without a journal"
 grep -q '^journal unread' report.txt && fail "lines unread without a journal: $(cat report.txt)"
 
-journal 30 7:0.2 >skewadj.jnl
+year 30 7:0.2 >skewadj.jnl
 status >report.txt
 grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, two are needed' report.txt &&
   grep -qx 'journal unread: *0 lines' report.txt || fail "one correction: $(cat report.txt)"
@@ -183,7 +157,7 @@ grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' <(s
 # and counted in every form of the report, unknown kinds passed over
 # uncounted; hour steps are no drift; a new install starts the history
 # again.
-journal 365 $HANDS >year.jnl
+year 365 $HANDS >year.jnl
 { cat year.jnl; printf 'rtcnote 2028-01-05 08:00:00.000 +0 - - - 358 +0\r\n'
   printf 'auto 2028-01-05 09:00:00.000 +1 not a line\r\n'
   printf 'manual 2028-01-05 10:00:00.000 -40 -2.3e-05 0 0 358 +0\000\r\n'; printf 'manual 2028-01-06 08:00:00.000 -40'; } >skewadj.jnl
