@@ -45,6 +45,7 @@ fact() { sed -n "s/^$2 //p" "$1"; }
 # One line a year: seed change change_in_line before after hand_before
 # hand_after misread_any fitted? gains sigma named? named_start before_fit
 # before_sigma change_day | blunder dates ; | misread date | line start date
+# | the last correction by hand's date
 year_lines() {
 for ((seed = first; seed <= last; seed++)); do
   year=$work/$seed
@@ -52,14 +53,15 @@ for ((seed = first; seed <= last; seed++)); do
   truth=$year/truth.txt
   state=$(member "$json" drift_fit)
   blunders=$(member "$json" blunders | grep -o '"date": "[^"]*"' | sed 's/"date": "//; s/"$//' | paste -sd ';' - || true)
-  printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s|%s|%s|%s\n' "$seed" "$(fact "$truth" change)" \
+  last_hand=$(grep '^manual ' "$year/skewadj.jnl" | tail -n 1 | cut -d' ' -f2 || true)
+  printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s|%s|%s|%s|%s\n' "$seed" "$(fact "$truth" change)" \
     "$(fact "$truth" change_in_line)" "$(fact "$truth" before)" "$(fact "$truth" after)" \
     "$(fact "$truth" hand_before)" "$(fact "$truth" hand_after)" "$(fact "$truth" misread_any)" \
     "$([ "$state" = fitted ] && echo 1 || echo 0)" "$(member "$json" drift_fit_ppm)" \
     "$(member "$json" drift_fit_uncertainty_ppm)" "$(member "$json" rate_change)" \
     "$(member "$json" rate_change_start | cut -c1-10)" "$(member "$json" rate_before_ppm)" \
     "$(member "$json" rate_before_uncertainty_ppm)" "$(fact "$truth" change_day)" \
-    "${blunders:--}" "$(fact "$truth" misread)" "$(fact "$truth" install)"
+    "${blunders:--}" "$(fact "$truth" misread)" "$(fact "$truth" install)" "${last_hand:--}"
 done
 }
 if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" '
@@ -71,7 +73,9 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
     seed = f[1]; change = f[3]; before = f[4]; after = f[5]; hb = f[6]; ha = f[7]; misread_any = f[8]
     fitted = f[9]; gains = -f[10]; sigma = f[11]; named = f[12] == "true"; start = f[13]
     before_fit = -f[14]; before_sigma = f[15]; change_day = f[16]
-    blunders = part[2]; misread = part[3]; install = part[4]
+    blunders = part[2]; misread = part[3]; install = part[4]; last_hand = part[5]
+    # what the change moved the last correction by hand by, in noise sigmas (0.42 s)
+    shown = last_hand ~ /^2/ ? abs(after - before) * 0.0864 * (day_of(last_hand) - change_day) / 0.4163 : -1
     years++
     if (!fitted) { unfitted++; next }
     pull = (gains - after) / sigma
@@ -85,6 +89,7 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
       if (!named) {
         unnamed++; usq += pull * pull; if (abs(pull) > uworst) uworst = abs(pull)
         if (ha >= 1) { useen++; vsq += pull * pull; if (abs(pull) > vworst) vworst = abs(pull) }
+        if (ha >= 1 && shown >= 2) { ushown++; wsq += pull * pull; if (abs(pull) > wworst) wworst = abs(pull) }
       }
       else {
         nb++; bpull = (before_fit - before) / before_sigma; bsq += bpull * bpull
@@ -112,6 +117,7 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
     printf "| ... of which the change went unnamed (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", unnamed, unnamed ? sqrt(usq / unnamed) : 0, uworst
     printf "| ... the same where a correction by hand followed the change (%d): inside 1 / 2 sigma | %s / %s | >= 60 %% / >= 90 %% |\n", seen, pct(v1, seen), pct(v2, seen)
     printf "| ... of these, the change unnamed (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", useen, useen ? sqrt(vsq / useen) : 0, vworst
+    printf "| ... of these, the change moving the last correction by 2 noise sigmas or more (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", ushown, ushown ? sqrt(wsq / ushown) : 0, wworst
     printf "| rate before a named change (%d): RMS of the error in sigmas | %.2f (change date up to %d days off) | <= 1.5 |\n", nb, nb ? sqrt(bsq / nb) : 0, dworst
     printf "| the install (or setting) called a blunder | %d of %d change years (%d of all) | never |\n", install_in_change, changes, install_all
     printf "| a good reading blamed in a misread year | %d of %d | never |\n", good_blamed, misreads

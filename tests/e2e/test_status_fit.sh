@@ -33,12 +33,12 @@ rows=(
   "120|^unconfirmed: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out; a blunder, or a change"
   "200|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s, [0-9]* sigma: left out$"
   "200|^unconfirmed: *2027-07-23 08:00:00 .* off by -1[0-9]\.[0-9] s,"
-  "200|^drift fit: *the RTC gains 1\.9[0-9]* .*(+2[23]\.[0-9]* .*over 4 of 6 readings (the install, 5 corrections by hand)"
+  "200|^drift fit: *the RTC gains \(1\.9\|2\.0\)[0-9]* .*(+2[23]\.[0-9]* .*over 4 of 6 readings (the install, 5 corrections by hand)"
   "260|^blunder: *2027-05-04 08:00:00 ([-+][0-9]* s): off by +[56]\.[0-9] s"
   "260|^rate change: *from about 2027-0[67]-[0-9]*: gains 1\.9[0-9]* +/- .* (+2[23]\.[0-9]* +/- .* ppm) before, gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm) since$"
   "260|^drift fit: *the RTC gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), over 6 of 7 readings (the install, 6 corrections by hand); disagrees with the factor$"
   "365|^drift fit: *the RTC gains 1\.[23][0-9]* +/- 0\.0[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.0[0-9]* ppm), over 7 of 8 readings"
-  "365|^fit noise: *0\.42 s a correction assumed (a reading to 0\.3 s, whole-second rounding 0\.29 s)$"
+  "365|^fit noise: *0\.42 s a correction assumed (a reading to 0\.3 s, whole-second rounding 0\.29 s)"
   "365|^journal unread: *0 lines$"
 )
 for row in "${rows[@]}"; do

@@ -201,6 +201,34 @@ TEST(DriftFit, TableOfHistories) {
     }
 }
 
+// Years of the simulated fleet whose change of rate the fit does not name,
+// as their journals read them: the recent rate must still hold the rate
+// since the change within two sigmas. A change whose first reading after it
+// looks like a blunder; a change before the setting's first correction.
+TEST(DriftFit, AnUnnamedChangeStaysInsideTheInterval) {
+    struct unnamed_case {
+        const char* name;
+        int start;
+        std::vector<reading> readings;
+        double late_ppm;  /* the rate since the change */
+    };
+    const unnamed_case cases[] = {
+        {"a 0.6 ppm change, its first reading after it taken for a blunder", ENTRY_INSTALL,
+         {{36.481, 101}, {151.778, 418}, {253.353, 691}, {264.119, 721}}, 31.26},
+        {"a 15 ppm change twelve days after a setting", ENTRY_SETTING, {{50.939, -215}, {57.008, -243}}, -52.71},
+    };
+    for (const unnamed_case& item : cases) {
+        SCOPED_TRACE(item.name);
+        drift_history history = history_of(item.start, item.readings);
+        drift_fit fit = {};
+        fit_drift(&history, &fit);
+        ASSERT_EQ(fit.status, FIT_DONE);
+        EXPECT_FALSE(fit.rate_change);
+        EXPECT_LE(std::fabs(fit.rate / PPM - item.late_ppm), 2.0 * fit.rate_sigma / PPM)
+            << fit.rate / PPM << " +/- " << fit.rate_sigma / PPM;
+    }
+}
+
 // More readings than the fit takes: the newest are fitted, the oldest left
 // out of it altogether, however far they are from the line.
 TEST(DriftFit, OnlyTheNewestReadingsFitted) {

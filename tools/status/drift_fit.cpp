@@ -199,14 +199,6 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
     return best_cost;
 }
 
-// The chi-square that noise alone exceeds one time in twenty (Wilson and
-// Hilferty's approximation).
-double chi_square_95(int freedom) {
-    double ninth = 2.0 / (9.0 * freedom);
-    double root = 1.0 - ninth + 1.6449 * std::sqrt(ninth);
-    return freedom * root * root * root;
-}
-
 bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
     return std::find(out.begin(), out.end(), index) != out.end();
 }
@@ -274,11 +266,12 @@ std::vector<std::size_t> choose_left_out(drift_fit* fit) {
     return best_out;
 }
 
-// Scales the uncertainties by the Birge ratio when the readings scatter
-// more than their noise explains one time in twenty.
+// Scales the uncertainties by the Birge ratio whenever the readings scatter
+// more than their assumed noise: a person may read worse than 0.3 s, and a
+// few readings tell it only roughly, so the larger of the two is taken.
 void scale_to_scatter(drift_fit* fit) {
     int freedom = fit->used - fit->model.count;
-    if (freedom < 1 || fit->model.chi_square <= chi_square_95(freedom)) return;
+    if (freedom < 1 || fit->model.chi_square <= freedom) return;
     fit->birge_ratio = std::sqrt(fit->model.chi_square / freedom);
     for (auto& row : fit->model.covariance) {
         for (double& cell : row) cell *= fit->birge_ratio * fit->birge_ratio;
@@ -340,11 +333,58 @@ constexpr double DATES_APART = 0.5;
 /* and at no more dates than this over the whole history */
 constexpr double MOST_DATES = 4000.0;
 
+/* the size of a change of rate a history may hold, 1 sigma: a season or a
+   battery moves an RTC by a few ppm; in seconds a day */
+constexpr double CHANGE_SIZE = 5e-6 * SECONDS_PER_DAY;
+/* a change's weight starts this far (in chi-square) below the line's, the
+   prior odds of e^-5 against a change anywhere in the history: at odds
+   nearer even, the many dates where a change fits a steady year's noise as
+   well as the line widen every steady interval (docs/drift-fit-model.md) */
+constexpr double CHANGE_ODDS = 10.0;
+
+struct tried {
+    double knot;
+    double log_weight;  /* against the line's over the same readings */
+    double share;       /* of the time a change may have come in */
+    fit_model model;
+};
+
+// The line and a change at dates between every two samples (with two or
+// more after), each with the log of its weight: the likelihood with the
+// change's size taken over its prior (Gaussian, so exact: the Occam factor
+// sqrt(v / (v + s^2)) of the change's own variance v against the prior's
+// s^2, and the gain in chi-square shrunk by s^2 / (v + s^2)), the prior odds,
+// and the share of the time its date stands for. offset: the chi-square
+// these samples pay for the readings they leave out.
+void try_models(const std::vector<sample>& samples, double sigma, double offset, std::vector<tried>* models) {
+    double first = samples.front().days;
+    double whole = samples.back().days - first;
+    tried line = {0.0, 0.0, 1.0, {}};
+    if (!solve(samples, MODEL_LINE, 0.0, 0, sigma, &line.model)) return;
+    line.log_weight = -(line.model.chi_square + offset) / 2.0;
+    models->push_back(line);
+    for (std::size_t after = 1; after + 2 <= samples.size(); ++after) {
+        double from = samples[after - 1].days;
+        double apart = std::max(DATES_APART, whole / MOST_DATES);
+        int dates = std::max(DATES_BETWEEN, static_cast<int>(std::ceil((samples[after].days - from) / apart)));
+        double span = (samples[after].days - from) / dates;
+        for (int step = 0; step < dates && span > 0.0; ++step) {
+            tried each = {from + (step + 0.5) * span, 0.0, span / whole, {}};
+            if (!solve(samples, MODEL_HINGE, each.knot, 0, sigma, &each.model)) continue;
+            double gain = std::max(0.0, line.model.chi_square - each.model.chi_square);
+            double own = each.model.covariance[2][2];
+            double occam = own / (own + CHANGE_SIZE * CHANGE_SIZE);
+            each.log_weight = line.log_weight + std::log(each.share) - CHANGE_ODDS / 2.0 + 0.5 * std::log(occam) +
+                              0.5 * gain * (1.0 - occam);
+            models->push_back(each);
+        }
+    }
+}
+
 // Whether the rate changed, and when, is known only as far as the readings
 // tell: the rates are averaged over the straight line and over a change at
 // dates between every two readings (with two or more after it), each
-// weighted by its likelihood, a change by its penalty and by the share of
-// the time its date stands for. So the date's uncertainty reaches both
+// weighted as try_models says. So the date's uncertainty reaches both
 // rates, and a change too small to name still widens the interval as far as
 // the readings leave it possible.
 void average_over_change_dates(drift_fit* fit) {
@@ -355,35 +395,25 @@ void average_over_change_dates(drift_fit* fit) {
     double last = samples.back().days;
     double whole = last - first;
     if (whole <= 0.0) return;
-    struct tried {
-        double knot;
-        double share;  /* of the time a change may have come in */
-        fit_model model;
-    };
     std::vector<tried> models;
-    tried line = {0.0, 1.0, {}};
-    if (!solve(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &line.model)) return;
-    double least = line.model.chi_square;
-    for (std::size_t after = 1; after + 2 <= samples.size(); ++after) {
-        double from = samples[after - 1].days;
-        double apart = std::max(DATES_APART, whole / MOST_DATES);
-        int dates = std::max(DATES_BETWEEN, static_cast<int>(std::ceil((samples[after].days - from) / apart)));
-        double span = (samples[after].days - from) / dates;
-        for (int step = 0; step < dates && span > 0.0; ++step) {
-            tried each = {from + (step + 0.5) * span, span / whole, {}};
-            if (!solve(samples, MODEL_HINGE, each.knot, 0, fit->noise_sigma, &each.model)) continue;
-            each.model.chi_square += CHANGE_PENALTY;
-            least = std::min(least, each.model.chi_square);
-            models.push_back(each);
+    try_models(samples, fit->noise_sigma, fit->blunders * BLUNDER_PENALTY, &models);
+    /* a reading left out as a blunder may be the first sign of a change
+       instead: the models over every reading take part, at their own cost */
+    if (fit->blunders > 0) {
+        std::vector<sample> all;
+        for (const fit_point& point : fit->points) {
+            if (point.verdict != POINT_UNCONFIRMED) all.push_back({point.days, point.error});
         }
+        try_models(all, fit->noise_sigma, 0.0, &models);
     }
+    double most = -HUGE_VAL;
+    for (const tried& each : models) most = std::max(most, each.log_weight);
     moments recent = {};
     moments changed_recent = {};
     moments earlier = {};
     moments date = {};
-    models.push_back(line);
     for (tried& each : models) {
-        double weight = each.share * std::exp(-(each.model.chi_square - least) / 2.0);
+        double weight = std::exp(each.log_weight - most);
         for (auto& row : each.model.covariance) {
             for (double& cell : row) cell *= scale;
         }

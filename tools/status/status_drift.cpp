@@ -221,7 +221,8 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                                               drift->agrees ? "agrees with" : "disagrees with"));
     std::string noise = formatted("%.2f s a correction assumed (a reading to %.1f s, whole-second rounding %.2f s)",
                                   fit.noise_sigma, READING_SIGMA, ROUNDING_SIGMA);
-    if (fit.birge_ratio > 1.0) {
+    /* widened by less than 5 %, it would read "1.0 times" */
+    if (fit.birge_ratio >= 1.05) {
         noise += formatted("; the corrections scatter %.1f times that, and the uncertainty with them", fit.birge_ratio);
     }
     lines.emplace_back("fit noise", noise);
