@@ -45,7 +45,7 @@ fact() { sed -n "s/^$2 //p" "$1"; }
 # One line a year: seed change change_in_line before after hand_before
 # hand_after misread_any fitted? gains sigma named? named_start before_fit
 # before_sigma change_day | blunder dates ; | misread date | line start date
-# | the last correction by hand's date
+# | the dates of the corrections by hand, ;
 year_lines() {
 for ((seed = first; seed <= last; seed++)); do
   year=$work/$seed
@@ -53,7 +53,7 @@ for ((seed = first; seed <= last; seed++)); do
   truth=$year/truth.txt
   state=$(member "$json" drift_fit)
   blunders=$(member "$json" blunders | grep -o '"date": "[^"]*"' | sed 's/"date": "//; s/"$//' | paste -sd ';' - || true)
-  last_hand=$(grep '^manual ' "$year/skewadj.jnl" | tail -n 1 | cut -d' ' -f2 || true)
+  hands=$(grep '^manual ' "$year/skewadj.jnl" | cut -d' ' -f2 | paste -sd ';' - || true)
   printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s|%s|%s|%s|%s\n' "$seed" "$(fact "$truth" change)" \
     "$(fact "$truth" change_in_line)" "$(fact "$truth" before)" "$(fact "$truth" after)" \
     "$(fact "$truth" hand_before)" "$(fact "$truth" hand_after)" "$(fact "$truth" misread_any)" \
@@ -61,7 +61,7 @@ for ((seed = first; seed <= last; seed++)); do
     "$(member "$json" drift_fit_uncertainty_ppm)" "$(member "$json" rate_change)" \
     "$(member "$json" rate_change_start | cut -c1-10)" "$(member "$json" rate_before_ppm)" \
     "$(member "$json" rate_before_uncertainty_ppm)" "$(fact "$truth" change_day)" \
-    "${blunders:--}" "$(fact "$truth" misread)" "$(fact "$truth" install)" "${last_hand:--}"
+    "${blunders:--}" "$(fact "$truth" misread)" "$(fact "$truth" install)" "${hands:--}"
 done
 }
 if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" '
@@ -73,9 +73,11 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
     seed = f[1]; change = f[3]; before = f[4]; after = f[5]; hb = f[6]; ha = f[7]; misread_any = f[8]
     fitted = f[9]; gains = -f[10]; sigma = f[11]; named = f[12] == "true"; start = f[13]
     before_fit = -f[14]; before_sigma = f[15]; change_day = f[16]
-    blunders = part[2]; misread = part[3]; install = part[4]; last_hand = part[5]
-    # what the change moved the last correction by hand by, in noise sigmas (0.42 s)
-    shown = last_hand ~ /^2/ ? abs(after - before) * 0.0864 * (day_of(last_hand) - change_day) / 0.4163 : -1
+    blunders = part[2]; misread = part[3]; install = part[4]
+    # the corrections by hand after the change that it moved by 2 noise
+    # sigmas (0.42 s) or more: those that can show it
+    shown = 0; count = split(part[5], dates, ";")
+    for (i = 1; i <= count; i++) if (dates[i] ~ /^2/ && abs(after - before) * 0.0864 * (day_of(dates[i]) - change_day) >= 2 * 0.4163) shown++
     years++
     if (!fitted) { unfitted++; next }
     pull = (gains - after) / sigma
@@ -89,7 +91,7 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
       if (!named) {
         unnamed++; usq += pull * pull; if (abs(pull) > uworst) uworst = abs(pull)
         if (ha >= 1) { useen++; vsq += pull * pull; if (abs(pull) > vworst) vworst = abs(pull) }
-        if (ha >= 1 && shown >= 2) { ushown++; wsq += pull * pull; if (abs(pull) > wworst) wworst = abs(pull) }
+        if (ha >= 1 && shown >= 1) { ushown++; wsq += pull * pull; if (abs(pull) > wworst) wworst = abs(pull) }
       }
       else {
         nb++; bpull = (before_fit - before) / before_sigma; bsq += bpull * bpull
@@ -107,6 +109,7 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
       clean++; false_blunder += blunders != "-"
     }
     if (change && abs(after - before) >= 3 && hb + 1 >= 2 && ha >= 2) { wide++; wide_named += named }
+    if (change && abs(after - before) >= 3 && hb + 1 >= 2 && shown >= 2) { shows++; shows_named += named }
   }
   END {
     printf "years %d, fitted %d (too few readings in %d)\n\n", years, years - unfitted, unfitted
@@ -117,13 +120,14 @@ if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else year_lines; fi | tee "${KEEP:-/d
     printf "| ... of which the change went unnamed (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", unnamed, unnamed ? sqrt(usq / unnamed) : 0, uworst
     printf "| ... the same where a correction by hand followed the change (%d): inside 1 / 2 sigma | %s / %s | >= 60 %% / >= 90 %% |\n", seen, pct(v1, seen), pct(v2, seen)
     printf "| ... of these, the change unnamed (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", useen, useen ? sqrt(vsq / useen) : 0, vworst
-    printf "| ... of these, the change moving the last correction by 2 noise sigmas or more (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", ushown, ushown ? sqrt(wsq / ushown) : 0, wworst
+    printf "| ... of these, the change moving the newest correction by 2 noise sigmas or more (%d): RMS of the error in sigmas | %.2f (worst %.1f) | <= 2 |\n", ushown, ushown ? sqrt(wsq / ushown) : 0, wworst
     printf "| rate before a named change (%d): RMS of the error in sigmas | %.2f (change date up to %d days off) | <= 1.5 |\n", nb, nb ? sqrt(bsq / nb) : 0, dworst
     printf "| the install (or setting) called a blunder | %d of %d change years (%d of all) | never |\n", install_in_change, changes, install_all
     printf "| a good reading blamed in a misread year | %d of %d | never |\n", good_blamed, misreads
     printf "| false blunders in years without one | %d of %d (%s) | <= 1 %% |\n", false_blunder, clean, pct(false_blunder, clean)
     printf "| a 4-8 s misreading named at the right reading | %d of %d (%s) | >= 95 %% |\n", right, misreads, pct(right, misreads)
     printf "| a change of >= 3 ppm with >= 2 readings on each side named | %d of %d (%s) | >= 96 %% |\n", wide_named, wide, pct(wide_named, wide)
+    printf "| ... of these, with >= 2 corrections after it that it moved by 2 noise sigmas or more | %d of %d (%s) | >= 96 %% |\n", shows_named, shows, pct(shows_named, shows)
     if (compared) printf "| sharpness: mean 1-sigma in steady years | %.4f ppm (%.2fx the compared fit'"'"'s %.4f) | no more than 1.3x |\n", nsigma / compared, nsigma / osigma, osigma / compared
     else printf "| sharpness: mean 1-sigma in steady years | %.4f ppm | no more than 1.3x today'"'"'s |\n", steady ? ssigma / steady : 0
   }'

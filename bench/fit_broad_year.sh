@@ -10,7 +10,15 @@
 # no corrections), and in a tenth the RTC stops for 2 to 8 hours (a battery
 # contact), after which the person sets it right (a setting: a new line).
 #
-#   fit_broad_year.sh BUILD DIR SEED
+#   fit_broad_year.sh BUILD DIR SEED [WAY]
+#
+# With WAY (without or with), the year also asks skewadj-status after each
+# correction by hand whether it names --apply-rate, and the first time it
+# does, runs it (with) or not (without); true-error.txt then holds the RTC's
+# true error just before and just after every run and correction ("ms
+# before after", ms since the install), and result "named_ms rms_after
+# worst_after rms_year": the RMS and worst from the naming to the year's end
+# (named_ms none where it never was), and over the whole year.
 #
 # Leaves in DIR the PC, skewadj.inf and .jnl, status.json (skewadj-status
 # --json at the year's end) and truth.txt, "key value" lines: seed, before
@@ -24,12 +32,13 @@ set -euo pipefail
 build=$1
 dir=$2
 seed=$3
+way=${4:-}
 SKEWADJ=$build/skewadj
 SIM=$build/skewadj-sim
 STATUS=$build/skewadj-status
 mkdir -p "$dir"
 cd "$dir"
-rm -f pc skewadj.inf skewadj.jnl status.json truth.txt plan.txt
+rm -f pc skewadj.inf skewadj.jnl status.json truth.txt plan.txt true-error.txt result
 export SKEWADJ_MACHINE=sim:$PWD/pc
 DAY_MS=86400000
 
@@ -91,6 +100,9 @@ misread=-
 hand_before=0
 hand_after=0
 line_start=0
+named_ms=none
+# track WHEN BEFORE: the true error before an event and after it
+track() { [ -n "$way" ] && printf '%s %s %s\n' "$1" "$2" "$(rtc_error)" >>true-error.txt; return 0; }
 while read -r moment what first second <&3; do
   [ "$moment" = truth ] && continue
   # nothing is done while the clock stands and the person has not yet seen it
@@ -99,7 +111,10 @@ while read -r moment what first second <&3; do
   now=$moment
   case $what in
     drift) "$SIM" set pc --drift "$first" ;;
-    auto) "$SKEWADJ" >/dev/null ;;
+    auto)
+      before=$([ -n "$way" ] && rtc_error || true)
+      "$SKEWADJ" >/dev/null
+      track "$now" "$before" ;;
     stop)
       "$SIM" set pc --stopped yes
       "$SIM" advance pc "${first}ms"
@@ -110,7 +125,9 @@ while read -r moment what first second <&3; do
         r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
       # A clock right to the whole second needs no correction, and none can be made.
       [ "$seconds" -eq 0 ] && continue
+      before=$([ -n "$way" ] && rtc_error || true)
       "$SKEWADJ" "$seconds" >/dev/null 2>&1
+      track "$now" "$before"
       if [ "$what" = setting ]; then
         # the history begins again here: what came before is no longer fitted
         hand_before=0 hand_after=0 misread=- line_start=$now install=$(last_reading)
@@ -121,7 +138,11 @@ while read -r moment what first second <&3; do
       else
         hand_before=$((hand_before + 1))
       fi
-      awk -v m="$second" 'BEGIN { exit !(m != 0) }' && misread=$(last_reading) ;;
+      awk -v m="$second" 'BEGIN { exit !(m != 0) }' && misread=$(last_reading)
+      if [ -n "$way" ] && [ "$named_ms" = none ] && grep -q '^new rate:' <("$STATUS"); then
+        named_ms=$now
+        [ "$way" = with ] && "$STATUS" --apply-rate >/dev/null
+      fi ;;
   esac
 done 3<plan.txt
 [ "$now" -lt $((365 * DAY_MS)) ] && "$SIM" advance pc "$((365 * DAY_MS - now))ms"
@@ -133,3 +154,9 @@ done 3<plan.txt
   [ "$change" -eq 1 ] && [ "$change_ms" -gt "$line_start" ] && in_line=1
   printf 'change_in_line %d\n' "$in_line"
 } >truth.txt
+if [ -n "$way" ]; then
+  awk -v named="$named_ms" '{ for (i = 2; i <= 3; i++) { n++; sum += $i * $i
+      if (named != "none" && $1 >= named) { m++; after += $i * $i; if ($i * $i > worst * worst) worst = $i } } }
+    END { printf "%s %.3f %.3f %.3f\n", named, m ? sqrt(after / m) : 0, worst < 0 ? -worst : worst, sqrt(sum / n) }' \
+    true-error.txt >result
+fi
