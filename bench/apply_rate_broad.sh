@@ -20,10 +20,12 @@ trap 'rm -rf "$work"' EXIT
 
 for ((seed = first; seed <= last; seed++)); do
   for way in without with; do printf '%s %s\n' "$seed" "$way"; done
-done | xargs -P "$jobs" -L 1 sh -c 'bash "$0/bench/fit_broad_year.sh" "$1" "$2/$3-$4" "$3" "$4"' "$root" "$build" "$work"
+done | xargs -P "$jobs" -L 1 sh -c 'mkdir -p "$2/$3-$4"; bash "$0/bench/fit_broad_year.sh" "$1" "$2/$3-$4" "$3" "$4" 2>"$2/$3-$4.err" ||
+  echo "seed $3, $4: the year failed: $(tail -n 3 "$2/$3-$4.err")" >&2' "$root" "$build" "$work"
 
 # seed named_ms | without: rms worst year | with: rms worst year
 for ((seed = first; seed <= last; seed++)); do
+  [ -s "$work/$seed-without/result" ] && [ -s "$work/$seed-with/result" ] || continue
   read -r named rms_without worst_without year_without <"$work/$seed-without/result"
   read -r _ rms_with worst_with year_with <"$work/$seed-with/result"
   printf '%s %s %s %s %s %s %s %s\n' "$seed" "$named" "$rms_without" "$worst_without" "$year_without" \

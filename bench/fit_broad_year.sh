@@ -101,8 +101,10 @@ hand_before=0
 hand_after=0
 line_start=0
 named_ms=none
-# track WHEN BEFORE: the true error before an event and after it
-track() { [ -n "$way" ] && printf '%s %s %s\n' "$1" "$2" "$(rtc_error)" >>true-error.txt; return 0; }
+# track WHEN BEFORE: the true error before an event and after it; not from a
+# stop of the RTC to the person's setting, which no program can mend
+stopped_at=
+track() { [ -n "$way" ] && [ -z "$stopped_at" ] && printf '%s %s %s\n' "$1" "$2" "$(rtc_error)" >>true-error.txt; return 0; }
 while read -r moment what first second <&3; do
   [ "$moment" = truth ] && continue
   # nothing is done while the clock stands and the person has not yet seen it
@@ -116,6 +118,7 @@ while read -r moment what first second <&3; do
       "$SKEWADJ" >/dev/null
       track "$now" "$before" ;;
     stop)
+      stopped_at=$now
       "$SIM" set pc --stopped yes
       "$SIM" advance pc "${first}ms"
       now=$((now + first))
@@ -129,6 +132,7 @@ while read -r moment what first second <&3; do
       "$SKEWADJ" "$seconds" >/dev/null 2>&1
       track "$now" "$before"
       if [ "$what" = setting ]; then
+        stopped_at=
         # the history begins again here: what came before is no longer fitted
         hand_before=0 hand_after=0 misread=- line_start=$now install=$(last_reading)
         continue

@@ -2,8 +2,9 @@
 # skewadj-status speaks of the clock's own rate (gains or loses, +ppm when
 # it gains) while the factor keeps its sign; it says how far off the RTC is
 # now in the text, JSON and Prometheus; and --apply-rate puts a confirmed new
-# rate into the file: refused, exit 1 and one line, with no change confirmed,
-# readings that scatter, or a rate beyond 200 ppm; done on a simulated PC
+# rate into the file: refused, exit 1 and one line, with no change confirmed
+# (a misreading among four readings fits a change as well), readings that
+# scatter, or a rate beyond 200 ppm; done on a simulated PC
 # after settling a run cut off, the file written as skewadj writes it, a
 # rate line journaled, and the next automatic run stepping by the new factor.
 source "$(dirname "$0")/lib.sh"
@@ -80,6 +81,7 @@ fi
 rows=(
   "60 23 15 $HANDS|No change of rate is confirmed: the factor is kept\\."
   "200 23 15 $HANDS|No change of rate is confirmed: the newest correction by hand may be a blunder or the start of one, which the next tells; the factor is kept\\."
+  "120 23 23 7:0.2 60:6.5 120:0.1|No change of rate is confirmed: it rests on 4 readings, too few to tell it from one misread correction, which the next tells; the factor is kept\\."
   "260 23 15 7:1.2 21:-1.2 60:1.2 120:-1.2 200:1.2 260:-1.2|The readings scatter 0\\.[89][0-9] s about the fit, more than twice their stated noise of 0\\.42 s: the factor is kept\\."
   "320 23 230 7:0.2 21:-0.3 60:0.1 120:0.2 200:-0.2 260:0.3 320:0.1|The fitted rate, +2[23][0-9]\\.[0-9]* ppm, is beyond 200 ppm, more than any PC clock drifts: the factor is kept\\."
 )

@@ -98,6 +98,7 @@ double scatter_of(const drift_fit* fit) {
 
 int verdict_on_rate(const drift_fit* fit, double scatter) {
     if (fit->status != FIT_DONE || !fit->rate_change || fit->unconfirmed) return RATE_NO_CHANGE;
+    if (fit->used - fit->model.count < LEAST_SPARE_READINGS) return RATE_FEW;
     if (scatter > MOST_SCATTER * fit->noise_sigma) return RATE_SCATTERS;
     return factor_beyond_drift(fit->rate) ? RATE_BEYOND : RATE_APPLIES;
 }
@@ -163,6 +164,10 @@ std::string rate_refusal(const status_drift* drift) {
             return formatted("The readings scatter %.2f s about the fit, more than twice their stated noise of %.2f s: "
                              "the factor is kept.\n",
                              drift->scatter, fit.noise_sigma);
+        case RATE_FEW:
+            return formatted("No change of rate is confirmed: it rests on %d readings, too few to tell it from one "
+                             "misread correction, which the next tells; the factor is kept.\n",
+                             fit.used);
         case RATE_BEYOND:
             return formatted("The fitted rate, %+.3f ppm, is beyond 200 ppm, more than any PC clock drifts: the factor "
                              "is kept.\n",

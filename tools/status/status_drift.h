@@ -15,6 +15,10 @@ constexpr int RATE_APPLIES = 0;
 constexpr int RATE_NO_CHANGE = 1;  /* no change of rate confirmed, or nothing fitted */
 constexpr int RATE_SCATTERS = 2;   /* the readings scatter more than twice their stated noise */
 constexpr int RATE_BEYOND = 3;     /* the rate is beyond every PC clock's drift */
+constexpr int RATE_FEW = 4;        /* a change fitted with fewer than two readings to spare */
+/* readings beyond the change's parameters a confirmed change needs: with
+   one, a single misread correction fits a change as well as a change does */
+constexpr int LEAST_SPARE_READINGS = 2;
 /* the scatter, in stated noise, past which a fitted rate is not trusted */
 constexpr double MOST_SCATTER = 2.0;
 
