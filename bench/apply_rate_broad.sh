@@ -23,22 +23,21 @@ for ((seed = first; seed <= last; seed++)); do
 done | xargs -P "$jobs" -L 1 sh -c 'mkdir -p "$2/$3-$4"; bash "$0/bench/fit_broad_year.sh" "$1" "$2/$3-$4" "$3" "$4" 2>"$2/$3-$4.err" ||
   echo "seed $3, $4: the year failed: $(tail -n 3 "$2/$3-$4.err")" >&2' "$root" "$build" "$work"
 
-# seed named_ms | without: rms worst year | with: rms worst year
+# seed named_ms | without: rms worst | with: rms worst
 for ((seed = first; seed <= last; seed++)); do
   [ -s "$work/$seed-without/result" ] && [ -s "$work/$seed-with/result" ] || continue
-  read -r named rms_without worst_without year_without <"$work/$seed-without/result"
-  read -r _ rms_with worst_with year_with <"$work/$seed-with/result"
-  printf '%s %s %s %s %s %s %s %s\n' "$seed" "$named" "$rms_without" "$worst_without" "$year_without" \
-    "$rms_with" "$worst_with" "$year_with"
+  read -r named rms_without worst_without <"$work/$seed-without/result"
+  read -r _ rms_with worst_with <"$work/$seed-with/result"
+  printf '%s %s %s %s %s %s\n' "$seed" "$named" "$rms_without" "$worst_without" "$rms_with" "$worst_with"
 done | tee "${KEEP:-/dev/null}" | awk '
   function median(list, count,   i, j, swap) {
     for (i = 2; i <= count; i++) for (j = i; j > 1 && list[j - 1] > list[j]; j--) { swap = list[j]; list[j] = list[j - 1]; list[j - 1] = swap }
     return count % 2 ? list[(count + 1) / 2] : (list[count / 2] + list[count / 2 + 1]) / 2 }
   { years++
     if ($2 == "none") next
-    named++; without[named] = $3; with[named] = $6; sq_without += $3 * $3; sq_with += $6 * $6
-    if ($4 > worst_without) worst_without = $4; if ($7 > worst_with) worst_with = $7
-    worse += $6 > $3 + 0.05 }
+    named++; without[named] = $3; with[named] = $5; sq_without += $3 * $3; sq_with += $5 * $5
+    if ($4 > worst_without) worst_without = $4; if ($6 > worst_with) worst_with = $6
+    worse += $5 > $3 + 0.05 }
   END {
     printf "years %d, the command named in %d\n\n", years, named
     printf "| the RTC'"'"'s true error | without | with --apply-rate |\n|---|---:|---:|\n"

@@ -17,8 +17,8 @@
 # does, runs it (with) or not (without); true-error.txt then holds the RTC's
 # true error just before and just after every run and correction ("ms
 # before after", ms since the install), and result "named_ms rms_after
-# worst_after rms_year": the RMS and worst from the naming to the year's end
-# (named_ms none where it never was), and over the whole year.
+# worst_after": the RMS and worst from the naming to the year's end
+# (named_ms none where it never was).
 #
 # Leaves in DIR the PC, skewadj.inf and .jnl, status.json (skewadj-status
 # --json at the year's end) and truth.txt, "key value" lines: seed, before
@@ -101,10 +101,17 @@ hand_before=0
 hand_after=0
 line_start=0
 named_ms=none
-# track WHEN BEFORE: the true error before an event and after it; not from a
-# stop of the RTC to the person's setting, which no program can mend
+# tracked COMMAND...: runs it, keeping the RTC's true error just before and
+# just after; not from a stop of the RTC to the person's setting, which no
+# program can mend
 stopped_at=
-track() { [ -n "$way" ] && [ -z "$stopped_at" ] && printf '%s %s %s\n' "$1" "$2" "$(rtc_error)" >>true-error.txt; return 0; }
+tracked() {
+  if [ -z "$way" ] || [ -n "$stopped_at" ]; then "$@"; return; fi
+  local before
+  before=$(rtc_error)
+  "$@"
+  printf '%s %s %s\n' "$now" "$before" "$(rtc_error)" >>true-error.txt
+}
 while read -r moment what first second <&3; do
   [ "$moment" = truth ] && continue
   # nothing is done while the clock stands and the person has not yet seen it
@@ -113,10 +120,7 @@ while read -r moment what first second <&3; do
   now=$moment
   case $what in
     drift) "$SIM" set pc --drift "$first" ;;
-    auto)
-      before=$([ -n "$way" ] && rtc_error || true)
-      "$SKEWADJ" >/dev/null
-      track "$now" "$before" ;;
+    auto) tracked "$SKEWADJ" >/dev/null ;;
     stop)
       stopped_at=$now
       "$SIM" set pc --stopped yes
@@ -128,9 +132,7 @@ while read -r moment what first second <&3; do
         r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
       # A clock right to the whole second needs no correction, and none can be made.
       [ "$seconds" -eq 0 ] && continue
-      before=$([ -n "$way" ] && rtc_error || true)
-      "$SKEWADJ" "$seconds" >/dev/null 2>&1
-      track "$now" "$before"
+      tracked "$SKEWADJ" "$seconds" >/dev/null 2>&1
       if [ "$what" = setting ]; then
         stopped_at=
         # the history begins again here: what came before is no longer fitted
@@ -159,8 +161,8 @@ done 3<plan.txt
   printf 'change_in_line %d\n' "$in_line"
 } >truth.txt
 if [ -n "$way" ]; then
-  awk -v named="$named_ms" '{ for (i = 2; i <= 3; i++) { n++; sum += $i * $i
-      if (named != "none" && $1 >= named) { m++; after += $i * $i; if ($i * $i > worst * worst) worst = $i } } }
-    END { printf "%s %.3f %.3f %.3f\n", named, m ? sqrt(after / m) : 0, worst < 0 ? -worst : worst, sqrt(sum / n) }' \
+  awk -v named="$named_ms" 'named != "none" && $1 >= named { for (i = 2; i <= 3; i++) { m++; after += $i * $i
+      if ($i * $i > worst * worst) worst = $i } }
+    END { printf "%s %.3f %.3f\n", named, m ? sqrt(after / m) : 0, worst < 0 ? -worst : worst }' \
     true-error.txt >result
 fi

@@ -345,7 +345,7 @@ constexpr double CHANGE_ODDS = 10.0;
 struct tried {
     double knot;
     double log_weight;  /* against the line's over the same readings */
-    double share;       /* of the time a change may have come in */
+    double span;        /* days of the dates this knot stands for */
     fit_model model;
 };
 
@@ -359,7 +359,7 @@ struct tried {
 void try_models(const std::vector<sample>& samples, double sigma, double offset, std::vector<tried>* models) {
     double first = samples.front().days;
     double whole = samples.back().days - first;
-    tried line = {0.0, 0.0, 1.0, {}};
+    tried line = {0.0, 0.0, 0.0, {}};
     if (!solve(samples, MODEL_LINE, 0.0, 0, sigma, &line.model)) return;
     line.log_weight = -(line.model.chi_square + offset) / 2.0;
     models->push_back(line);
@@ -369,12 +369,12 @@ void try_models(const std::vector<sample>& samples, double sigma, double offset,
         int dates = std::max(DATES_BETWEEN, static_cast<int>(std::ceil((samples[after].days - from) / apart)));
         double span = (samples[after].days - from) / dates;
         for (int step = 0; step < dates && span > 0.0; ++step) {
-            tried each = {from + (step + 0.5) * span, 0.0, span / whole, {}};
+            tried each = {from + (step + 0.5) * span, 0.0, span, {}};
             if (!solve(samples, MODEL_HINGE, each.knot, 0, sigma, &each.model)) continue;
             double gain = std::max(0.0, line.model.chi_square - each.model.chi_square);
             double own = each.model.covariance[2][2];
             double occam = own / (own + CHANGE_SIZE * CHANGE_SIZE);
-            each.log_weight = line.log_weight + std::log(each.share) - CHANGE_ODDS / 2.0 + 0.5 * std::log(occam) +
+            each.log_weight = line.log_weight + std::log(span / whole) - CHANGE_ODDS / 2.0 + 0.5 * std::log(occam) +
                               0.5 * gain * (1.0 - occam);
             models->push_back(each);
         }
@@ -393,8 +393,7 @@ void average_over_change_dates(drift_fit* fit) {
     double scale = fit->birge_ratio * fit->birge_ratio;
     double first = samples.front().days;
     double last = samples.back().days;
-    double whole = last - first;
-    if (whole <= 0.0) return;
+    if (last <= first) return;
     std::vector<tried> models;
     try_models(samples, fit->noise_sigma, fit->blunders * BLUNDER_PENALTY, &models);
     /* a reading left out as a blunder may be the first sign of a change
@@ -424,7 +423,7 @@ void average_over_change_dates(drift_fit* fit) {
         add_to(&changed_recent, weight, rate, variance);
         rate = model_slope(&each.model, first, &variance);
         add_to(&earlier, weight, rate, variance);
-        add_to(&date, weight, each.knot, each.share * whole * each.share * whole / 12.0);
+        add_to(&date, weight, each.knot, each.span * each.span / 12.0);
     }
     /* a change named speaks of its own rates; none named, of all the models */
     const moments* chosen = fit->rate_change && changed_recent.weight > 0.0 ? &changed_recent : &recent;
