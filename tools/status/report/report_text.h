@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "status_facts.h"
+#include "model/status_facts.h"
 
 std::string report_for_people(const status_facts* facts);
 std::string report_json(const status_facts* facts);

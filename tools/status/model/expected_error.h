@@ -6,7 +6,7 @@
 // cannot be told.
 #pragma once
 
-#include "drift_history.h"
+#include "model/drift_history.h"
 #include "infofile/inf_record.h"
 #include "timecal/time_record.h"
 

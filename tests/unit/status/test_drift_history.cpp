@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "drift_history.h"
+#include "model/drift_history.h"
 #include "journal/journal_line.h"
 
 namespace {

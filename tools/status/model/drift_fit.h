@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "drift_history.h"
+#include "model/drift_history.h"
 
 /* a person's reading off a reference, in seconds */
 constexpr double READING_SIGMA = 0.3;

@@ -1,4 +1,4 @@
-#include "unreadable_file.h"
+#include "talk/unreadable_file.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "last_run.h"
+#include "talk/last_run.h"
 
-#include "drift_history.h"
-#include "report_text.h"
+#include "model/drift_history.h"
+#include "report/report_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "expected_error.h"
+#include "model/expected_error.h"
 
 constexpr int COMPARISON_CORRECT = 0;         /* run skewadj with the correction */
 constexpr int COMPARISON_RIGHT = 1;           /* within half a second: nothing to correct */

@@ -1,4 +1,4 @@
-#include "status_facts.h"
+#include "model/status_facts.h"
 
 #include <ctime>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "status_facts.h"
+#include "model/status_facts.h"
 
 struct drift_history;
 

@@ -1,4 +1,4 @@
-#include "status_drift.h"
+#include "model/status_drift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
-#include "report_text.h"
-#include "shell_word.h"
+#include "report/report_text.h"
+#include "report/shell_word.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "drift_fit.h"
-#include "drift_history.h"
-#include "status_facts.h"
+#include "model/drift_fit.h"
+#include "model/drift_history.h"
+#include "model/status_facts.h"
 
 /* whether the fitted recent rate may go into the file as its factor */
 constexpr int RATE_APPLIES = 0;

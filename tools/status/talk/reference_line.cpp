@@ -1,4 +1,4 @@
-#include "reference_line.h"
+#include "talk/reference_line.h"
 
 namespace {
 

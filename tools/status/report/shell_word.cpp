@@ -1,8 +1,8 @@
-#include "shell_word.h"
+#include "report/shell_word.h"
 
 #include <cstring>
 
-#include "report_text.h"
+#include "report/report_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tell.h"
+#include "talk/tell.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // exporter's textfile collector: base units, the factor as a ratio, points
 // in time as seconds since 1970. The kernel's own offset and sync status are
 // left to the node exporter's timex collector.
-#include "report_text.h"
-#include "status_drift.h"
+#include "report/report_text.h"
+#include "model/status_drift.h"
 
 namespace {
 

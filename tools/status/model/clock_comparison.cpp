@@ -1,8 +1,8 @@
-#include "clock_comparison.h"
+#include "model/clock_comparison.h"
 
 #include <cmath>
 
-#include "rtc_at_moment.h"
+#include "model/rtc_at_moment.h"
 
 namespace {
 

@@ -1,23 +1,23 @@
-#include "guided_comparison.h"
+#include "talk/guided_comparison.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "clock_comparison.h"
-#include "drift_history.h"
-#include "expected_error.h"
+#include "model/clock_comparison.h"
+#include "model/drift_history.h"
+#include "model/expected_error.h"
 #include "infofile/read_inf_record.h"
 #include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
-#include "reference_line.h"
-#include "report_text.h"
-#include "rtc_at_moment.h"
+#include "talk/reference_line.h"
+#include "report/report_text.h"
+#include "model/rtc_at_moment.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
-#include "shell_word.h"
-#include "tell.h"
+#include "report/shell_word.h"
+#include "talk/tell.h"
 #include "timecal/read_rtc_tm.h"
 
 namespace {

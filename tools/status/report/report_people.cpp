@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/ntp_warning.h"
-#include "report_text.h"
-#include "status_drift.h"
+#include "report/report_text.h"
+#include "model/status_drift.h"
 
 namespace {
 

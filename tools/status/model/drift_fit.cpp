@@ -1,4 +1,4 @@
-#include "drift_fit.h"
+#include "model/drift_fit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "report_text.h"
+#include "report/report_text.h"
 #include "textio/format_output.h"
 
 namespace {

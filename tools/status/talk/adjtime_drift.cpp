@@ -1,4 +1,4 @@
-#include "adjtime_drift.h"
+#include "talk/adjtime_drift.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "apply_rate.h"
+#include "talk/apply_rate.h"
 
 #include <string>
 
@@ -9,14 +9,14 @@
 #include "journal/journal_file.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
-#include "report_text.h"
+#include "report/report_text.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"
-#include "status_drift.h"
-#include "status_facts.h"
+#include "model/status_drift.h"
+#include "model/status_facts.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
-#include "unreadable_file.h"
+#include "talk/unreadable_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rtc_at_moment.h"
+#include "model/rtc_at_moment.h"
 
 #include "machine/bcd.h"
 #include "machine/clock_requests.h"

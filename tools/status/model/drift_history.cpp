@@ -1,4 +1,4 @@
-#include "drift_history.h"
+#include "model/drift_history.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "journal/journal_line.h"
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
-#include "report_text.h"
-#include "status_facts.h"
+#include "report/report_text.h"
+#include "model/status_facts.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "report_text.h"
-#include "status_drift.h"
+#include "report/report_text.h"
+#include "model/status_drift.h"
 
 namespace {
 

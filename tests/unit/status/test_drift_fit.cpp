@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "drift_fit.h"
+#include "model/drift_fit.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "expected_error.h"
+#include "model/expected_error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "drift_fit.h"
-#include "status_facts.h"
+#include "model/drift_fit.h"
+#include "model/status_facts.h"
 #include "timecal/elapsed_seconds.h"
 
 namespace {
