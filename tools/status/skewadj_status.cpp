@@ -17,7 +17,7 @@
 #include "machine/regs.h"
 #include "report/report_text.h"
 #include "run/exit_codes.h"
-#include "model/status_drift.h"
+#include "report/drift_report.h"
 #include "model/status_facts.h"
 #include "status_options.h"
 #include "talk/tell.h"

@@ -84,6 +84,9 @@ void fit_drift(const drift_history* history, drift_fit* fit);
 double fit_value(const drift_fit* fit, double days);
 double fit_sigma(const drift_fit* fit, double days);
 
+// Days since the fit's origin of seconds since 1970.
+inline double days_of(const drift_fit* fit, double seconds) { return (seconds - fit->origin) / 86400.0; }
+
 // Whether the file's factor (seconds of correction per second) agrees with
 // the fitted recent rate within three combined sigmas; calibration_seconds
 // is the length of the period that factor was learned over.

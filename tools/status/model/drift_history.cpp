@@ -6,7 +6,7 @@
 #include "journal/journal_line.h"
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
-#include "report/report_text.h"
+#include "model/formatted.h"
 #include "model/status_facts.h"
 
 namespace {

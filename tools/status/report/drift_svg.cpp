@@ -9,7 +9,8 @@
 #include <ctime>
 
 #include "report/report_text.h"
-#include "model/status_drift.h"
+#include "report/drift_report.h"
+#include "report/drift_words.h"
 
 namespace {
 

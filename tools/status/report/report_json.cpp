@@ -1,7 +1,7 @@
 // The report for scripts: one JSON object. Values the run did not measure
 // are null.
 #include "report/report_text.h"
-#include "model/status_drift.h"
+#include "report/drift_report.h"
 
 namespace {
 

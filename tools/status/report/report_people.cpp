@@ -6,7 +6,7 @@
 
 #include "cli/ntp_warning.h"
 #include "report/report_text.h"
-#include "model/status_drift.h"
+#include "report/drift_report.h"
 
 namespace {
 

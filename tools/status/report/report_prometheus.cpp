@@ -3,7 +3,7 @@
 // in time as seconds since 1970. The kernel's own offset and sync status are
 // left to the node exporter's timex collector.
 #include "report/report_text.h"
-#include "model/status_drift.h"
+#include "report/drift_report.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "model/formatted.h"
 #include "model/status_facts.h"
 
 std::string report_for_people(const status_facts* facts);
@@ -18,8 +19,6 @@ std::string file_number(double value, const char* format);
 // YYYY-MM-DD HH:MM:SS.
 std::string time_text(const time_record* time);
 
-// printf into a string.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 constexpr const char* FACTOR_DIGITS = "%.13lg";
 constexpr const char* TOTAL_DIGITS = "%.7lg";

@@ -5,10 +5,10 @@
 #include "correct/record_step.h"
 #include "correct/settle_intent.h"
 #include "infofile/read_inf_record.h"
-#include "infofile/start_period.h"
 #include "journal/journal_file.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
+#include "report/drift_words.h"
 #include "report/report_text.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"
@@ -68,9 +68,7 @@ void apply_fitted_rate(const char* inf_file) {
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
     const inf_record before = facts.record;
     inf_record record = before;
-    /* the factor corrects the drift: the rate's opposite */
-    record.adj_factor = -drift.fit.rate;
-    start_record(&record, &now);
+    adopt_fitted_rate(&drift.fit, &now, &record);
     // Written in place and synced as a run writes its record; a failure
     // kept by the stream is told when the run ends.
     if (!record_step(&record, file)) end_run(EXIT_WRITE);
