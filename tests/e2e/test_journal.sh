@@ -164,6 +164,7 @@ owed >skewadj.inf
   for n in $(seq 201 500); do record "auto 1993-04-01 12:00:00.000 -1 0.6250000000000 0.000000000000 $n.000000 $n $(printf '%+d' $((400 - n)))"; done
 } >skewadj.jnl
 [ "$(stat -c %s skewadj.jnl)" -gt 32768 ] || fail "fold: the journal made is within the bound"
+cp skewadj.jnl made.jnl
 rc=0
 "$SKEWADJ" >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ ! -s err ] || fail "fold: exit $rc $(cat err)"
@@ -178,6 +179,22 @@ record 'skewadj journal 1' "$first" \
   fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
 cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
 [ ! -e skewadj.jnt ] || fail "fold: the fold file was left"
+# The same journal damaged, a NUL in a line and a torn last line: begun again
+# with its whole lines past the bound, it folds as the undamaged one did.
+(
+  mkdir -p "$work/fold_damaged"
+  cd "$work/fold_damaged" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  owed >skewadj.inf
+  { head -n 5 ../fold/made.jnl; printf 'auto \000\r\n'; tail -n +6 ../fold/made.jnl; printf 'auto 1993-04-0'; } >skewadj.jnl
+  cp skewadj.jnl before.jnl
+  rc=0
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$damaged" | cmp -s - err || echo "FAIL: fold, damaged: exit $rc $(cat err)"
+  cmp -s before.jnl skewadj.bad || echo "FAIL: fold, damaged: the damaged journal was not kept"
+  cmp -s ../fold/skewadj.jnl skewadj.jnl || echo "FAIL: fold, damaged: $(diff <(tr -d '\r' <../fold/skewadj.jnl) <(tr -d '\r' <skewadj.jnl))"
+  [ ! -e skewadj.jnt ] || echo "FAIL: fold, damaged: the fold file was left"
+) | grep . && failures=$((failures + 1))
 # A fold cut off on DOS after the old journal was removed: the fold file is
 # taken as the journal.
 mv skewadj.jnl skewadj.jnt
