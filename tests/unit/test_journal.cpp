@@ -242,10 +242,12 @@ TEST(JournalOpen, DamagedJournalKeepsItsWholeLines) {
         ASSERT_TRUE(read_journal_line(hour_text.c_str(), &line));
         journal_append(&journal, &line);
         journal_close(&journal);
-        const std::string totals = " " + std::to_string(item.runs) + " +" + std::to_string(item.auto_seconds);
-        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"),
-                  version + item.kept + hour_text.substr(0, hour_text.size() - 5) + totals + "\r\n")
-            << item.name;
+        std::string want = version + item.kept + hour_text.substr(0, hour_text.size() - 4);
+        want += std::to_string(item.runs);
+        want += " +";
+        want += std::to_string(item.auto_seconds);
+        want += "\r\n";
+        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), want) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.bad"), item.text) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.jnt"), "(none)") << item.name;
         unlink((directory + "/skewadj.bad").c_str());
