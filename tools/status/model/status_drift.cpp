@@ -37,5 +37,5 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
     }
-    drift->rate_verdict = verdict_on_rate(&fit, drift->scatter);
+    drift->rate_verdict = verdict_on_rate(&fit, drift->scatter, facts->record.adj_factor);
 }
