@@ -47,19 +47,19 @@ std::string factor_text(double factor) {
                                                           -factor * 1e6);
 }
 
-// How far off the RTC is now, and, beyond half a second once the owed
-// seconds are applied, the correction by hand that sets it right.
+// How far off the RTC is now, and the correction by hand that sets it right
+// where the owed seconds the next run steps leave it beyond half a second.
+// Made so soon after the period began, that correction is a setting, which
+// drops the owed seconds: it is the error's opposite alone.
 std::string error_now_text(const status_drift* drift, const time_record* now, bool local, double owed) {
     double error = 0.0;
     double sigma = 0.0;
     estimate_error_now(&drift->fit, &drift->history.entries.back(), epoch_seconds(now, local), &error, &sigma);
     std::string text = formatted("rtc error now:     %+.2f +/- %.2f s (the RTC %s)\n", error + 0.0, sigma,
                                  error < 0.0 ? "behind" : "ahead");
-    /* the next automatic run steps the owed seconds: what is left after them */
-    double left = error + owed;
-    if (std::fabs(left) > HAND_CORRECTION_ERROR) {
-        text += formatted("correct it:        skewadj %ld, which with the owed seconds sets the RTC right\n",
-                          -std::lround(left));
+    if (std::fabs(error + owed) > HAND_CORRECTION_ERROR && std::lround(error) != 0) {
+        text += formatted("correct it:        skewadj %+ld now, a setting: the owed seconds are then not stepped\n",
+                          -std::lround(error));
     }
     return text;
 }
