@@ -173,7 +173,8 @@ grep -qx "adjustment factor: $factor (the RTC gains 1\.[23][0-9]* s a day, +1[45
   grep -qx "fitted rate: *gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), since about 2027-0[67]-[0-9]*" out &&
   grep -qx "calibration start: $date ${time%.*} (was 2027-01-04 08:00:00)" out &&
   grep -qx "owed now: *-0\.000 s by the old factor, carried to the next automatic run" out &&
-  grep -qx "rtc error now: *[-+][0-9]*\.[0-9][0-9] +/- 0\.[0-9][0-9] s (the RTC \(ahead\|behind\))" out ||
+  grep -qx "rtc error now: *[-+][0-9]*\.[0-9][0-9] +/- 0\.[0-9][0-9] s (the RTC \(ahead\|behind\))" out &&
+  grep -qx "correct it: *skewadj [-+][0-9]* now, a setting: the owed seconds are then not stepped" out ||
   fail "what it told: $(cat out)"
 # The history begins again at the new rate; the command is refused now.
 grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the new rate, two are needed' <("$STATUS" -n) ||
