@@ -230,4 +230,34 @@ rc=0
 tail -1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1,4,5 | grep -qx "auto -1 $factor" || fail "the run after: $(tail -1 skewadj.jnl)"
 [ "$(head -1 skewadj.inf | tr -d ' \r')" = "$factor" ] || fail "the run after changed the factor"
 
+# --- a damaged journal ------------------------------------------------------------
+# A refusal changes no file; a rate adopted keeps every whole line, the
+# damaged journal kept aside.
+rm -f pc skewadj.bad
+"$SKEWADJ_SIM" new pc --at "2027-09-19 08:00:00.500"
+# the journal | the exit code
+rows=("60 23 15 $HANDS|1" "260 23 15 $HANDS|0")
+for row in "${rows[@]}"; do
+  IFS='|' read -r args code <<<"$row"
+  # shellcheck disable=SC2086
+  journal $args >whole.jnl
+  { head -3 whole.jnl; printf 'manual 2027-02-0\0 torn\r\n'; tail -n +4 whole.jnl; printf 'auto 2027-09-18 08:0'; } >skewadj.jnl
+  inf >skewadj.inf
+  cp skewadj.jnl before.jnl
+  cp skewadj.inf before.inf
+  rc=0
+  "$STATUS" --apply-rate >out 2>err || rc=$?
+  [ "$rc" -eq "$code" ] || fail "damaged, $args: exit $rc $(cat err)"
+  if [ "$code" -eq 1 ]; then
+    cmp -s skewadj.inf before.inf && cmp -s skewadj.jnl before.jnl && [ ! -e skewadj.bad ] ||
+      fail "damaged, $args: a refusal changed a file"
+    continue
+  fi
+  cmp -s skewadj.bad before.jnl || fail "damaged, $args: the damaged journal not kept aside"
+  grep -qx "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun." err || fail "damaged: $(cat err)"
+  [ "$(head -n -2 skewadj.jnl)" = "$(cat whole.jnl)" ] || fail "damaged, $args: the whole lines not kept"
+  tr -d '\r' <skewadj.jnl | tail -2 | cut -d' ' -f1 | paste -sd, | grep -qx 'intent,rate' || fail "damaged: $(tail -2 skewadj.jnl)"
+  grep -q "^factor basis: *the rate fitted when it was put into the file" <("$STATUS" -n) || fail "damaged: the basis lost"
+done
+
 [ "$failures" -eq 0 ]
