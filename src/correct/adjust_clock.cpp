@@ -1,7 +1,7 @@
 #include "correct/adjust_clock.h"
 
-#include "cli/dates_apart_warning.h"
 #include "correct/commit_step.h"
+#include "correct/dates_apart_warning.h"
 #include "correct/owed_correction.h"
 #include "correct/settle_intent.h"
 #include "infofile/read_inf_file.h"
