@@ -98,10 +98,15 @@ done <calls
 echo "killed at $positions system calls and failed at each: adopted $counts_adopted, kept $counts_kept, undone $counts_undone"
 
 # --- killed at random moments ----------------------------------------------------
+# The delays are waited within the shell (a read that times out on a pipe
+# nothing writes), so that no process start falls between the command's and
+# its kill.
+exec {pause}<> <(:)
 for _ in 1 2 3 4 5; do
   fresh
   start=$EPOCHREALTIME
-  "$STATUS" --apply-rate >/dev/null || fail "a whole run: exit $?"
+  "$STATUS" --apply-rate >/dev/null &
+  wait $! || fail "a whole run: exit $?"
   end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%d\n", (e - s) * 1e6 }'
 done | sort -n >lengths
@@ -113,7 +118,7 @@ for ((run = 1; run <= runs; run++)); do
   delay=$(((RANDOM * 32768 + RANDOM) % length + 1))
   "$STATUS" --apply-rate >out 2>err &
   pid=$!
-  sleep "$(awk -v d="$delay" 'BEGIN { printf "%.6f", d / 1e6 }')"
+  read -rt "$((delay / 1000000)).$(printf '%06d' $((delay % 1000000)))" -u "$pause" || true
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   check "killed after $delay us"
