@@ -29,7 +29,7 @@ void today(char* date) {
     if (!host_utc_broken_down(now.tv_sec, &broken)) broken = {};
     int year = broken.tm_year + 1900;
     int month = broken.tm_mon + 1;
-    int parts[] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10, -1, month / 10, month % 10, -1,
+    const int parts[] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10, -1, month / 10, month % 10, -1,
                    broken.tm_mday / 10, broken.tm_mday % 10};
     for (int index = 0; index < RTC_CHIP_DATE_SIZE - 1; ++index) {
         date[index] = parts[index] < 0 ? '-' : static_cast<char>('0' + parts[index]);

@@ -281,15 +281,16 @@ bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* r
 // the RTC off where it was owed (planned for a kind the chip is not) is made
 // again by the kind now known, whole seconds on from its tick. again: this
 // is the setting made again, which is judged but not made a third time.
-void check_setting(bool again) {
-    if (!protocol.unchecked) return;
+// Returns whether the setting was made again.
+bool judge_setting(bool again) {
+    if (!protocol.unchecked) return false;
     protocol.unchecked = false;
     rtc_chip_observation seen = protocol.seen;
     rtc_time reading;
     std::int64_t expected_ns = first_boundary_ns(protocol.planned, &seen);
     if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading) ||
         !seconds_of(&reading, &seen.boundary_s)) {
-        return;
+        return false;
     }
     rtc_chip_kind kind = RTC_CHIP_UNKNOWN;
     rtc_chip_verdict verdict = host_chip_judge(&seen, protocol.seen_by_interrupt, &kind);
@@ -297,23 +298,27 @@ void check_setting(bool again) {
     host_trace_judged(rtc_chip_name(kind), rtc_chip_verdict_name(verdict), error_ns);
     bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
     bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
-    if (again || !known || !off) return;
+    if (again || !known || !off) return false;
     rtc_chip_plan plan = rtc_chip_plan_for(kind);
     std::int64_t earliest_ns = host_monotonic_ns() + AGAIN_LEAD_NS - plan.delay_ns;
     std::int64_t seconds = (earliest_ns - seen.tick_ns) / HOST_NS_PER_SECOND + 1;
     rtc_time asked;
-    if (!time_of(seen.asked_s + seconds, &asked)) return;
+    if (!time_of(seen.asked_s + seconds, &asked)) return false;
     bool held = protocol.set_at_moment;
     rtc_time set_to = protocol.set_to;
     std::int64_t set_ns = protocol.set_ns;
     std::int64_t ahead_ns = protocol.ahead_ns;
-    if (set_for_kind(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, false, kind) != MACHINE_OK) return;
+    if (set_for_kind(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, false, kind) != MACHINE_OK) return false;
     /* the copy the 2Dh makes, where it is still to come, is of the setting asked */
     protocol.set_at_moment = held;
     protocol.set_to = set_to;
     protocol.set_ns = set_ns;
     protocol.ahead_ns = ahead_ns;
-    check_setting(true);
+    return true;
+}
+
+void check_setting() {
+    if (judge_setting(false)) judge_setting(true);
 }
 
 // Whether a 2Dh gives the time the RTC was set to at its setting moment: the
@@ -341,7 +346,7 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
 int rtc_request(std::uint8_t service, register_block* block) {
     if (!is_rtc_reading(service) && !is_rtc_setting(service)) return host_refuse(BIOS_TIME_INTERRUPT, service);
     if (host_rtc_open() != MACHINE_OK) return MACHINE_FAILED;
-    check_setting(false);
+    check_setting();
     if (service == READ_RTC_TIME) return answer_time(block);
     if (service == READ_RTC_DATE) return answer_date(block);
     return set_rtc(service, block);
@@ -378,6 +383,6 @@ int host_protocol_request(std::uint8_t interrupt_number, register_block* block) 
 
 void host_protocol_finish() {
     give_back_priority();
-    check_setting(false);
+    check_setting();
     give_back_priority();
 }
