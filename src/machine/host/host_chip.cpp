@@ -62,17 +62,23 @@ void host_chip_keep_at(const char* path) {
 
 rtc_chip_kind host_chip_kind() { return chip.device.kind; }
 
-// A keep chip's boundaries stay where they were, so a sighting that none of
-// the kinds explains was no boundary: the update interrupt that gave it is
-// emulated, and is not waited on again for this chip.
+// A boundary that no kind explains after a tick from the update interrupt
+// shows that tick to have been no boundary: the interrupt is emulated, and
+// is not waited on again for this chip. A keep chip stays one, since only
+// its tick, not its kind, is in doubt.
 rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_by_interrupt, rtc_chip_kind* kind) {
     rtc_chip_kind before = chip.device.kind;
+    std::int32_t evidence = chip.device.evidence;
     rtc_chip_verdict verdict = rtc_chip_judge(seen, &chip.device.kind, &chip.device.evidence);
     if (verdict == RTC_CHIP_UNEXPLAINED && sighted_by_interrupt) {
         chip.device.updates_trusted = false;
         host_tick_poll_from_now();
+        if (before == RTC_CHIP_KEEP) {
+            chip.device.kind = RTC_CHIP_KEEP;
+            chip.device.evidence = evidence;
+        }
     }
-    if (chip.device.kind != before || verdict == RTC_CHIP_UNEXPLAINED) today(chip.device.date);
+    if (chip.device.kind != before) today(chip.device.date);
     chip.changed = true;
     *kind = chip.device.kind;
     return verdict;

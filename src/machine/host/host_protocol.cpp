@@ -277,6 +277,35 @@ bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* r
     }
 }
 
+// Sets the RTC again by the kind given; the copy the 2Dh makes, where it is
+// still to come, stays the setting asked.
+bool set_again(const rtc_time* asked, std::int64_t tick_ns, rtc_chip_kind kind) {
+    bool held = protocol.set_at_moment;
+    rtc_time set_to = protocol.set_to;
+    std::int64_t set_ns = protocol.set_ns;
+    std::int64_t ahead_ns = protocol.ahead_ns;
+    if (set_for_kind(asked, tick_ns, false, kind) != MACHINE_OK) return false;
+    protocol.set_at_moment = held;
+    protocol.set_to = set_to;
+    protocol.set_ns = set_ns;
+    protocol.ahead_ns = ahead_ns;
+    return true;
+}
+
+// A keep chip set after a tick that was no boundary kept its phase, but a
+// boundary of its own may have passed between the reading at that tick and
+// the write, which the write then undid: the RTC lacks that second, and a
+// boundary seen is the tick to set it by again. Returns whether it was set
+// again.
+bool keep_count(const rtc_chip_observation* seen) {
+    std::int64_t first_ns =
+        seen->boundary_ns - (seen->boundary_ns - seen->write_ns) / HOST_NS_PER_SECOND * HOST_NS_PER_SECOND;
+    if (first_ns - HOST_NS_PER_SECOND <= seen->tick_ns) return false;
+    rtc_time asked;
+    if (!time_of(seen->boundary_s + 1, &asked)) return false;
+    return set_again(&asked, seen->boundary_ns, RTC_CHIP_KEEP);
+}
+
 // The boundary after a setting judges the chip's kind; a setting that left
 // the RTC off where it was owed (planned for a kind the chip is not) is made
 // again by the kind now known, whole seconds on from its tick. again: this
@@ -296,6 +325,7 @@ bool judge_setting(bool again) {
     rtc_chip_verdict verdict = host_chip_judge(&seen, protocol.seen_by_interrupt, &kind);
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
     host_trace_judged(rtc_chip_name(kind), rtc_chip_verdict_name(verdict), error_ns);
+    if (!again && verdict == RTC_CHIP_UNEXPLAINED && kind == RTC_CHIP_KEEP) return keep_count(&seen);
     bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
     bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
     if (again || !known || !off) return false;
@@ -304,17 +334,7 @@ bool judge_setting(bool again) {
     std::int64_t seconds = (earliest_ns - seen.tick_ns) / HOST_NS_PER_SECOND + 1;
     rtc_time asked;
     if (!time_of(seen.asked_s + seconds, &asked)) return false;
-    bool held = protocol.set_at_moment;
-    rtc_time set_to = protocol.set_to;
-    std::int64_t set_ns = protocol.set_ns;
-    std::int64_t ahead_ns = protocol.ahead_ns;
-    if (set_for_kind(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, false, kind) != MACHINE_OK) return false;
-    /* the copy the 2Dh makes, where it is still to come, is of the setting asked */
-    protocol.set_at_moment = held;
-    protocol.set_to = set_to;
-    protocol.set_ns = set_ns;
-    protocol.ahead_ns = ahead_ns;
-    return true;
+    return set_again(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, kind);
 }
 
 void check_setting() {
