@@ -58,6 +58,15 @@ TEST(RtcChip, TellsHowFarTheRtcStandsOff) {
     EXPECT_EQ(rtc_chip_error_ns(&second_lost), -1000 * MS);
 }
 
+// The update interrupt is tried against a boundary by its place in the
+// second, across the second's turn too.
+TEST(RtcChip, TellsInstantsAtTheSamePlaceInTheirSeconds) {
+    EXPECT_TRUE(rtc_chip_same_phase(TICK + 3 * 1000 * MS + 20 * MS, TICK));
+    EXPECT_TRUE(rtc_chip_same_phase(TICK - 30 * MS, TICK + 1000 * MS));
+    EXPECT_FALSE(rtc_chip_same_phase(TICK + 500 * MS, TICK));
+    EXPECT_FALSE(rtc_chip_same_phase(TICK + 2000 * MS + 70 * MS, TICK));
+}
+
 TEST(RtcChip, PlansEachKindSoThatTheRtcStandsWhereItIsOwed) {
     EXPECT_EQ(rtc_chip_plan_for(RTC_CHIP_PC).delay_ns, 500 * MS);
     EXPECT_EQ(rtc_chip_plan_for(RTC_CHIP_RESTART).delay_ns, 1000 * MS);

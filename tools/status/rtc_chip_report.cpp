@@ -22,10 +22,6 @@ std::string escaped(const char* text) {
     return result;
 }
 
-const char* updates_word(const rtc_chip_learned* learned) {
-    return learned->updates_trusted ? "interrupt" : "poll";
-}
-
 }  // namespace
 
 std::string rtc_chip_for_people(const char* inf_file) {
@@ -38,7 +34,8 @@ std::string rtc_chip_for_people(const char* inf_file) {
         text += std::string(learned.device) + " " + rtc_chip_name(learned.kind) + ", learned " + learned.date +
                 ", borne out by " + std::to_string(learned.evidence) +
                 (learned.evidence == 1 ? " setting" : " settings") + ", update interrupt " +
-                (learned.updates_trusted ? "waited for" : "not trusted (polled)");
+                (!learned.updates_tried ? "not tried yet (polled)"
+                                        : learned.updates_trusted ? "waited for" : "not waited for (polled)");
     }
     return text;
 }
@@ -52,7 +49,7 @@ std::string rtc_chip_json(const char* inf_file) {
         if (index > 0) text += ", ";
         text += "{\"device\": \"" + escaped(learned.device) + "\", \"kind\": \"" + rtc_chip_name(learned.kind) +
                 "\", \"evidence\": " + std::to_string(learned.evidence) + ", \"learned\": \"" + learned.date +
-                "\", \"update_interrupt\": \"" + updates_word(&learned) + "\"}";
+                "\", \"update_interrupt\": \"" + rtc_chip_updates_word(&learned) + "\"}";
     }
     return text + "]";
 }
@@ -66,7 +63,7 @@ std::string rtc_chip_prometheus(const char* inf_file) {
     for (int index = 0; index < book.count; ++index) {
         const rtc_chip_learned& learned = book.devices[index];
         text += "skewadj_rtc_chip_evidence_settings{device=\"" + escaped(learned.device) + "\",kind=\"" +
-                rtc_chip_name(learned.kind) + "\",update_interrupt=\"" + updates_word(&learned) + "\"} " +
+                rtc_chip_name(learned.kind) + "\",update_interrupt=\"" + rtc_chip_updates_word(&learned) + "\"} " +
                 std::to_string(learned.evidence) + "\n";
     }
     return text;

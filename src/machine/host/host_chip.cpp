@@ -39,9 +39,11 @@ void today(char* date) {
 
 }  // namespace
 
+// A run that names no file trusts the update interrupt, as before it learned.
 void host_chip_start() {
     chip = {};
     chip.device.kind = RTC_CHIP_PC;
+    chip.device.updates_tried = true;
     chip.device.updates_trusted = true;
 }
 
@@ -54,10 +56,10 @@ void host_chip_keep_at(const char* path) {
     const rtc_chip_learned* found = rtc_chip_find(&chip.book, host_rtc_path(), false);
     chip.device = {};
     chip.device.kind = RTC_CHIP_UNKNOWN;
-    chip.device.updates_trusted = true;
     if (found != nullptr) chip.device = *found;
     if (found == nullptr) today(chip.device.date);
-    if (chip.device.kind == RTC_CHIP_UNKNOWN || !chip.device.updates_trusted) host_tick_poll_from_now();
+    bool trusted = chip.device.updates_tried && chip.device.updates_trusted;
+    if (chip.device.kind == RTC_CHIP_UNKNOWN || !trusted) host_tick_poll_from_now();
 }
 
 rtc_chip_kind host_chip_kind() { return chip.device.kind; }
@@ -71,6 +73,7 @@ rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_
     std::int32_t evidence = chip.device.evidence;
     rtc_chip_verdict verdict = rtc_chip_judge(seen, &chip.device.kind, &chip.device.evidence);
     if (verdict == RTC_CHIP_UNEXPLAINED && sighted_by_interrupt) {
+        chip.device.updates_tried = true;
         chip.device.updates_trusted = false;
         host_tick_poll_from_now();
         if (before == RTC_CHIP_KEEP) {
@@ -84,6 +87,15 @@ rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_
     return verdict;
 }
 
+bool host_chip_updates_untried() { return !chip.device.updates_tried; }
+
+void host_chip_updates_seen(bool trusted) {
+    chip.device.updates_tried = true;
+    chip.device.updates_trusted = trusted;
+    chip.changed = true;
+    if (!trusted) host_tick_poll_from_now();
+}
+
 void host_chip_finish() {
     if (!chip.told || !chip.changed) return;
     chip.changed = false;
@@ -92,6 +104,7 @@ void host_chip_finish() {
     std::memcpy(entry->date, chip.device.date, RTC_CHIP_DATE_SIZE);
     entry->kind = chip.device.kind;
     entry->evidence = chip.device.evidence;
+    entry->updates_tried = chip.device.updates_tried;
     entry->updates_trusted = chip.device.updates_trusted;
     static_cast<void>(rtc_chip_write_file(chip.path, &chip.book));
 }

@@ -258,15 +258,28 @@ std::int64_t first_boundary_ns(rtc_chip_kind kind, const rtc_chip_observation* s
     return seen->write_ns + HOST_NS_PER_SECOND / 2;
 }
 
+// The update interrupt's reports while a boundary is watched for: whether
+// the interrupt is on to be tried, and the first report's arrival.
+struct update_trial {
+    bool listening;
+    bool came;
+    std::int64_t arrival_ns;
+};
+
+void listen(update_trial* trial) {
+    if (trial->listening && !trial->came) trial->came = host_tick_update_came(&trial->arrival_ns);
+}
+
 // Reads the RTC from from_ns on until its second turns: the boundary is
 // placed at the start of the reading that shows it. False where none came
 // within a tick's wait, or a reading failed.
-bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading) {
+bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading, update_trial* trial) {
     host_sleep_until(from_ns);
     rtc_time first;
     if (host_rtc_read(&first) != MACHINE_OK) return false;
     std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     for (;;) {
+        listen(trial);
         std::int64_t asked_ns = host_monotonic_ns();
         if (host_rtc_read(reading) != MACHINE_OK) return false;
         if (reading->tm_sec != first.tm_sec) {
@@ -317,9 +330,18 @@ bool judge_setting(bool again) {
     rtc_chip_observation seen = protocol.seen;
     rtc_time reading;
     std::int64_t expected_ns = first_boundary_ns(protocol.planned, &seen);
-    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading) ||
+    update_trial trial = {};
+    if (host_chip_updates_untried()) {
+        trial.listening = host_tick_try_updates();
+        if (!trial.listening) host_chip_updates_seen(false);
+    }
+    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading, &trial) ||
         !seconds_of(&reading, &seen.boundary_s)) {
         return false;
+    }
+    if (trial.listening) {
+        if (!trial.came) trial.came = host_tick_update_awaited(&trial.arrival_ns);
+        host_chip_updates_seen(trial.came && rtc_chip_same_phase(trial.arrival_ns, seen.boundary_ns));
     }
     rtc_chip_kind kind = RTC_CHIP_UNKNOWN;
     rtc_chip_verdict verdict = host_chip_judge(&seen, protocol.seen_by_interrupt, &kind);

@@ -64,8 +64,10 @@ bool set_for_kind(sim_state* state, std::int64_t* asked_ms, std::int64_t* tick_m
     write_chip(state, write_ms, asked + plan.seconds_added * MS_PER_SECOND);
     std::int64_t boundary_ms = next_boundary(state, write_ms);
     if (boundary_ms < 0) return false;
-    rtc_chip_observation seen = {ns_of(tick), sim_floor_div(asked, MS_PER_SECOND), ns_of(write_ms),
-                                 ns_of(boundary_ms),
+    /* instants from the tick, whose milliseconds since the calendar's start
+       would not hold as nanoseconds */
+    rtc_chip_observation seen = {0, sim_floor_div(asked, MS_PER_SECOND), ns_of(write_ms - tick),
+                                 ns_of(boundary_ms - tick),
                                  sim_floor_div(sim_clock_ms(&state->rtc, boundary_ms), MS_PER_SECOND)};
     rtc_chip_kind before = run.device.kind;
     rtc_chip_verdict verdict = rtc_chip_judge(&seen, &run.device.kind, &run.device.evidence);
@@ -88,7 +90,6 @@ bool set_for_kind(sim_state* state, std::int64_t* asked_ms, std::int64_t* tick_m
 void sim_chip_start() {
     run = {};
     run.device.kind = RTC_CHIP_UNKNOWN;
-    run.device.updates_trusted = true;
     std::memcpy(run.device.date, "0001-01-01", RTC_CHIP_DATE_SIZE);
 }
 
