@@ -56,19 +56,22 @@ def main():
         sys.exit("usage: make_release.py ZIP NEWS FILE...")
     output, news, files = sys.argv[1], sys.argv[2], sys.argv[3:]
     date = release_date(news)
+    entries = []
+    for path in files:
+        name = dos_name(path)
+        entry = zipfile.ZipInfo(name, date)
+        entry.create_system = 0
+        entry.external_attr = DOS_ATTRIBUTE_ARCHIVE
+        if name.endswith(".TXT"):
+            entry.internal_attr = 1
+            data = dos_text(path)
+        else:
+            with open(path, "rb") as program:
+                data = program.read()
+        entries.append((entry, data))
     partial = output + ".part"
     with zipfile.ZipFile(partial, "w", zipfile.ZIP_STORED) as archive:
-        for path in files:
-            name = dos_name(path)
-            entry = zipfile.ZipInfo(name, date)
-            entry.create_system = 0
-            entry.external_attr = DOS_ATTRIBUTE_ARCHIVE
-            if name.endswith(".TXT"):
-                entry.internal_attr = 1
-                data = dos_text(path)
-            else:
-                with open(path, "rb") as program:
-                    data = program.read()
+        for entry, data in entries:
             archive.writestr(entry, data)
     os.replace(partial, output)
 
