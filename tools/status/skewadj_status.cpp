@@ -11,6 +11,7 @@
 #include "talk/apply_rate.h"
 #include "atomic_write.h"
 #include "talk/guided_comparison.h"
+#include "talk/hand_check.h"
 #include "talk/last_run.h"
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
         finish(EXIT_MACHINE);
     }
     if (options.apply_rate) apply_fitted_rate(options.inf_file);
+    if (options.has_reading) {
+        record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);
+    }
     if (options.compare) compare(&options);
 
     // The last run's line reads no clock: the run that just ended read it.

@@ -101,6 +101,11 @@ void add_entry(const journal_line* line, double at, history_totals* totals, drif
         history->settings_before.push_back(settings_so_far(totals));
         totals->manual_steps += step;
         totals->manual_settings += step != 0 ? 1 : 0;
+    } else if (line->kind == JOURNAL_CHECK) {
+        /* its total's place holds the correction it read; nothing was stepped */
+        double drift_steps = static_cast<double>(totals->auto_before - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back({ENTRY_CHECK, reading_text(line), at, 0, -line->total - drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
     } else if ((line->kind == JOURNAL_AUTO || line->kind == JOURNAL_FOLD) && step != 0) {
         double drift_steps = static_cast<double>(line->auto_seconds - totals->auto_at_install + totals->manual_steps);
         history->entries.push_back(
