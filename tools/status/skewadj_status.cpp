@@ -1,7 +1,8 @@
 // skewadj-status: what skewadj has learned about the real-time clock, read
 // from its information file, and the correction an automatic run would make
 // now. It only reads: the file through a read-only open, the clock through
-// reading requests; only --apply-rate, asked for by name, writes the file.
+// reading requests; only --apply-rate, asked for by name, writes the file,
+// and a check found right (--compare, --reading) is appended to its journal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
