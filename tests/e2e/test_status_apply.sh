@@ -115,10 +115,15 @@ done
 # --- the new rate, after a run cut off is settled ------------------------------
 # Day 261: an automatic run whose record and last line are taken back leaves
 # its intent pending; the command records its step first.
+# Day 260 is 2027-09-21, the file's last run that morning.
+inf() {
+  record '     -0.000023148148' '      0.000000000000' '          -14.000000' '09/21/2027, 08:00:00' \
+    '01/04/2027, 08:00:00'
+}
 journal 260 23 15 $HANDS >skewadj.jnl
 inf >skewadj.inf
 rm -f pc
-"$SKEWADJ_SIM" new pc --at "2027-09-19 08:00:00.500"
+"$SKEWADJ_SIM" new pc --at "2027-09-22 08:00:00.500"
 "$STATUS" >report.txt
 grep -qx 'new rate: *confirmed: skewadj-status --apply-rate makes the rate since the change the factor and begins a new calibration period' report.txt ||
   fail "the report names no command: $(cat report.txt)"

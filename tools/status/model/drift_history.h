@@ -59,6 +59,10 @@ struct drift_history {
     long manual_count;                   /* corrections by hand in the whole journal */
     long auto_count;                     /* automatic runs that stepped, folded ones included */
     long lines_skipped;                  /* lines not understood, left out */
+    // Lines out of time order: dated before the line before them, or alone
+    // after the line after them, on the timeline the RTC would have kept
+    // unstepped; left out of the history.
+    long lines_out_of_order;
     bool has_last;                       /* a line of a kind known was read whole */
     journal_line last;                   /* the last such line: what the last run did */
     // Beside each entry: the settings of the RTC since the history began and
