@@ -86,7 +86,7 @@ std::string report_in(int format, const status_facts* facts, const status_drift*
         case FORMAT_SVG:
             return drift_svg(facts, drift);
         case FORMAT_LAST_RUN:
-            return last_run_line(facts, &drift->history, facts->slew_known, facts->slew_left);
+            return last_run_line(facts, drift, facts->slew_known, facts->slew_left);
         default:
             return report_for_people(facts);
     }
