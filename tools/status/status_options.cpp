@@ -91,6 +91,21 @@ bool read_seconds(const char* text, double* seconds) {
     return true;
 }
 
+// The line saying which options the ones given exclude, or null.
+const char* exclusion(const status_options* options, bool format_chosen) {
+    if (alone_with_others(options->compare, options, format_chosen)) {
+        return "Option --compare excludes -n, --json, --prometheus and --output.\n";
+    }
+    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
+        return "Option --apply-rate excludes every other option but -f.\n";
+    }
+    if (options->has_reading &&
+        (options->compare || options->apply_rate || alone_with_others(true, options, format_chosen))) {
+        return "Option --reading excludes every other option but -f.\n";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const char* status_usage() { return USAGE; }
@@ -135,15 +150,7 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
     }
-    if (alone_with_others(options->compare, options, format_chosen)) {
-        return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
-    }
-    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
-        return wrong("Option --apply-rate excludes every other option but -f.\n", "", message);
-    }
-    if (options->has_reading &&
-        (options->compare || options->apply_rate || alone_with_others(true, options, format_chosen))) {
-        return wrong("Option --reading excludes every other option but -f.\n", "", message);
-    }
+    const char* excluded = exclusion(options, format_chosen);
+    if (excluded != nullptr) return wrong("%s", excluded, message);
     return OPTIONS_RUN;
 }
