@@ -41,8 +41,8 @@ for key in drift_fit_uncertainty_ppm rate_before_uncertainty_ppm rtc_error_now_u
     'BEGIN { exit !(kept > 0 && kept < lost) }' ||
     fail "$key: $(json_value lost.json $key) without the checks, $(json_value kept.json $key) with them"
 done
-"$STATUS" -n --history | grep -q '^2027-03-05 08:00:00  check  *+0  *+119\.33 ' ||
-  fail "the check in the history: $("$STATUS" -n --history)"
+"$STATUS" -n --history >history.txt
+grep -q '^2027-03-05 08:00:00  check  *+0  *+119\.33 ' history.txt || fail "the check in the history: $(cat history.txt)"
 
 # --- --reading on a PC -------------------------------------------------------
 export SKEWADJ_MACHINE=sim:$work/pc

@@ -19,7 +19,11 @@ int record_check(const char* inf_file, double correction, std::string* why) {
     stream* file = stream_open(inf_file, "r+");
     if (file == nullptr || stream_lock(file) != 0) {
         if (file != nullptr) stream_close(file);
-        *why = describe_unreadable_file(inf_file);
+        /* a file that reads but cannot be written: a user not its owner */
+        stream* readable = stream_open(inf_file, "r");
+        if (readable != nullptr) stream_close(readable);
+        *why = readable != nullptr ? formatted("Unable to open file '%s' for writing.\n", inf_file)
+                                   : describe_unreadable_file(inf_file);
         return EXIT_NO_FILE;
     }
     inf_record record = {};
