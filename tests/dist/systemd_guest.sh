@@ -33,7 +33,11 @@ if [ -x "$bin/skewadj-status" ]; then
   status_program=$bin/skewadj-status
 fi
 systemd_root "$root" "$src" "$bin/skewadj" "$status_program"
-cp "$src/tests/dist/guest/vm-check.service" "$units/"
+if [ $prometheus = 1 ]; then
+  mkdir -p "$root/etc/systemd/system/skewadj.service.d" "$root/var/lib/prometheus/node-exporter"
+  cp "$src/contrib/systemd/prometheus-textfile.conf" "$root/etc/systemd/system/skewadj.service.d/"
+fi
+cp "$src/tests/dist/guest/vm-check.service" "$root/usr/lib/systemd/system/"
 cp "$src/tests/dist/guest/check.sh" "$root/guest/"
 : >"$root/guest/in-systemd-guest"
 # systemd moves a system clock that is behind its epoch forward to it at

@@ -1,11 +1,12 @@
+# shellcheck shell=bash
 # The root of a systemd guest, sourced by systemd_guest.sh and the
 # benchmark's service rows: a merged /usr with busybox for the shell, systemd
-# and its journal, skewadj at /usr/sbin, the shipped service, and, with
-# skewadj-status given, the status report and the Prometheus drop-in.
-# Needs host_lib.sh's vm_copy_with_libraries.
+# and its journal, skewadj at /usr/sbin, the shipped service (its
+# ExecStartPost's skewadj-status at /usr/bin where given), its units in
+# /usr/lib/systemd/system. Needs host_lib.sh's vm_copy_with_libraries.
 # Usage: systemd_root ROOT SOURCE_DIR SKEWADJ [SKEWADJ_STATUS]
 systemd_root() {
-  local root=$1 src=$2 skewadj=$3 status=${4:-} dir applet program unit
+  local root=$1 src=$2 skewadj=$3 status=${4:-} dir applet program unit units
   mkdir -p "$root"/usr/{bin,sbin,lib,lib64} "$root"/{etc,proc,sys,dev,run,tmp,guest} "$root/var/lib/skewadj"
   for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
   cp /bin/busybox "$root/usr/bin/busybox"
@@ -28,8 +29,6 @@ systemd_root() {
   if [ -n "$status" ]; then
     vm_copy_with_libraries "$root" "$status"
     mv "$root$status" "$root/usr/bin/skewadj-status"
-    mkdir -p "$root/etc/systemd/system/skewadj.service.d" "$root/var/lib/prometheus/node-exporter"
-    cp "$src/contrib/systemd/prometheus-textfile.conf" "$root/etc/systemd/system/skewadj.service.d/"
   fi
   cp /etc/os-release "$root/etc/"
 }
