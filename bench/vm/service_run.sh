@@ -32,9 +32,10 @@ cp "$src/bench/vm/systemd/bench-service.service" "$src/bench/vm/systemd/bench-sp
 : >"$root/guest/in-systemd-bench"
 (cd "$root" && find . | /bin/busybox cpio -o -H newc -R 0:0 2>/dev/null | gzip -1) >"$work/initrd.gz"
 
-# Twelve rows of settings, each under 10 s in this guest, after a boot of 20 s.
+# Twelve rows of settings, each 6-15 s in this guest on a busy host, after a
+# boot of 20 s.
 console=$bin/service-console.log
-timeout --kill-after=10 $((120 + sets * 12 * 10)) qemu-system-x86_64 \
+timeout --kill-after=10 $((300 + sets * 12 * 20)) qemu-system-x86_64 \
   -accel tcg -machine q35,hpet=off -cpu qemu64,vendor=GenuineIntel -smp 1 -m 512 \
   -rtc "base=$(date -u +%Y-%m-%dT08:05:00),clock=vm" -nic none -nographic -no-reboot \
   -kernel "$kernel" -initrd "$work/initrd.gz" \

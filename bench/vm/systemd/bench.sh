@@ -28,8 +28,11 @@ set_clocks() { date -u -s "$1" >/dev/null && hwclock -w -u; }
 # A factor of 30 s a day and the last run an hour before the RTC's time: the
 # automatic run owes 1.25 s and steps the RTC by a second; the shipped
 # service's SKEWADJ_HOST_SLEW=1 then slews the system clock by as much (root's
-# automatic runs are given it too).
+# automatic runs are given it too). The journal starts afresh each time, so
+# that a hundred hand corrections do not pile up in it: the service's
+# skewadj-status reads them all.
 calibration() {
+  rm -f /var/lib/skewadj/skewadj.jnl
   printf '%s\r\n' '   0.000347222222222' '      0.000000000000' '            0.000000' \
     '05/05/2026, 09:00:00' '05/01/2026, 09:00:00' >"$INF"
 }
