@@ -263,4 +263,20 @@ inline read_outcome read_through(stream* file, journal_state* journal) {
     return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
 }
 
+// The lines a damaged journal is begun again with, each with its CR LF: every
+// line read whole, in order; the first, the version line's place, only when
+// it is of a known kind.
+template <typename keep_line>
+inline void whole_lines(stream* file, keep_line keep) {
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    bool torn = false;
+    bool first = true;
+    while (next_text(file, text, &too_long, &torn)) {
+        journal_line line = {};
+        if (!too_long && !torn && read_journal_line(text, &line) && (!first || line.kind != JOURNAL_UNKNOWN)) keep(text);
+        first = false;
+    }
+}
+
 }  // namespace reference_journal

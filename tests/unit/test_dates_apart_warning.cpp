@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "cli/dates_apart_warning.h"
+#include "correct/dates_apart_warning.h"
 #include "machine/bcd.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"
@@ -63,7 +63,7 @@ int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot, no_slew, nullptr};
+constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot, no_slew, nullptr, nullptr};
 
 std::string warning_written() {
     stream_flush(std_err);

@@ -7,21 +7,21 @@
 #include <cstring>
 #include <string>
 
-#include "adjtime_drift.h"
-#include "apply_rate.h"
+#include "talk/adjtime_drift.h"
+#include "talk/apply_rate.h"
 #include "atomic_write.h"
-#include "guided_comparison.h"
-#include "last_run.h"
+#include "talk/guided_comparison.h"
+#include "talk/last_run.h"
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
-#include "report_text.h"
+#include "report/report_text.h"
 #include "run/exit_codes.h"
-#include "status_drift.h"
-#include "status_facts.h"
+#include "report/drift_report.h"
+#include "model/status_facts.h"
 #include "status_options.h"
-#include "tell.h"
-#include "unreadable_file.h"
+#include "talk/tell.h"
+#include "talk/unreadable_file.h"
 
 namespace {
 

@@ -95,11 +95,11 @@ trace=/var/lib/skewadj/setting.trace
 refused='priority refused: EPERM (no CAP_SYS_NICE, RLIMIT_RTPRIO 0, a seccomp filter)'
 settings=$(grep -c '^setting ' "$trace" 2>/dev/null)
 if [ "${settings:-0}" -ge 1 ] && [ "$(grep -cxF "$refused" "$trace")" = "$settings" ] &&
-   [ "$(grep -c '^setting .* raised=0 locked=1$' "$trace")" = "$settings" ] &&
+   [ "$(grep -cE '^setting .* raised=0 locked=1( |$)' "$trace")" = "$settings" ] &&
    [ "$(grep -v '^setting ' "$trace" | grep -cvxF "$refused")" = 0 ]; then
   root_trace=/tmp/root.trace
   SKEWADJ_HOST_TRACE=$root_trace skewadj -f "$INF" 5
-  if grep -q '^setting .* raised=1 locked=1$' "$root_trace" && ! grep -q '^priority' "$root_trace"; then
+  if grep -qE '^setting .* raised=1 locked=1( |$)' "$root_trace" && ! grep -q '^priority' "$root_trace"; then
     result priority PASS "$(head -n 1 "$trace")"
   else
     result priority FAIL "a root shell's trace: $(tr '\n' '|' <"$root_trace" 2>&1)"

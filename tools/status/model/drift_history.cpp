@@ -1,0 +1,143 @@
+#include "model/drift_history.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "journal/journal_line.h"
+#include "journal/journal_path.h"
+#include "journal/read_journal_line.h"
+#include "model/formatted.h"
+#include "model/status_facts.h"
+
+namespace {
+
+std::string reading_text(const journal_line* line) {
+    const time_record& time = line->reading;
+    return formatted("%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday, time.tm_hour,
+                     time.tm_min, time.tm_sec);
+}
+
+// The entry of a line that begins the history again.
+int start_kind(journal_kind kind) {
+    return kind == JOURNAL_INSTALL ? ENTRY_INSTALL : kind == JOURNAL_RATE ? ENTRY_RATE : ENTRY_SETTING;
+}
+
+}  // namespace
+
+std::string journal_path(const char* inf_file) {
+    char path[JOURNAL_PATH_SIZE];
+    /* a path too long for the journal has none beside it */
+    if (!::journal_path(inf_file, ".jnl", path)) return "";
+    return path;
+}
+
+namespace {
+
+// The file's lines, their CR LF or LF ends removed; a last line without its
+// end was cut short by a crash and is no record.
+bool read_lines(const std::string& path, std::vector<std::string>* lines, long* skipped) {
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string text;
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    static_cast<void>(std::fclose(file));
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            ++*skipped;
+            break;
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+double machine_setting_loss(const char* machine) {
+    return machine != nullptr && std::strncmp(machine, "sim:", 4) == 0 ? 0.001 : 0.0;
+}
+
+namespace {
+
+// What the lines so far have moved since the last install or setting.
+struct history_totals {
+    /* drift steps: automatic ones from the running total, those by hand summed here */
+    long auto_before;
+    long auto_at_install;
+    long manual_steps;
+    /* the RTC's settings: automatic steps from the running count of them,
+       those by hand counted here */
+    long runs_before;
+    long runs_at_install;
+    long manual_settings;
+};
+
+long settings_so_far(const history_totals* totals) {
+    return totals->runs_before - totals->runs_at_install + totals->manual_settings;
+}
+
+void add_entry(const journal_line* line, double at, history_totals* totals, drift_history* history) {
+    long step = line->step;
+    if (line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_SETTING || line->kind == JOURNAL_RATE) {
+        /* the clock set right, or a new rate taken: a new line from no error */
+        history->entries.clear();
+        history->settings_before.clear();
+        *totals = {totals->auto_before, line->auto_seconds, 0, totals->runs_before, line->runs, 0};
+        history->entries.push_back({start_kind(line->kind), reading_text(line), at, step, 0.0});
+        /* what a setting's own step loses is within the reading it starts from */
+        history->settings_before.push_back(0);
+    } else if (line->kind == JOURNAL_MANUAL) {
+        ++history->manual_count;
+        double drift_steps = static_cast<double>(totals->auto_before - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back(
+            {ENTRY_MANUAL, reading_text(line), at, step, static_cast<double>(-step) - drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
+        totals->manual_steps += step;
+        totals->manual_settings += step != 0 ? 1 : 0;
+    } else if ((line->kind == JOURNAL_AUTO || line->kind == JOURNAL_FOLD) && step != 0) {
+        double drift_steps = static_cast<double>(line->auto_seconds - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back(
+            {line->kind == JOURNAL_AUTO ? ENTRY_AUTO : ENTRY_FOLD, reading_text(line), at, step, -drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
+    }
+    totals->auto_before = line->auto_seconds;
+    totals->runs_before = line->runs;
+}
+
+}  // namespace
+
+int read_drift_history(const std::string& path, bool local, drift_history* history) {
+    *history = {};
+    history->path = path;
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
+    if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
+
+    history_totals totals = {};
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        journal_line line = {};
+        /* unread as skewadj leaves it unread: too long, holding a NUL, out of its form */
+        const std::string& text = lines[index];
+        if (text.size() > JOURNAL_LINE_MAX || text.find('\0') != std::string::npos ||
+            !read_journal_line(text.c_str(), &line)) {
+            ++history->lines_skipped;
+            continue;
+        }
+        if (line.kind != JOURNAL_UNKNOWN) {
+            history->has_last = true;
+            history->last = line;
+        }
+        /* an intent or an undone step moved nothing the totals do not tell */
+        if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
+        history->auto_count = line.runs;
+        add_entry(&line, epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0, &totals, history);
+    }
+    return HISTORY_READ;
+}

@@ -1,0 +1,26 @@
+// Whether the rate fitted since a change may become the file's factor, and
+// the record that adopting it leaves: the factor the rate's opposite, a new
+// calibration period from the RTC's reading.
+#pragma once
+
+#include "infofile/inf_record.h"
+#include "model/drift_fit.h"
+#include "timecal/time_record.h"
+
+/* whether the fitted recent rate may go into the file as its factor */
+constexpr int RATE_APPLIES = 0;
+constexpr int RATE_NO_CHANGE = 1;  /* no change of rate confirmed, or nothing fitted */
+constexpr int RATE_SCATTERS = 2;   /* the readings scatter more than twice their stated noise */
+constexpr int RATE_BEYOND = 3;     /* the rate is beyond every PC clock's drift */
+constexpr int RATE_FEW = 4;        /* a change fitted with fewer than two readings to spare */
+/* readings beyond the change's parameters a confirmed change needs: with
+   one, a single misread correction fits a change as well as a change does */
+constexpr int LEAST_SPARE_READINGS = 2;
+/* the scatter, in stated noise, past which a fitted rate is not trusted */
+constexpr double MOST_SCATTER = 2.0;
+
+// One of RATE_*: scatter, the readings' spread about the fit in seconds.
+int verdict_on_rate(const drift_fit* fit, double scatter);
+
+// The record with the fitted rate as its factor and its period begun at now.
+void adopt_fitted_rate(const drift_fit* fit, const time_record* now, inf_record* record);
