@@ -61,7 +61,8 @@ double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, f
     if (count - out.size() < (out.empty() ? 2 : 4)) return HUGE_VAL;
     std::vector<sample> samples;
     for (std::size_t index = 0; index < count; ++index) {
-        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].error});
+        if (is_left_out(out, index)) continue;
+        samples.push_back({fit->points[index].days, fit->points[index].error, is_after_setting(fit, index)});
     }
     double cost = best_model(samples, fit->noise_sigma, model);
     for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
@@ -77,7 +78,7 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
 }
 
 // Every choice of up to two readings left out; the best model is the fit's.
-std::vector<std::size_t> choose_left_out(drift_fit* fit) {
+std::vector<std::size_t> choose_left_out(drift_fit* fit, double* cost) {
     std::size_t count = fit->points.size();
     std::vector<std::size_t> best_out;
     double best_cost = HUGE_VAL;
@@ -99,5 +100,6 @@ std::vector<std::size_t> choose_left_out(drift_fit* fit) {
         if (count > PAIRS_LIMIT) continue;
         for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
     }
+    if (cost != nullptr) *cost = best_cost;
     return best_out;
 }

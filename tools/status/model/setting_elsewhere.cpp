@@ -1,0 +1,101 @@
+#include "model/setting_elsewhere.h"
+
+#include <cmath>
+
+#include "model/fit_least_squares.h"
+#include "model/model_choice.h"
+#include "model/rate_adoption.h"
+#include "model/status_facts.h"
+
+namespace {
+
+// The reading where a step of the line fits best over every reading, 0 when
+// none may: the line with a step is solved at each, blunders and all.
+std::size_t best_step(const drift_fit* fit) {
+    std::size_t count = fit->points.size();
+    std::size_t best = 0;
+    double least = HUGE_VAL;
+    for (std::size_t split = 2; split + 2 <= count; ++split) {
+        std::vector<sample> samples;
+        for (std::size_t index = 0; index < count; ++index) {
+            samples.push_back({fit->points[index].days, fit->points[index].error, index >= split});
+        }
+        fit_model model = {};
+        if (solve_model(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &model) && model.chi_square < least) {
+            least = model.chi_square;
+            best = split;
+        }
+    }
+    return best;
+}
+
+// The step's price in chi-square: the Occam factor of its variance v against
+// the prior's, log(1 + s^2 / v), and the prior odds.
+double setting_price(const fit_model* model) {
+    int last = model->count - 1;
+    double own = model->covariance[last][last];
+    return std::log(1.0 + SETTING_SIZE * SETTING_SIZE / own) + SETTING_ODDS;
+}
+
+std::size_t used_from(const drift_fit* fit, const std::vector<std::size_t>& out, std::size_t from) {
+    std::size_t used = 0;
+    for (std::size_t index = from; index < fit->points.size(); ++index) used += is_left_out(out, index) ? 0 : 1;
+    return used;
+}
+
+}  // namespace
+
+std::vector<std::size_t> choose_with_setting(drift_fit* fit) {
+    fit->set_wrong_at = 0;
+    double plain_cost = HUGE_VAL;
+    std::vector<std::size_t> plain = choose_left_out(fit, &plain_cost);
+    std::size_t split = best_step(fit);
+    if (split == 0) return plain;
+    fit_model plain_model = fit->model;
+    fit->set_wrong_at = split;
+    double stepped_cost = HUGE_VAL;
+    std::vector<std::size_t> stepped = choose_left_out(fit, &stepped_cost);
+    /* the readings after the far-off one must continue the line: two used */
+    if (fit->model.set_elsewhere && used_from(fit, stepped, split) >= 2 &&
+        stepped_cost + setting_price(&fit->model) < plain_cost) {
+        return stepped;
+    }
+    fit->set_wrong_at = 0;
+    fit->model = plain_model;
+    return plain;
+}
+
+void judge_setting_elsewhere(drift_fit* fit) {
+    if (fit->set_wrong_at > 0 && fit->model.set_elsewhere) {
+        int last = fit->model.count - 1;
+        fit->set_wrong_step = fit->model.parameters[last];
+        fit->set_wrong_sigma = std::sqrt(fit->model.covariance[last][last]);
+    }
+    if (fit->set_wrong_at > 0) return;
+    /* the newest against the line through the readings before it */
+    std::vector<sample> samples;
+    std::size_t newest = fit->points.size() - 1;
+    for (std::size_t index = 0; index < newest; ++index) {
+        const fit_point& point = fit->points[index];
+        if (point.verdict == POINT_USED) samples.push_back({point.days, point.error, false});
+    }
+    fit_model line = {};
+    if (samples.size() < 2 || !solve_model(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &line)) return;
+    double variance = 0.0;
+    double off = fit->points[newest].error - model_value(&line, fit->points[newest].days, &variance);
+    fit->set_wrong_maybe = std::fabs(off) >= SETTING_LEAST;
+    if (fit->set_wrong_maybe) fit->set_wrong_step = off;
+}
+
+bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees) {
+    if (fit->status != FIT_DONE || fit->set_wrong_at == 0 || fit->unconfirmed || agrees) return false;
+    if (fit->used - fit->model.count < LEAST_SPARE_READINGS) return false;
+    return scatter <= MOST_SCATTER * fit->noise_sigma && !factor_beyond_drift(fit->rate);
+}
+
+long setting_correction(const drift_fit* fit) { return -std::lround(fit->set_wrong_step); }
+
+const fit_point* setting_found_by(const drift_fit* fit) {
+    if (fit->set_wrong_at > 0) return &fit->points[fit->set_wrong_at];
+    return fit->set_wrong_maybe ? &fit->points.back() : nullptr;
+}

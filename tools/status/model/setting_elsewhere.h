@@ -1,0 +1,45 @@
+// A setting made elsewhere (a BIOS setup, another system): a reading far off
+// the line whose successors continue it, shifted by the same step, with the
+// same rate. Weighed against a change of rate and a blunder by its evidence;
+// the readings before it keep their standing.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/drift_fit.h"
+
+/* the size of a setting made elsewhere, 1 sigma, in seconds: a clock set by
+   eye to a watch or to another time zone's minutes, from a minute to an hour */
+constexpr double SETTING_SIZE = 1000.0;
+/* prior odds of e^-2 against a setting made elsewhere in the history, in
+   chi-square: rarer than a misreading, and one needs readings after it */
+constexpr double SETTING_ODDS = 4.0;
+/* seconds the newest reading must be off, alone, to be told as a setting
+   made elsewhere that the next reading may confirm: beyond a misreading */
+constexpr double SETTING_LEAST = 20.0;
+
+// The readings left out and the model, as choose_left_out chooses them, with
+// and without a step at the reading where the line's shift fits best (two or
+// more readings before it and two or more after, counting it); the step kept
+// when it lowers the penalised chi-square by more than its own price: the
+// Occam factor of its size over the prior's, and the prior odds.
+std::vector<std::size_t> choose_with_setting(drift_fit* fit);
+
+// Once the readings are judged: the step's size and sigma; or, with none,
+// whether the newest reading, far off the line through those before it
+// alone, may be a setting made elsewhere, and how far off it is.
+void judge_setting_elsewhere(drift_fit* fit);
+
+// Whether --apply-rate should restore the fitted rate that a confirmed
+// setting made elsewhere displaced: the factor disagrees with the rate, the
+// readings scatter within twice their noise, the rate is within every PC
+// clock's drift and two readings are to spare beyond the model's parameters.
+bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees);
+
+// The seconds of the correction that undid the setting, whole as a person
+// makes it: the step's opposite.
+long setting_correction(const drift_fit* fit);
+
+// The reading that found the setting, confirmed or not; none: nullptr.
+const fit_point* setting_found_by(const drift_fit* fit);
