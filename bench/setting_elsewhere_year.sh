@@ -5,7 +5,7 @@
 # on 2027-01-04 08:00 and run every morning; corrections by hand on days 7
 # and 21, on day FIND, and every 30 days after it to day FIND+120, each a
 # person's reading off a reference (0.3 s of noise, drawn from SEED) in whole
-# seconds. GAP days before FIND, WAY "set" puts both clocks SECONDS ahead
+# seconds, an automatic run just before each as an hourly timer's would be. GAP days before FIND, WAY "set" puts both clocks SECONDS ahead
 # (negative: behind), WAY "change" moves the drift by SECONDS / GAP days.
 # After the first correction after FIND, the report is asked; where it names
 # --apply-rate the command is run.
@@ -15,7 +15,8 @@
 # Leaves in DIR the PC, skewadj.inf and .jnl, found.txt and confirmed.txt
 # (skewadj-status just after the correction on FIND and after the next) and
 # result: "named offered applied next..." — named: the report's words for the
-# reading (setting, change, other), offered and applied 0/1, and the seconds
+# reading (setting, change, other; skewadj: skewadj itself took the
+# correction as a setting, beyond 200 ppm over its period), offered and applied 0/1, and the seconds
 # of each correction by hand after the one that confirmed it.
 set -euo pipefail
 build=$1 dir=$2 rate=$3 seconds=$4 gap=$5 find=$6 way=$7 seed=$8
@@ -58,6 +59,8 @@ while read -r day second what value; do
     set) "$SIM" set pc --rtc "$(shifted rtc "$value")" --dos "$(shifted dos "$value")" ;;
     drift) "$SIM" set pc --drift "$value" ;;
     hand)
+      # the timer's run of the hour before: what is left is the factor's error
+      "$SKEWADJ" >/dev/null
       correction=$(awk -v e="$(rtc_error)" -v o="$value" 'BEGIN { r = e + o
         r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
       [ "$day" -gt "$find" ] && [ "$confirmed" -eq 1 ] && next="$next $correction"
@@ -68,7 +71,9 @@ while read -r day second what value; do
       if [ "$day" -gt "$find" ] && [ "$confirmed" -eq 0 ]; then
         confirmed=1
         "$STATUS" >confirmed.txt
-        if grep -q '^setting elsewhere: *the clock was set wrong' confirmed.txt; then
+        if grep -q '^setting ' skewadj.jnl; then
+          named=skewadj
+        elif grep -q '^setting elsewhere: *the clock was set wrong' confirmed.txt; then
           named=setting
         elif grep -q '^rate change:' confirmed.txt; then
           named=change

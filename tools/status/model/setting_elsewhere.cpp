@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double TWO_PI = 6.283185307179586;
+
 // The reading where a step of the line fits best over every reading, 0 when
 // none may: the line with a step is solved at each, blunders and all.
 std::size_t best_step(const drift_fit* fit) {
@@ -29,12 +31,17 @@ std::size_t best_step(const drift_fit* fit) {
     return best;
 }
 
-// The step's price in chi-square: the Occam factor of its variance v against
-// the prior's, log(1 + s^2 / v), and the prior odds.
+// The step's price in chi-square: the likelihood integrated over the step
+// is its best times sqrt(2 pi v) (v the variance the readings leave it) times
+// the prior's density there, 1 / (2 |step| log(most / least)); beyond the
+// prior's sizes it has none.
 double setting_price(const fit_model* model) {
     int last = model->count - 1;
     double own = model->covariance[last][last];
-    return std::log(1.0 + SETTING_SIZE * SETTING_SIZE / own) + SETTING_ODDS;
+    double size = std::fabs(model->parameters[last]);
+    if (size < SETTING_LEAST_STEP || size > SETTING_MOST_STEP) return HUGE_VAL;
+    double density = 1.0 / (2.0 * size * std::log(SETTING_MOST_STEP / SETTING_LEAST_STEP));
+    return -std::log(TWO_PI * own) - 2.0 * std::log(density) + SETTING_ODDS;
 }
 
 std::size_t used_from(const drift_fit* fit, const std::vector<std::size_t>& out, std::size_t from) {
@@ -71,10 +78,14 @@ void judge_setting_elsewhere(drift_fit* fit) {
         fit->set_wrong_step = fit->model.parameters[last];
         fit->set_wrong_sigma = std::sqrt(fit->model.covariance[last][last]);
     }
-    if (fit->set_wrong_at > 0) return;
+    std::size_t newest = fit->points.size() - 1;
+    if (fit->set_wrong_at > 0 || newest < 2) return;
+    /* alone: left out, or the only reading after a change the fit bends to it */
+    bool alone = fit->points[newest].verdict == POINT_UNCONFIRMED ||
+                 (fit->rate_change && fit->model.knot >= fit->points[newest - 1].days);
+    if (!alone) return;
     /* the newest against the line through the readings before it */
     std::vector<sample> samples;
-    std::size_t newest = fit->points.size() - 1;
     for (std::size_t index = 0; index < newest; ++index) {
         const fit_point& point = fit->points[index];
         if (point.verdict == POINT_USED) samples.push_back({point.days, point.error, false});
@@ -89,7 +100,7 @@ void judge_setting_elsewhere(drift_fit* fit) {
 
 bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees) {
     if (fit->status != FIT_DONE || fit->set_wrong_at == 0 || fit->unconfirmed || agrees) return false;
-    if (fit->used - fit->model.count < LEAST_SPARE_READINGS) return false;
+    if (fit->used - fit->model.count < SETTING_SPARE_READINGS) return false;
     return scatter <= MOST_SCATTER * fit->noise_sigma && !factor_beyond_drift(fit->rate);
 }
 

@@ -9,9 +9,12 @@
 
 #include "model/drift_fit.h"
 
-/* the size of a setting made elsewhere, 1 sigma, in seconds: a clock set by
-   eye to a watch or to another time zone's minutes, from a minute to an hour */
-constexpr double SETTING_SIZE = 1000.0;
+/* the sizes a setting made elsewhere may have, seconds: as likely any power
+   of ten as another (a log-uniform prior), from a clock set by eye to a
+   watch to another time zone's hours; a step smaller than the least is a
+   misreading's or a change's to explain, and matters little */
+constexpr double SETTING_LEAST_STEP = 10.0;
+constexpr double SETTING_MOST_STEP = 43200.0;
 /* prior odds of e^-2 against a setting made elsewhere in the history, in
    chi-square: rarer than a misreading, and one needs readings after it */
 constexpr double SETTING_ODDS = 4.0;
@@ -19,11 +22,17 @@ constexpr double SETTING_ODDS = 4.0;
    made elsewhere that the next reading may confirm: beyond a misreading */
 constexpr double SETTING_LEAST = 20.0;
 
+/* readings beyond the model's parameters a restored rate needs: a
+   misreading moves one reading, a setting every one after it, so the one
+   after the far-off reading that continues the line tells them apart */
+constexpr int SETTING_SPARE_READINGS = 1;
+
 // The readings left out and the model, as choose_left_out chooses them, with
 // and without a step at the reading where the line's shift fits best (two or
 // more readings before it and two or more after, counting it); the step kept
 // when it lowers the penalised chi-square by more than its own price: the
-// Occam factor of its size over the prior's, and the prior odds.
+// Occam factor of the step's own spread against the prior's density at its
+// size, and the prior odds.
 std::vector<std::size_t> choose_with_setting(drift_fit* fit);
 
 // Once the readings are judged: the step's size and sigma; or, with none,
@@ -34,7 +43,7 @@ void judge_setting_elsewhere(drift_fit* fit);
 // Whether --apply-rate should restore the fitted rate that a confirmed
 // setting made elsewhere displaced: the factor disagrees with the rate, the
 // readings scatter within twice their noise, the rate is within every PC
-// clock's drift and two readings are to spare beyond the model's parameters.
+// clock's drift and a reading is to spare beyond the model's parameters.
 bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees);
 
 // The seconds of the correction that undid the setting, whole as a person
