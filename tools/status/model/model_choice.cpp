@@ -11,7 +11,8 @@ namespace {
 constexpr std::size_t PAIRS_LIMIT = 120;
 
 // The best model of the samples by penalised chi-square: a line, or two
-// rates meeting with at least two samples before and two after. The first
+// rates meeting with at least two samples before and two after; with a
+// setting made elsewhere among them, the line and its step alone. The first
 // sample is the line's start, which is never left out, so a change soon after
 // it has only the start and one reading before.
 double best_model(const std::vector<sample>& samples, double sigma, fit_model* best) {
@@ -21,6 +22,8 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
         *best = candidate;
         best_cost = candidate.chi_square;
     }
+    /* after a setting made elsewhere the line goes on at its rate: no change */
+    if (candidate.set_elsewhere) return best_cost;
     for (std::size_t split = 2; split + 2 <= samples.size(); ++split) {
         double before = samples[split - 1].days;
         double after = samples[split].days;

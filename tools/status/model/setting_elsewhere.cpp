@@ -44,10 +44,21 @@ double setting_price(const fit_model* model) {
     return -std::log(TWO_PI * own) - 2.0 * std::log(density) + SETTING_ODDS;
 }
 
-std::size_t used_from(const drift_fit* fit, const std::vector<std::size_t>& out, std::size_t from) {
-    std::size_t used = 0;
-    for (std::size_t index = from; index < fit->points.size(); ++index) used += is_left_out(out, index) ? 0 : 1;
-    return used;
+// Whether the readings after the far-off one continue the line far enough
+// to tell it from a change of rate: the change that would gather the step
+// between the readings around it would have moved the last of them off the
+// line by SETTING_TELLS noise sigmas. Two readings a day apart tell no rate.
+bool tells_from_change(const drift_fit* fit, const std::vector<std::size_t>& out, std::size_t split) {
+    std::size_t before = split - 1;
+    while (before > 0 && is_left_out(out, before)) --before;
+    std::size_t last = fit->points.size() - 1;
+    while (last > split && is_left_out(out, last)) --last;
+    const fit_point& found = fit->points[split];
+    double gap = found.days - fit->points[before].days;
+    int step_index = fit->model.count - 1;
+    double change = std::fabs(fit->model.parameters[step_index]) / gap; /* seconds a day */
+    double moved = change * (fit->points[last].days - found.days);
+    return last >= split + 1 && moved >= SETTING_TELLS * fit->noise_sigma;
 }
 
 }  // namespace
@@ -62,8 +73,7 @@ std::vector<std::size_t> choose_with_setting(drift_fit* fit) {
     fit->set_wrong_at = split;
     double stepped_cost = HUGE_VAL;
     std::vector<std::size_t> stepped = choose_left_out(fit, &stepped_cost);
-    /* the readings after the far-off one must continue the line: two used */
-    if (fit->model.set_elsewhere && used_from(fit, stepped, split) >= 2 &&
+    if (fit->model.set_elsewhere && tells_from_change(fit, stepped, split) &&
         stepped_cost + setting_price(&fit->model) < plain_cost) {
         return stepped;
     }

@@ -15,9 +15,14 @@
    misreading's or a change's to explain, and matters little */
 constexpr double SETTING_LEAST_STEP = 10.0;
 constexpr double SETTING_MOST_STEP = 43200.0;
-/* prior odds of e^-2 against a setting made elsewhere in the history, in
-   chi-square: rarer than a misreading, and one needs readings after it */
-constexpr double SETTING_ODDS = 4.0;
+/* prior odds of e^-5 against a setting made elsewhere in the history, in
+   chi-square, as against a change of rate: where the readings after it
+   are too few or too close to tell its rate, a change fits as well, and
+   is taken */
+constexpr double SETTING_ODDS = 10.0;
+/* noise sigmas by which the readings after a setting must tell it from a
+   change of rate that would gather the same step (setting_elsewhere.cpp) */
+constexpr double SETTING_TELLS = 3.0;
 /* seconds the newest reading must be off, alone, to be told as a setting
    made elsewhere that the next reading may confirm: beyond a misreading */
 constexpr double SETTING_LEAST = 20.0;
@@ -29,7 +34,8 @@ constexpr int SETTING_SPARE_READINGS = 1;
 
 // The readings left out and the model, as choose_left_out chooses them, with
 // and without a step at the reading where the line's shift fits best (two or
-// more readings before it and two or more after, counting it); the step kept
+// more readings before it and two or more after, counting it, that tell it
+// from a change of rate); the step kept
 // when it lowers the penalised chi-square by more than its own price: the
 // Occam factor of the step's own spread against the prior's density at its
 // size, and the prior odds.
