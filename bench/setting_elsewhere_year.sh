@@ -7,17 +7,19 @@
 # person's reading off a reference (0.3 s of noise, drawn from SEED) in whole
 # seconds, an automatic run just before each as an hourly timer's would be. GAP days before FIND, WAY "set" puts both clocks SECONDS ahead
 # (negative: behind), WAY "change" moves the drift by SECONDS / GAP days.
-# After the first correction after FIND, the report is asked; where it names
-# --apply-rate the command is run.
+# After each correction after FIND the report is asked (WAY "set"), and the
+# first time it offers --apply-rate to restore the rate, the command is run.
 #
 #   setting_elsewhere_year.sh BUILD DIR RATE SECONDS GAP FIND WAY SEED
 #
-# Leaves in DIR the PC, skewadj.inf and .jnl, found.txt and confirmed.txt
-# (skewadj-status just after the correction on FIND and after the next) and
-# result: "named offered applied next..." — named: the report's words for the
-# reading (setting, change, other; skewadj: skewadj itself took the
-# correction as a setting, beyond 200 ppm over its period), offered and applied 0/1, and the seconds
-# of each correction by hand after the one that confirmed it.
+# Leaves in DIR the PC, skewadj.inf and .jnl, found.txt and confirmed.N.txt
+# (skewadj-status just after the correction on FIND and after the N-th one
+# after it) and result: "named offered applied next...": named, the words of
+# the report at the first correction after FIND for the far-off reading
+# (setting, change, other; skewadj: skewadj itself took the correction as a
+# setting, beyond 200 ppm over its period); offered, the correction after
+# FIND (1, 2, ...) at which the report named --apply-rate, 0 never; applied
+# 0/1; next, the seconds of each correction by hand after the command.
 set -euo pipefail
 build=$1 dir=$2 rate=$3 seconds=$4 gap=$5 find=$6 way=$7 seed=$8
 SKEWADJ=$build/skewadj
@@ -25,7 +27,7 @@ SIM=$build/skewadj-sim
 STATUS=$build/skewadj-status
 mkdir -p "$dir"
 cd "$dir"
-rm -f pc skewadj.inf skewadj.jnl found.txt confirmed.txt result
+rm -f pc skewadj.inf skewadj.jnl found.txt confirmed.*.txt applied.txt result
 export SKEWADJ_MACHINE=sim:$PWD/pc
 exec </dev/null
 
@@ -48,7 +50,7 @@ shifted() { date -u -d "$("$SIM" show pc | sed -n "s/^$1 //p") UTC + $2 seconds"
 "$SIM" new pc --at "2027-01-04 08:00:00" --drift "$rate" --offset 0.$((seed % 10))
 "$SKEWADJ" -i >/dev/null
 now=0
-confirmed=0
+after=0
 named=other offered=0 applied=0 next=""
 while read -r day second what value; do
   moment=$((day * 86400 + second))
@@ -63,23 +65,25 @@ while read -r day second what value; do
       "$SKEWADJ" >/dev/null
       correction=$(awk -v e="$(rtc_error)" -v o="$value" 'BEGIN { r = e + o
         r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
-      [ "$day" -gt "$find" ] && [ "$confirmed" -eq 1 ] && next="$next $correction"
+      [ "$applied" -eq 1 ] && next="$next $correction"
       # a clock right to the whole second needs no correction, and none can be made
       [ "$correction" -eq 0 ] && continue
       "$SKEWADJ" "$correction" >/dev/null 2>&1
       [ "$day" -eq "$find" ] && "$STATUS" >found.txt
-      if [ "$day" -gt "$find" ] && [ "$confirmed" -eq 0 ]; then
-        confirmed=1
-        "$STATUS" >confirmed.txt
-        if grep -q '^setting ' skewadj.jnl; then
-          named=skewadj
-        elif grep -q '^setting elsewhere: *the clock was set wrong' confirmed.txt; then
-          named=setting
-        elif grep -q '^rate change:' confirmed.txt; then
-          named=change
+      if [ "$day" -gt "$find" ] && [ "$applied" -eq 0 ]; then
+        after=$((after + 1))
+        "$STATUS" >"confirmed.$after.txt"
+        if [ "$after" -eq 1 ]; then
+          if grep -q '^setting ' skewadj.jnl; then
+            named=skewadj
+          elif grep -q '^setting elsewhere: *the clock was set wrong' confirmed.1.txt; then
+            named=setting
+          elif grep -q '^rate change:' confirmed.1.txt; then
+            named=change
+          fi
         fi
-        if grep -q '^new rate:' confirmed.txt; then
-          offered=1
+        if [ "$way" = set ] && grep -q '^new rate: *restore:' "confirmed.$after.txt"; then
+          offered=$after
           "$STATUS" --apply-rate >applied.txt && applied=1
         fi
       fi ;;
