@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Settings made elsewhere, and changes of rate of the same size, on simulated
-# PCs (setting_elsewhere_year.sh): settings of +/-30 to +/-3000 s made a day
+# PCs (tests/e2e/setting_elsewhere_year.sh): settings of +/-30 to +/-3000 s made a day
 # or a month before the correction that finds them, on RTCs of -60 to +60
 # ppm; and changes of rate that gather the same seconds over the same month.
 # A setting passes when the report offers --apply-rate to restore the rate
@@ -39,7 +39,7 @@ rows() {
     done
   done
 }
-export YEAR=$here/setting_elsewhere_year.sh BUILD=$build WORK=$work
+export YEAR=$here/../tests/e2e/setting_elsewhere_year.sh BUILD=$build WORK=$work
 rows | xargs -P "$jobs" -L 1 bash -c '"$YEAR" "$BUILD" "$WORK/$1.$2.$3.$4" "$2" "$3" "$4" "$5" "$1" "$6" >/dev/null 2>&1 || true' _
 
 failed=0 passed=0

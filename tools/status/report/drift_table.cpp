@@ -4,6 +4,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "model/setting_elsewhere.h"
+#include "report/setting_words.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::string reading_row(const history_entry* entry, const fit_point* point, cons
     if (point != nullptr) {
         residual = formatted("%+.2f", point->residual);
         if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
-        if (point == setting_found_by(fit)) {
-            note += formatted("%sset wrong before it%s: %+ld s", note.empty() ? "" : "; ",
-                              fit->set_wrong_at > 0 ? "" : "?", setting_correction(fit));
-        }
+        if (point == setting_found_by(fit)) note += (note.empty() ? "" : "; ") + set_wrong_label(fit);
     }
     return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
                      entry_name(entry->kind), entry->step, entry->uncorrected, residual.c_str(),

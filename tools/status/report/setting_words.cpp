@@ -25,3 +25,7 @@ std::string restore_offer_text(const std::string& command) {
     return "restore: " + command + " makes the fitted rate, which the wrong setting displaced, the factor again and "
                                    "begins a new calibration period";
 }
+
+std::string set_wrong_label(const drift_fit* fit) {
+    return formatted("set wrong%s before it: %+ld s", fit->set_wrong_at > 0 ? "" : "?", setting_correction(fit));
+}

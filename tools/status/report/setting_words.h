@@ -14,5 +14,9 @@ std::string set_wrong_text(const drift_fit* fit, bool local);
 // The date of the reading that found it, as the report writes dates.
 std::string set_wrong_date(const drift_fit* fit, bool local);
 
+// The mark of the reading that found it in a picture: "set wrong before
+// it: -300 s", "?" after "wrong" while unconfirmed.
+std::string set_wrong_label(const drift_fit* fit);
+
 // The offer of --apply-rate when it restores the rate the setting displaced.
 std::string restore_offer_text(const std::string& command);
