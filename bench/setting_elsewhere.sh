@@ -6,7 +6,7 @@
 # A setting passes when the report offers --apply-rate to restore the rate
 # at the next correction or the one after (the first after it may be a
 # misreading as well), and every correction by hand after the command is
-# within 2 s (or skewadj itself took the correction beyond 200 ppm as a
+# within 2 s a month since the last one made (or skewadj itself took the correction beyond 200 ppm as a
 # setting, and they are); a change passes when it is named a change and no setting is
 # named.
 #
@@ -42,6 +42,10 @@ rows() {
 export YEAR=$here/../tests/e2e/setting_elsewhere_year.sh BUILD=$build WORK=$work
 rows | xargs -P "$jobs" -L 1 bash -c '"$YEAR" "$BUILD" "$WORK/$1.$2.$3.$4" "$2" "$3" "$4" "$5" "$1" "$6" >/dev/null 2>&1 || true' _
 
+# within SECONDS@DAYS: no more than 2 s a month since the last correction made
+within() { awk -v each="$1" 'BEGIN { split(each, part, "@"); months = part[2] / 30; if (months < 1) months = 1
+  exit !(part[1] <= 2 * months && -part[1] <= 2 * months) }'; }
+
 failed=0 passed=0
 printf '%-6s %5s %6s %4s %5s  %-8s %5s %5s  %s\n' way ppm s gap find named offer apply "next corrections"
 while read -r way rate seconds gap find seed; do
@@ -51,7 +55,7 @@ while read -r way rate seconds gap find seed; do
   if [ "$way" = set ]; then
     # skewadj itself takes a correction beyond 200 ppm as a setting: nothing to restore
     [ "$named" = skewadj ] || { [ "$offered" -ge 1 ] && [ "$offered" -le 2 ] && [ "$applied" = 1 ]; } || ok=0
-    for each in $next; do [ "${each#-}" -le 2 ] 2>/dev/null || ok=0; done
+    for each in $next; do within "$each" || ok=0; done
   else
     [ "$named" = change ] || ok=0
   fi

@@ -14,12 +14,14 @@
 #
 # Leaves in DIR the PC, skewadj.inf and .jnl, found.txt and confirmed.N.txt
 # (skewadj-status just after the correction on FIND and after the N-th one
-# after it) and result: "named offered applied next...": named, the words of
+# after it, with .json, .prom and .history beside: --json, --prometheus and
+# --history) and result: "named offered applied next...": named, the words of
 # the report at the first correction after FIND for the far-off reading
 # (setting, change, other; skewadj: skewadj itself took the correction as a
 # setting, beyond 200 ppm over its period); offered, the correction after
 # FIND (1, 2, ...) at which the report named --apply-rate, 0 never; applied
-# 0/1; next, the seconds of each correction by hand after the command.
+# 0/1; next, each correction by hand after the command as SECONDS@DAYS, the
+# days since the last one made (0 s: none could be made) or the command.
 set -euo pipefail
 build=$1 dir=$2 rate=$3 seconds=$4 gap=$5 find=$6 way=$7 seed=$8
 SKEWADJ=$build/skewadj
@@ -27,7 +29,7 @@ SIM=$build/skewadj-sim
 STATUS=$build/skewadj-status
 mkdir -p "$dir"
 cd "$dir"
-rm -f pc skewadj.inf skewadj.jnl found.txt confirmed.*.txt applied.txt result
+rm -f pc skewadj.inf skewadj.jnl found.txt confirmed.* applied.txt result
 export SKEWADJ_MACHINE=sim:$PWD/pc
 exec </dev/null
 
@@ -51,6 +53,7 @@ shifted() { date -u -d "$("$SIM" show pc | sed -n "s/^$1 //p") UTC + $2 seconds"
 "$SKEWADJ" -i >/dev/null
 now=0
 after=0
+last_made=0
 named=other offered=0 applied=0 next=""
 while read -r day second what value; do
   moment=$((day * 86400 + second))
@@ -65,14 +68,18 @@ while read -r day second what value; do
       "$SKEWADJ" >/dev/null
       correction=$(awk -v e="$(rtc_error)" -v o="$value" 'BEGIN { r = e + o
         r = r < 0 ? -int(-r + 0.5) : int(r + 0.5); printf "%d", -r }')
-      [ "$applied" -eq 1 ] && next="$next $correction"
+      [ "$applied" -eq 1 ] && next="$next $correction@$((day - last_made))"
       # a clock right to the whole second needs no correction, and none can be made
       [ "$correction" -eq 0 ] && continue
+      last_made=$day
       "$SKEWADJ" "$correction" >/dev/null 2>&1
       [ "$day" -eq "$find" ] && "$STATUS" >found.txt
       if [ "$day" -gt "$find" ] && [ "$applied" -eq 0 ]; then
         after=$((after + 1))
         "$STATUS" >"confirmed.$after.txt"
+        "$STATUS" --json >"confirmed.$after.json"
+        "$STATUS" --prometheus >"confirmed.$after.prom"
+        "$STATUS" --history >"confirmed.$after.history"
         if [ "$after" -eq 1 ]; then
           if grep -q '^setting ' skewadj.jnl; then
             named=skewadj

@@ -90,11 +90,8 @@ void judge_setting_elsewhere(drift_fit* fit) {
     }
     std::size_t newest = fit->points.size() - 1;
     if (fit->set_wrong_at > 0 || newest < 2) return;
-    /* alone: left out, or the only reading after a change the fit bends to it */
-    bool alone = fit->points[newest].verdict == POINT_UNCONFIRMED ||
-                 (fit->rate_change && fit->model.knot >= fit->points[newest - 1].days);
-    if (!alone) return;
-    /* the newest against the line through the readings before it */
+    /* the newest against the line through the readings before it, which
+       must lie on it: the newest alone far off */
     std::vector<sample> samples;
     for (std::size_t index = 0; index < newest; ++index) {
         const fit_point& point = fit->points[index];
@@ -103,6 +100,9 @@ void judge_setting_elsewhere(drift_fit* fit) {
     fit_model line = {};
     if (samples.size() < 2 || !solve_model(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &line)) return;
     double variance = 0.0;
+    for (const sample& each : samples) {
+        if (std::fabs(each.error - model_value(&line, each.days, &variance)) > SETTING_ON_LINE * fit->noise_sigma) return;
+    }
     double off = fit->points[newest].error - model_value(&line, fit->points[newest].days, &variance);
     fit->set_wrong_maybe = std::fabs(off) >= SETTING_LEAST;
     if (fit->set_wrong_maybe) fit->set_wrong_step = off;

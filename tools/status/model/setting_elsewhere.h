@@ -23,6 +23,9 @@ constexpr double SETTING_ODDS = 10.0;
 /* noise sigmas by which the readings after a setting must tell it from a
    change of rate that would gather the same step (setting_elsewhere.cpp) */
 constexpr double SETTING_TELLS = 3.0;
+/* noise sigmas within which the readings before the newest must lie on
+   their line for the newest alone to be far off */
+constexpr double SETTING_ON_LINE = 3.0;
 /* seconds the newest reading must be off, alone, to be told as a setting
    made elsewhere that the next reading may confirm: beyond a misreading */
 constexpr double SETTING_LEAST = 20.0;
@@ -42,8 +45,9 @@ constexpr int SETTING_SPARE_READINGS = 1;
 std::vector<std::size_t> choose_with_setting(drift_fit* fit);
 
 // Once the readings are judged: the step's size and sigma; or, with none,
-// whether the newest reading, far off the line through those before it
-// alone, may be a setting made elsewhere, and how far off it is.
+// whether the newest reading, far off the line on which those before it
+// lie, may be a setting made elsewhere (whatever the fit made of it: left
+// out, or a change it bends to), and how far off it is.
 void judge_setting_elsewhere(drift_fit* fit);
 
 // Whether --apply-rate should restore the fitted rate that a confirmed
