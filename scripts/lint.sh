@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Static analysis, run by `make lint`: clang-tidy (its checks and the reasons
+# Static analysis, run by `make lint`: the layers' includes
+# (scripts/check-includes.sh), clang-tidy (its checks and the reasons
 # for those left out are in .clang-tidy) over src/ and tools/, and cppcheck
 # over src/, tools/, tests/ and bench/. Prints every finding, then one line
-# per tool; exits 1 when either found anything. JOBS files are checked at a
+# per check; exits 1 when any found anything. JOBS files are checked at a
 # time (default: the number of CPUs).
 set -euo pipefail
 
@@ -16,6 +17,9 @@ done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 status=0
+
+# The include graph against the layers docs/design.md states.
+bash scripts/check-includes.sh || status=1
 
 # clang-tidy reads each file's flags from the compile commands of the default
 # preset; configuring is enough, nothing is built. The tests are left to

@@ -3,9 +3,9 @@
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
 #include "journal/write_journal_line.h"
+#include "runtime/same_text.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
-#include "textio/same_text.h"
 
 namespace {
 

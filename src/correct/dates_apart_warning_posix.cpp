@@ -1,4 +1,4 @@
-#include "cli/dates_apart_warning.h"
+#include "correct/dates_apart_warning.h"
 
 #include <cstdint>
 

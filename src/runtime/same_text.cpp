@@ -1,4 +1,4 @@
-#include "textio/same_text.h"
+#include "runtime/same_text.h"
 
 bool same_text(const char* left, const char* right) {
     while (*left != '\0' && *left == *right) {

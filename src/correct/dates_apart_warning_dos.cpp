@@ -1,4 +1,4 @@
-#include "cli/dates_apart_warning.h"
+#include "correct/dates_apart_warning.h"
 
 // DOS keeps no system clock apart from the RTC that a run could compare: its
 // clock is only ever set from the RTC.

@@ -1,8 +1,8 @@
-#include "run/open_failure.h"
+#include "infofile/open_failure.h"
 
 #include <cstring>
 
-#include "cli/command_line.h"
+#include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "runtime/os_file.h"
 #include "runtime/stream.h"
