@@ -11,8 +11,7 @@ namespace {
 constexpr std::size_t PAIRS_LIMIT = 120;
 
 // The best model of the samples by penalised chi-square: a line, or two
-// rates meeting with at least two samples before and two after; with a
-// setting made elsewhere among them, the line and its step alone. The first
+// rates meeting with at least two samples before and two after. The first
 // sample is the line's start, which is never left out, so a change soon after
 // it has only the start and one reading before.
 double best_model(const std::vector<sample>& samples, double sigma, fit_model* best) {
@@ -22,8 +21,6 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
         *best = candidate;
         best_cost = candidate.chi_square;
     }
-    /* after a setting made elsewhere the line goes on at its rate: no change */
-    if (candidate.set_elsewhere) return best_cost;
     for (std::size_t split = 2; split + 2 <= samples.size(); ++split) {
         double before = samples[split - 1].days;
         double after = samples[split].days;
@@ -55,6 +52,11 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
     return best_cost;
 }
 
+// The line alone, with its step where a setting made elsewhere is fitted.
+double line_model(const std::vector<sample>& samples, double sigma, fit_model* model) {
+    return solve_model(samples, MODEL_LINE, 0.0, 0, sigma, model) ? model->chi_square : HUGE_VAL;
+}
+
 // The best model with the readings out left out, and its penalised cost;
 // HUGE_VAL when too few would be left to judge them by: a reading is left
 // out only against a line of four or more, which two readings alone do not
@@ -67,7 +69,9 @@ double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, f
         if (is_left_out(out, index)) continue;
         samples.push_back({fit->points[index].days, fit->points[index].error, is_after_setting(fit, index)});
     }
-    double cost = best_model(samples, fit->noise_sigma, model);
+    /* after a setting made elsewhere the line goes on at its rate: no change */
+    double cost = fit->set_wrong_at > 0 ? line_model(samples, fit->noise_sigma, model)
+                                        : best_model(samples, fit->noise_sigma, model);
     for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
     return cost;
 }
