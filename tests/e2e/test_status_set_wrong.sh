@@ -9,9 +9,9 @@
 # month. A
 # change of rate gathering the same seconds over the same month is still a
 # change, with no setting named and no rate offered back.
+YEAR=$(cd "$(dirname "$0")" && pwd)/setting_elsewhere_year.sh
 source "$(dirname "$0")/lib.sh"
-YEAR=$(dirname "$0")/setting_elsewhere_year.sh
-BUILD=$(dirname "$SKEWADJ")
+BUILD=$(cd "$(dirname "$SKEWADJ")" && pwd)
 json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
 
 # way rate seconds gap find | the date of the correction that finds it, the
@@ -31,7 +31,10 @@ for row in "${rows[@]}"; do
   read -r way rate size gap find <<<"$year"
   seed=$((seed + 1))
   dir=$work/$seed
-  bash "$YEAR" "$BUILD" "$dir" "$rate" "$size" "$gap" "$find" "$way" "$seed" >/dev/null || fail "$year: the year ran $?"
+  if ! bash "$YEAR" "$BUILD" "$dir" "$rate" "$size" "$gap" "$find" "$way" "$seed" >/dev/null; then
+    fail "$year: the year ran"
+    continue
+  fi
   read -r named offered applied next <"$dir/result"
   first=$dir/confirmed.1
   if [ "$way" = change ]; then
