@@ -18,10 +18,10 @@ json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p"
 # correction the fit names (a regular expression: over a long gap the step
 # is known as well as the rate is), the factor restored (ppm, to 0.5), and
 # the seconds told at the finding correction, off the line drawn out from the
-# readings before
+# readings before (none: too few for a change of rate not to gather them)
 rows=(
   "set 23 300 1 61;2027-03-06;-(299|300|301);-23;-(29[0-9]|30[0-9])"
-  "set 60 30 1 61;2027-03-06;-(29|30|31);-60;-(2[5-9]|3[0-5])"
+  "set 60 30 1 61;2027-03-06;-(29|30|31);-60;"
   "set -60 -3000 30 300;2027-10-31;\\+(29[89][0-9]|30[01][0-9]);60;\\+(29[0-9][0-9]|30[0-9][0-9])"
   "change 23 300 30 61;;;;"
 )
@@ -44,8 +44,13 @@ for row in "${rows[@]}"; do
     [ "$(json_value "$first.json" set_wrong)" = false ] || fail "$year: JSON set_wrong $(json_value "$first.json" set_wrong)"
     continue
   fi
-  grep -Eq "^setting elsewhere: *unconfirmed: the clock may have been set wrong before $date \\(${found} s\\), which the next correction tells$" "$dir/found.txt" ||
-    fail "$year: at the finding correction: $(grep '^setting elsewhere' "$dir/found.txt")"
+  if [ -z "$found" ]; then
+    # 30 s over the 40 days since the reading before: as likely a change of 9 ppm
+    grep -q '^setting elsewhere:' "$dir/found.txt" && fail "$year: at the finding correction: $(grep '^setting elsewhere' "$dir/found.txt")"
+  else
+    grep -Eq "^setting elsewhere: *unconfirmed: the clock may have been set wrong before $date \\(${found} s\\), which the next correction tells$" "$dir/found.txt" ||
+      fail "$year: at the finding correction: $(grep '^setting elsewhere' "$dir/found.txt")"
+  fi
   grep -Eq "^setting elsewhere: *the clock was set wrong before $date: ${seconds} s taken as a setting$" "$first.txt" ||
     fail "$year: at the next: $(grep '^setting elsewhere' "$first.txt")"
   grep -Eq '^(blunder|unconfirmed|rate change):' "$first.txt" && fail "$year: $(grep -E '^(blunder|unconfirmed|rate change):' "$first.txt")"

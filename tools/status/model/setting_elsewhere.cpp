@@ -104,7 +104,8 @@ void judge_setting_elsewhere(drift_fit* fit) {
         if (std::fabs(each.error - model_value(&line, each.days, &variance)) > SETTING_ON_LINE * fit->noise_sigma) return;
     }
     double off = fit->points[newest].error - model_value(&line, fit->points[newest].days, &variance);
-    fit->set_wrong_maybe = std::fabs(off) >= SETTING_LEAST;
+    double gap = (fit->points[newest].days - samples.back().days) * SECONDS_PER_DAY;
+    fit->set_wrong_maybe = std::fabs(off) >= SETTING_LEAST && std::fabs(off) >= SETTING_BEYOND_CHANGE * gap;
     if (fit->set_wrong_maybe) fit->set_wrong_step = off;
 }
 

@@ -27,8 +27,12 @@ constexpr double SETTING_TELLS = 3.0;
    their line for the newest alone to be far off */
 constexpr double SETTING_ON_LINE = 3.0;
 /* seconds the newest reading must be off, alone, to be told as a setting
-   made elsewhere that the next reading may confirm: beyond a misreading */
+   made elsewhere that the next reading may confirm: beyond a misreading;
+   and beyond what a change of rate of three times the size a history holds
+   (5 ppm, change_dates.cpp) gathers since the reading before, in seconds a
+   second: a newest reading after weeks is more often a change */
 constexpr double SETTING_LEAST = 20.0;
+constexpr double SETTING_BEYOND_CHANGE = 15e-6;
 
 /* readings beyond the model's parameters a restored rate needs: a
    misreading moves one reading, a setting every one after it, so the one
@@ -46,7 +50,7 @@ std::vector<std::size_t> choose_with_setting(drift_fit* fit);
 
 // Once the readings are judged: the step's size and sigma; or, with none,
 // whether the newest reading, far off the line on which those before it
-// lie, may be a setting made elsewhere (whatever the fit made of it: left
+// lie, beyond a misreading and a likely change, may be a setting made elsewhere (whatever the fit made of it: left
 // out, or a change it bends to), and how far off it is.
 void judge_setting_elsewhere(drift_fit* fit);
 
