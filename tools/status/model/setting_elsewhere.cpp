@@ -73,7 +73,9 @@ std::vector<std::size_t> choose_with_setting(drift_fit* fit) {
     fit->set_wrong_at = split;
     double stepped_cost = HUGE_VAL;
     std::vector<std::size_t> stepped = choose_left_out(fit, &stepped_cost);
-    if (fit->model.set_elsewhere && tells_from_change(fit, stepped, split) &&
+    std::size_t used = fit->points.size() - stepped.size();
+    if (fit->model.set_elsewhere && used >= static_cast<std::size_t>(fit->model.count + LEAST_SPARE_READINGS) &&
+        tells_from_change(fit, stepped, split) &&
         stepped_cost + setting_price(&fit->model) < plain_cost) {
         return stepped;
     }
@@ -111,7 +113,6 @@ void judge_setting_elsewhere(drift_fit* fit) {
 
 bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees) {
     if (fit->status != FIT_DONE || fit->set_wrong_at == 0 || fit->unconfirmed || agrees) return false;
-    if (fit->used - fit->model.count < SETTING_SPARE_READINGS) return false;
     return scatter <= MOST_SCATTER * fit->noise_sigma && !factor_beyond_drift(fit->rate);
 }
 

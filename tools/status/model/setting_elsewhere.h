@@ -34,15 +34,12 @@ constexpr double SETTING_ON_LINE = 3.0;
 constexpr double SETTING_LEAST = 20.0;
 constexpr double SETTING_BEYOND_CHANGE = 15e-6;
 
-/* readings beyond the model's parameters a restored rate needs: a
-   misreading moves one reading, a setting every one after it, so the one
-   after the far-off reading that continues the line tells them apart */
-constexpr int SETTING_SPARE_READINGS = 1;
-
 // The readings left out and the model, as choose_left_out chooses them, with
 // and without a step at the reading where the line's shift fits best (two or
 // more readings before it and two or more after, counting it, that tell it
-// from a change of rate); the step kept
+// from a change of rate, and two readings to spare beyond the line's and the
+// step's parameters, as a change needs: with one, a misreading among four
+// readings fits a step as well); the step kept
 // when it lowers the penalised chi-square by more than its own price: the
 // Occam factor of the step's own spread against the prior's density at its
 // size, and the prior odds.
@@ -56,8 +53,8 @@ void judge_setting_elsewhere(drift_fit* fit);
 
 // Whether --apply-rate should restore the fitted rate that a confirmed
 // setting made elsewhere displaced: the factor disagrees with the rate, the
-// readings scatter within twice their noise, the rate is within every PC
-// clock's drift and a reading is to spare beyond the model's parameters.
+// readings scatter within twice their noise and the rate is within every PC
+// clock's drift.
 bool restores_displaced_rate(const drift_fit* fit, double scatter, bool agrees);
 
 // The seconds of the correction that undid the setting, whole as a person
