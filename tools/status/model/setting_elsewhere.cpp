@@ -73,9 +73,8 @@ std::vector<std::size_t> choose_with_setting(drift_fit* fit) {
     fit->set_wrong_at = split;
     double stepped_cost = HUGE_VAL;
     std::vector<std::size_t> stepped = choose_left_out(fit, &stepped_cost);
-    std::size_t used = fit->points.size() - stepped.size();
-    if (fit->model.set_elsewhere && used >= static_cast<std::size_t>(fit->model.count + LEAST_SPARE_READINGS) &&
-        tells_from_change(fit, stepped, split) &&
+    int spare = static_cast<int>(fit->points.size() - stepped.size()) - fit->model.count;
+    if (fit->model.set_elsewhere && spare >= LEAST_SPARE_READINGS && tells_from_change(fit, stepped, split) &&
         stepped_cost + setting_price(&fit->model) < plain_cost) {
         return stepped;
     }
