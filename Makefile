@@ -14,9 +14,17 @@ LINT_PACKAGES := clang-tidy cppcheck
 # is not installed either.
 TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
 	python3:python3 svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
+# The ARM guests (QEMU's arm64 virt board and a 32-bit board with an I2C
+# RTC) and the cross compilers of their static programs and of the arm64
+# package.
+TEST_PACKAGES += arm:qemu-system-arm arm:g++-aarch64-linux-gnu arm:g++-arm-linux-gnueabihf
 # Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
-# the tests to read: the virtual machines' kernel, promtool.
+# the tests to read: the virtual machines' kernel, promtool. GROUP:PACKAGE:ARCH
+# is another architecture's, unpacked into SKEWADJ_TEST_DEPS/PACKAGE_ARCH: the
+# ARM guests' kernels and busybox.
 TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
+TEST_FETCHES += arm:linux-image-cloud-arm64:arm64 arm:busybox-static:arm64 \
+	arm:linux-image-armmp:armhf arm:busybox-static:armhf
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 
 .PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
