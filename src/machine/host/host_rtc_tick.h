@@ -12,10 +12,14 @@ constexpr int HOST_TICK_WAIT_MS = 1100;
 struct host_sighting {
     bool seen;
     std::int64_t seen_ns; /* CLOCK_MONOTONIC when the tick reached this process */
+    bool by_interrupt;    /* the update interrupt told it, not a reading */
 };
 
 // Starts a run, with the update interrupt off and polling forced or not.
 void host_tick_start(bool poll_forced);
+
+// Polls from now on, for a chip whose boundaries must be seen as they are.
+void host_tick_poll_from_now();
 
 // Waits for the next update after a reading that showed last_second, and
 // reads the RTC into *reading; *sighting says when the tick was seen, whether

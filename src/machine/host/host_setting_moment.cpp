@@ -61,11 +61,12 @@ int set_plainly(const rtc_time* setting, host_setting_record* record, host_momen
 
 }  // namespace
 
-int host_set_at_moment(const rtc_time* setting, std::int64_t tick_ns, bool plain, host_moment_setting* made) {
+int host_set_at_moment(const rtc_time* setting, std::int64_t tick_ns, std::int64_t moment_ns, bool plain,
+                       host_moment_setting* made) {
     *made = {};
     host_setting_record record = {};
     record.tick_ns = tick_ns;
-    record.moment_ns = tick_ns + HOST_SETTING_DELAY_NS;
+    record.moment_ns = moment_ns;
     if (plain) return set_plainly(setting, &record, made);
     host_lock_memory();
     made->priority_taken = true;

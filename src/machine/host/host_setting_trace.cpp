@@ -27,6 +27,14 @@ void host_keep_setting(const host_setting_record* record) {
     if (kept_count < KEPT_SETTINGS) kept[kept_count++] = *record;
 }
 
+void host_trace_judged(const char* chip, const char* verdict, std::int64_t error_ns) {
+    if (kept_count == 0) return;
+    host_setting_record& record = kept[kept_count - 1];
+    record.chip = chip;
+    record.verdict = verdict;
+    record.error_ns = error_ns;
+}
+
 void host_write_trace() {
     int count = kept_count;
     kept_count = 0;
@@ -46,6 +54,13 @@ void host_write_trace() {
             static_cast<long long>(record.allowance_ns), static_cast<long long>(record.woke_ns),
             static_cast<long long>(record.set_ns), record.raised ? 1 : 0, record.locked ? 1 : 0);
         if (length <= 0 || length >= LINE_SIZE) continue;
+        if (record.verdict != nullptr) {
+            int judged = std::snprintf(line + length - 1, sizeof line - static_cast<std::size_t>(length) + 1,
+                                       " chip=%s verdict=%s error_ns=%lld\n", record.chip, record.verdict,
+                                       static_cast<long long>(record.error_ns));
+            if (judged <= 0 || judged >= LINE_SIZE - length + 1) continue;
+            length += judged - 1;
+        }
         /* a trace that cannot be written is no fault of the run's: the rest is not tried */
         if (write(descriptor, line, static_cast<std::size_t>(length)) != length) break;
     }
