@@ -24,7 +24,8 @@ TEST_PACKAGES += arm:qemu-system-arm arm:g++-aarch64-linux-gnu arm:g++-arm-linux
 # ARM guests' kernels and busybox.
 TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
 TEST_FETCHES += arm:linux-image-cloud-arm64:arm64 arm:busybox-static:arm64 \
-	arm:linux-image-armmp:armhf arm:busybox-static:armhf
+	arm:linux-image-armmp:armhf arm:busybox-static:armhf \
+	arm:libc6:arm64 arm:libgcc-s1:arm64 arm:libstdc++6:arm64 arm:libcap-ng0:arm64 arm:util-linux:arm64
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 
 .PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos

@@ -158,3 +158,47 @@ vm_add_i2c_module() {
   mkdir -p "$1/lib/modules-guest"
   cp "$module" "$1/lib/modules-guest/"
 }
+
+# The Debian packages of another architecture whose libraries and programs
+# the guest gets (make test-deps fetches them): what the package's programs
+# link to, and setpriv with its library, as a Debian system has them.
+VM_USERLAND=(libc6 libgcc-s1 libstdc++6 libcap-ng0 util-linux)
+
+# Prints the first of them not fetched, as PACKAGE:ARCH, or nothing.
+vm_missing_userland() {
+  local package
+  for package in "${VM_USERLAND[@]}"; do
+    fetched "${package}_$VM_ARCH" >/dev/null || { echo "$package:$VM_ARCH"; return; }
+  done
+}
+
+# Copies their shared libraries (the character sets' modules left out) and
+# setpriv into the guest tree $1, at their Debian paths.
+vm_add_debian_userland() {
+  local root=$1 package tree
+  [ -z "$(vm_missing_userland)" ] || return 1
+  for package in "${VM_USERLAND[@]}"; do
+    tree=$(fetched "${package}_$VM_ARCH")
+    (cd "$tree" && find lib usr/lib -name '*.so*' ! -path '*/gconv/*' 2>/dev/null | tar -c -T - -f -) | tar -x -C "$root"
+  done
+  mkdir -p "$root/usr/bin"
+  cp "$(fetched "util-linux_$VM_ARCH")/usr/bin/setpriv" "$root/usr/bin/setpriv"
+}
+
+# Builds the Debian package for the guest's architecture from a copy of the
+# tree with the cross compilers, its tests left to the native build
+# (tests/dist/package.sh); leaves $2/skewadj.deb linked to it.
+vm_build_package() {
+  local src=$1 out=$2
+  mkdir -p "$out/skewadj"
+  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+    xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh | tar -c --null -T - -f -) |
+    tar -x -C "$out/skewadj"
+  if ! (cd "$out/skewadj" && DEB_BUILD_OPTIONS="nocheck parallel=4" \
+    dpkg-buildpackage -a "$VM_ARCH" -Pnocheck -b -us -uc) >"$out/build.log" 2>&1; then
+    tail -n 40 "$out/build.log" >&2
+    vm_note "the $VM_ARCH package did not build"
+    return 1
+  fi
+  ln -s "$(ls "$out"/skewadj_*_"$VM_ARCH".deb)" "$out/skewadj.deb"
+}

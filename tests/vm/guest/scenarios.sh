@@ -32,12 +32,26 @@ line_text() { sed -n "${2}p" "$1" | tr -d "$CR"; }
 # within LOW VALUE HIGH
 within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
 
+# Where the kernel makes the update interrupt from the alarm (the ARM
+# boards' PL031), the interrupt after a setting follows the setting, not the
+# RTC's second: there the host asks (skewadj_boundary=read) for the RTC's
+# boundaries to be found by reading it.
+boundary_read=
+grep -q 'skewadj_boundary=read' /proc/cmdline && boundary_read=1
+
 # The fraction of the second of the guest's monotonic clock at the RTC's
-# update interrupt, in milliseconds, averaged over three ticks.
+# update interrupt, or at its boundary, in milliseconds, averaged over three.
 tick_phase() {
-  rtcprobe phase 3 | awk -F'[= ]' 'NR == 1 { first = $3 }
+  if [ -n "$boundary_read" ]; then rtcprobe edge 3 | grep '^edge '; else rtcprobe phase 3; fi |
+    awk -F'[= ]' 'NR == 1 { first = $3 }
     { d = $3 - first; if (d > 500) d -= 1000; if (d < -500) d += 1000; sum += d }
     END { printf "%.3f", first + sum / NR }'
+}
+
+# The system clock minus the RTC at one of its ticks, in milliseconds.
+system_minus_rtc() {
+  if [ -n "$boundary_read" ]; then rtcprobe edge 1; else rtcprobe phase 1; fi |
+    sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p'
 }
 
 expect_stderr() { printf '%s\n' "$2" | cmp -s - "$1"; }
@@ -136,7 +150,7 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   rtc_date=$(date -u -d "@$rtc" '+%Y-%m-%d')
   # the system clock against the RTC at its tick, in ms: a step across
   # midnight leaves them as close as one within the day
-  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
      [ "$rtc_date" = "$expected" ]; then
@@ -167,7 +181,7 @@ for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-0
   # a correction just after the install is the clock set right, not a drift
   case $operation in [+-]h) ;; *) warning="$warning
 $(setting_line "+$seconds")" ;; esac
-  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
      within 0 $moved 4 && [ "$close" = yes ]; then
@@ -349,7 +363,7 @@ skewadj -f status.inf -i 2>err; rc=$?
 date -u -s "@$(($(sys_epoch) + 5))" >/dev/null
 cp status.inf status.kept
 skewadj-status -f status.inf >status.txt 2>err_status; rc_status=$?
-probe=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p')
+probe=$(system_minus_rtc)
 reported=$(sed -n 's/^rtc offset: *\([-+0-9.]*\) s (the RTC behind the system clock)$/\1/p' status.txt)
 agree=$(awk -v r="$reported" -v p="$probe" 'BEGIN { d = r + p / 1000; print (r != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
 # Without the right to set the time: the report only reads.
@@ -394,5 +408,29 @@ else
   result ntp-warning FAIL "kernel $synced/$after_step/$unsynced rc=$rc_auto/$rc_reset/$rc_status/$rc_manual/$rc_off/$rc_off_manual auto=$(tr -d "$CR" <err_auto) manual=$(tr -d "$CR" <err_manual) off=$(tr -d "$CR" <err_off) status: $(tr '\n' '|' <ntp.txt)"
 fi
 rtcprobe ntp off >/dev/null
+
+# --- the Debian package's programs, where the host unpacked the package into
+# the guest's root beside the Debian libraries it depends on: each runs from
+# its installed path, on a simulated PC and on this guest's RTC ----------------
+if [ -x /usr/sbin/skewadj ]; then
+  code=0
+  /usr/sbin/skewadj '-?' 2>usage.txt || code=$?
+  /usr/bin/skewadj-sim new pc --at "2027-01-04 08:00:00" --drift 23 >/dev/null 2>sim.err; rc_sim=$?
+  SKEWADJ_MACHINE=sim:pc /usr/sbin/skewadj -f sim.inf -i 2>>sim.err; rc_sim_install=$?
+  set_clocks "2026-05-08 10:00:00"
+  /usr/sbin/skewadj -f package.inf -i 2>err; rc_install=$?
+  before=$(rtc_epoch)
+  /usr/sbin/skewadj -f package.inf 3 2>>err; rc_step=$?
+  after=$(rtc_epoch)
+  /usr/bin/skewadj-status -f package.inf >package.txt 2>>err; rc_status=$?
+  moved=$((after - before - 3))
+  if [ $code = 1 ] && [ "$(wc -l <usage.txt)" = 12 ] && [ $rc_sim = 0 ] && [ $rc_sim_install = 0 ] &&
+     [ $rc_install = 0 ] && [ $rc_step = 0 ] && [ $rc_status = 0 ] && within 0 $moved 4 &&
+     expect_stderr err "$(setting_line +3)" && grep -q '^rtc offset:' package.txt; then
+    result installed-package PASS "usage, a simulated PC, a step of 3 s and the report from /usr/sbin and /usr/bin"
+  else
+    result installed-package FAIL "usage=$code sim=$rc_sim/$rc_sim_install rc=$rc_install/$rc_step/$rc_status moved=$moved stderr=$(cat sim.err err | tr -d "$CR")"
+  fi
+fi
 
 echo "SCENARIOS-DONE"
