@@ -27,6 +27,7 @@ TEST_FETCHES += arm:linux-image-cloud-arm64:arm64 arm:busybox-static:arm64 \
 	arm:linux-image-armmp:armhf arm:busybox-static:armhf \
 	arm:libc6:arm64 arm:libgcc-s1:arm64 arm:libstdc++6:arm64 arm:libcap-ng0:arm64 arm:util-linux:arm64
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
+comma := ,
 
 .PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
 
@@ -52,6 +53,7 @@ test: test-deps build dos
 	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
+	$(if $(findstring $(comma)arm$(comma),$(comma)$(SKEWADJ_TEST_SKIP)$(comma)),,JOBS=$(JOBS) ARCH=arm64 $(NOSETTIME) bash tests/dist/package.sh)
 	$(MAKE) --no-print-directory packager-builds
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
@@ -74,9 +76,10 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) $(NOSETTIME) bash tests/fuzz/run.sh
 
 # The Debian package, built from a copy of the tree and checked from a
-# scratch root; never installed here.
+# scratch root; never installed here. ARCH=arm64 builds the arm64 one with
+# the cross compilers.
 package: test-deps
-	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
+	JOBS=$(JOBS) ARCH=$(ARCH) $(NOSETTIME) bash tests/dist/package.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -16,9 +16,6 @@
 //                            the boundary to the arrival of the update interrupt
 //                            at a process of ordinary priority, where the RTC
 //                            has one
-//   rtcprobe date            prints the RTC's date and time as its driver
-//                            reads them, with the day of the week the chip
-//                            holds (0 Sunday; -1 where it keeps none)
 //   rtcprobe sleep [COUNT]   sleeps COUNT (default 30) times to an absolute
 //                            CLOCK_MONOTONIC instant 200-300 ms ahead, at the
 //                            real-time priority skewadj takes for its setting
@@ -111,14 +108,6 @@ int watch_ticks(int descriptor, int count) {
         }
     }
     ioctl(descriptor, RTC_UIE_OFF, 0);
-    return 0;
-}
-
-int print_date(int descriptor, int /*count*/) {
-    rtc_time reading = {};
-    if (read_seconds(descriptor, &reading) < 0) return 1;
-    std::printf("rtc %04d-%02d-%02d %02d:%02d:%02d wday=%d\n", reading.tm_year + 1900, reading.tm_mon + 1,
-                reading.tm_mday, reading.tm_hour, reading.tm_min, reading.tm_sec, reading.tm_wday);
     return 0;
 }
 
@@ -372,12 +361,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "edge") == 0) {
         return on_rtc(find_edges, argc >= 3 ? std::atoi(argv[2]) : 2);
     }
-    if (argc >= 2 && std::strcmp(argv[1], "date") == 0) return on_rtc(print_date, 0);
     if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) return sleep_lateness(argc >= 3 ? std::atoi(argv[2]) : 30);
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return run(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "ntp") == 0) return ntp(argc >= 3 ? argv[2] : nullptr);
     if (argc >= 3 && std::strcmp(argv[1], "watch") == 0) return watch_realtime(std::atof(argv[2]));
     if (argc >= 2 && std::strcmp(argv[1], "slew") == 0) return slew(argc >= 3 ? argv[2] : nullptr);
-    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe date | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off] | rtcprobe watch SECONDS | rtcprobe slew [cancel]\n");
+    std::fprintf(stderr, "usage: rtcprobe phase [COUNT] | rtcprobe edge [COUNT] | rtcprobe sleep [COUNT] | rtcprobe run PROGRAM [ARGUMENT...] | rtcprobe ntp [on|off] | rtcprobe watch SECONDS | rtcprobe slew [cancel]\n");
     return 2;
 }

@@ -45,7 +45,9 @@ else
   vm_build_package "$src" "$work/package" || exit 1
   dpkg-deb -x "$work/package/skewadj.deb" "$work/root"
   echo "vm: $(basename "$(readlink "$work/package/skewadj.deb")") unpacked into the guest's root, Depends: $(dpkg-deb -f "$work/package/skewadj.deb" Depends)"
-  extra=skewadj_boundary=read
+  # the PL031 keeps its phase on a setting, which is checked against the
+  # next boundary and made again where it is off
+  extra="skewadj_boundary=read skewadj_phase_ms=5 skewadj_run_s=8"
 fi
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 

@@ -38,6 +38,17 @@ within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
 # boundaries to be found by reading it.
 boundary_read=
 grep -q 'skewadj_boundary=read' /proc/cmdline && boundary_read=1
+# The seconds a run may take beyond its step: more where the host says so
+# (skewadj_run_s=N), for an RTC whose settings are checked against its next
+# boundary and made again.
+run_s=$(sed -n 's/.*skewadj_run_s=\([0-9]*\).*/\1/p' /proc/cmdline)
+run_s=${run_s:-4}
+# How far a step of whole seconds may move the RTC's boundary, in ms: the
+# PC's chip restarts its second at the setting, within 150 ms of the
+# boundary; the host names a closer bound for a chip that keeps its phase
+# (skewadj_phase_ms=N).
+phase_ms=$(sed -n 's/.*skewadj_phase_ms=\([0-9]*\).*/\1/p' /proc/cmdline)
+phase_ms=${phase_ms:-150}
 
 # The fraction of the second of the guest's monotonic clock at the RTC's
 # update interrupt, or at its boundary, in milliseconds, averaged over three.
@@ -152,7 +163,7 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   # midnight leaves them as close as one within the day
   gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
-  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
+  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
      [ "$rtc_date" = "$expected" ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
@@ -184,7 +195,7 @@ $(setting_line "+$seconds")" ;; esac
   gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
-     within 0 $moved 4 && [ "$close" = yes ]; then
+     within 0 $moved $run_s && [ "$close" = yes ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
     result "$name" FAIL "rc=$rc_install/$rc moved=$moved sys-rtc=${gap:-?} ms sys $(date -u) stderr=$(cat err_install err)"
@@ -200,7 +211,7 @@ TZ=CET-1 skewadj +h 2>err; rc=$?
 rtc=$(rtc_epoch); sys=$(sys_epoch)
 rm /etc/adjtime
 moved=$((rtc - before - 3600))
-if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within 3598 $((rtc - sys)) 3602; then
+if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within 3598 $((rtc - sys)) 3602; then
   result local-timescale PASS "rtc $(date -u -d "@$rtc" '+%H:%M:%S') local, sys $(date -u -d "@$sys" '+%H:%M:%S') UTC"
 else
   result local-timescale FAIL "rc=$rc moved=$moved rtc-sys=$((rtc - sys)) stderr=$(tr -d "$CR" <err)"
@@ -241,7 +252,7 @@ rtc=$(rtc_epoch); sys=$(sys_epoch)
 moved=$((rtc - before - 15))
 factor=$(line_text drift.inf 1)
 factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 15; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
-if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 &&
+if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within -2 $((sys - rtc)) 2 &&
    [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            15.00000" ] &&
    [ "$(line_epoch drift.inf 4)" = "$base" ] && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
   result manual-step PASS "factor $factor"
@@ -317,7 +328,7 @@ for mode in slew step; do
     name=step-back
   fi
   moved=$((after - before + 1))
-  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved 4; then
+  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved $run_s; then
     result $name PASS "the clock went back ${back} ms at most; ${left} ms left to slew"
   else
     result $name FAIL "rc=$rc moved=$moved back ${back:-?} ms, left ${left:-?} ms, stderr=$(tr -d "$CR" <err err_install)"
@@ -331,7 +342,7 @@ phase_before=$(tick_phase)
 skewadj -f phase.inf -i 2>err && skewadj -f phase.inf 7 2>>err; rc=$?
 phase_after=$(tick_phase)
 error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
-if [ $rc = 0 ] && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+if [ $rc = 0 ] && awk -v e="$error" -v bound="$phase_ms" 'BEGIN { exit !(e > -bound && e < bound) }'; then
   result rtc-phase PASS "phase moved by $error ms"
 else
   result rtc-phase FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
@@ -346,7 +357,7 @@ if [ -x /usr/bin/setpriv ]; then
   /usr/bin/setpriv --bounding-set -sys_nice,-ipc_lock sh -c 'ulimit -l 0; ulimit -r 0; skewadj -f phase.inf 7' 2>err; rc=$?
   phase_after=$(tick_phase)
   error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
-  if [ $rc = 0 ] && expect_stderr err "$(setting_line +7)" && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+  if [ $rc = 0 ] && expect_stderr err "$(setting_line +7)" && awk -v e="$error" -v bound="$phase_ms" 'BEGIN { exit !(e > -bound && e < bound) }'; then
     result rtc-phase-ordinary PASS "phase moved by $error ms"
   else
     result rtc-phase-ordinary FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
@@ -425,7 +436,7 @@ if [ -x /usr/sbin/skewadj ]; then
   /usr/bin/skewadj-status -f package.inf >package.txt 2>>err; rc_status=$?
   moved=$((after - before - 3))
   if [ $code = 1 ] && [ "$(wc -l <usage.txt)" = 12 ] && [ $rc_sim = 0 ] && [ $rc_sim_install = 0 ] &&
-     [ $rc_install = 0 ] && [ $rc_step = 0 ] && [ $rc_status = 0 ] && within 0 $moved 4 &&
+     [ $rc_install = 0 ] && [ $rc_step = 0 ] && [ $rc_status = 0 ] && within 0 $moved $run_s &&
      expect_stderr err "$(setting_line +3)" && grep -q '^rtc offset:' package.txt; then
     result installed-package PASS "usage, a simulated PC, a step of 3 s and the report from /usr/sbin and /usr/bin"
   else
