@@ -11,7 +11,7 @@ setting_note='would mean a drift beyond 200 ppm'
 rtc_error() { "$SKEWADJ_SIM" show "$1" | sed -n 's/^rtc-error //p'; }
 dos_error() { "$SKEWADJ_SIM" show "$1" | sed -n 's/^dos-error //p'; }
 # learned FILE: the kind and evidence kept for the simulated PC
-learned() { sed -n 's/^sim \([a-z]*\) \([0-9]*\) [0-9-]* interrupt$/\1 \2/p' "$1"; }
+learned() { sed -n 's/^sim \([a-z]*\) \([0-9]*\) [0-9-]* untried$/\1 \2/p' "$1"; }
 
 # run PC INF SECONDS: a correction by hand on the PC
 run() { SKEWADJ_MACHINE=sim:$1 "$SKEWADJ" -f "$2" "$3" 2>run.err; }
@@ -72,6 +72,21 @@ printf 'skewadj-rtc 1\n/dev/rtc1 restart 9 2026-01-02 poll\nsim keep 1 2026-03-1
 run keep-08 keep-08.inf 1 || fail "two devices: exit $?"
 printf 'skewadj-rtc 1\n/dev/rtc1 restart 9 2026-01-02 poll\nsim keep 2 2026-03-15 interrupt\n' | cmp -s - keep-08.rtc ||
   fail "two devices: $(cat keep-08.rtc)"
+
+# skewadj-status tells what was learned in each of its forms.
+STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
+status() { SKEWADJ_MACHINE=sim:keep-08 "$STATUS" -f keep-08.inf "$@"; }
+status | grep -qx 'rtc chip: *\/dev\/rtc1 restart, learned 2026-01-02, borne out by 9 settings, update interrupt not waited for (polled); sim keep, learned 2026-03-15, borne out by 2 settings, update interrupt waited for' ||
+  fail "status: $(status | grep chip)"
+status --json | grep -qF '"rtc_chips": [{"device": "/dev/rtc1", "kind": "restart", "evidence": 9, "learned": "2026-01-02", "update_interrupt": "poll"}, {"device": "sim", "kind": "keep", "evidence": 2, "learned": "2026-03-15", "update_interrupt": "interrupt"}]' ||
+  fail "status --json: $(status --json | grep chip)"
+status --prometheus | grep -qx 'skewadj_rtc_chip_evidence_settings{device="sim",kind="keep",update_interrupt="interrupt"} 2' ||
+  fail "status --prometheus: $(status --prometheus | grep chip)"
+SKEWADJ_MACHINE=sim:pc-08 "$STATUS" -f pc-08.inf | grep -qx 'rtc chip: *sim restart, learned 2026-03-16, borne out by 2 settings, update interrupt not tried yet (polled)' ||
+  fail "status, untried: $(SKEWADJ_MACHINE=sim:pc-08 "$STATUS" -f pc-08.inf | grep chip)"
+rm keep-08.rtc
+status | grep -qx 'rtc chip: *not learned yet' || fail "status, nothing learned: $(status | grep chip)"
+status --json | grep -qF '"rtc_chips": []' || fail "status --json, nothing learned"
 
 # A PC given no kind sets as it always has, and learns nothing.
 "$SKEWADJ_SIM" new plain --at '2026-03-15 08:05:09.300' --offset 5.300

@@ -47,7 +47,7 @@ else
   echo "vm: $(basename "$(readlink "$work/package/skewadj.deb")") unpacked into the guest's root, Depends: $(dpkg-deb -f "$work/package/skewadj.deb" Depends)"
   # the PL031 keeps its phase on a setting, which is checked against the
   # next boundary and made again where it is off
-  extra="skewadj_boundary=read skewadj_phase_ms=5 skewadj_run_s=8"
+  extra="skewadj_boundary=read skewadj_phase_ms=5 skewadj_run_s=8 skewadj_chip=keep"
 fi
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 
@@ -66,7 +66,7 @@ expected=(missing-device busy-device busy-then-free install
   hour+h-from-2027-12-31_23-45-10 hour-h-from-2028-03-01_00-20-00 hour+h-from-2026-07-10_12-00-00
   hour-h-from-2026-02-01_00-30-00-poll
   dates-apart5-sys32 dates-apart+h-sys32 dates-apart-h-sys-32
-  local-timescale hour-on-utc manual-step automatic-run no-sys-time slew-back step-back rtc-phase rtc-phase-ordinary status-host ntp-warning)
+  local-timescale hour-on-utc manual-step automatic-run no-sys-time slew-back step-back rtc-phase rtc-phase-ordinary chip-learned status-host ntp-warning)
 [ "$VM_ARCH" = arm64 ] && expected+=(installed-package)
 [ "$VM_ARCH" = armhf ] && expected=(i2c-device i2c-no-update-interrupt i2c-step i2c-status i2c-automatic-run i2c-hour)
 failed=0

@@ -1,6 +1,7 @@
 // The report for scripts: one JSON object. Values the run did not measure
 // are null.
 #include "report_text.h"
+#include "rtc_chip_report.h"
 #include "status_drift.h"
 
 namespace {
@@ -66,6 +67,7 @@ std::string report_json(const status_facts* facts) {
         {"rtc_offset_seconds", facts->offset_known ? formatted("%.6f", facts->rtc_minus_system) : none},
         {"ntp_synchronised", facts->sync_known ? (facts->synchronised ? "true" : "false") : none},
         {"system_clock_slew_seconds", facts->slew_known ? formatted("%.6f", facts->slew_left) : none},
+        {"rtc_chips", rtc_chip_json(facts->inf_file)},
     };
     std::string text = "{\n";
     bool first = true;

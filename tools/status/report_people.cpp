@@ -6,6 +6,7 @@
 
 #include "cli/ntp_warning.h"
 #include "report_text.h"
+#include "rtc_chip_report.h"
 #include "status_drift.h"
 
 namespace {
@@ -93,6 +94,8 @@ std::string report_for_people(const status_facts* facts) {
         constexpr std::size_t LEAD = sizeof "Warning: " - 1;
         if (facts->synchronised) lines.push_back({"warning", NTP_WARNING + LEAD});
     }
+
+    lines.push_back({"rtc chip", rtc_chip_for_people(facts->inf_file)});
 
     std::size_t widest = 0;
     for (const line& each : lines) widest = std::max(widest, std::strlen(each.key));

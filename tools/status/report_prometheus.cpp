@@ -3,6 +3,7 @@
 // in time as seconds since 1970. The kernel's own offset and sync status are
 // left to the node exporter's timex collector.
 #include "report_text.h"
+#include "rtc_chip_report.h"
 #include "status_drift.h"
 
 namespace {
@@ -73,5 +74,6 @@ std::string report_prometheus(const status_facts* facts) {
               formatted(" %.6f", facts->slew_left));
     }
     if (facts->drift != nullptr) text += drift_metrics(facts->drift);
+    text += rtc_chip_prometheus(facts->inf_file);
     return text;
 }

@@ -67,6 +67,11 @@ bool rtc_chip_explains(rtc_chip_kind kind, const rtc_chip_observation* seen) {
     return apart > -RTC_CHIP_TOLERANCE_NS && apart < RTC_CHIP_TOLERANCE_NS;
 }
 
+bool rtc_chip_same_phase(std::int64_t first_ns, std::int64_t second_ns) {
+    std::int64_t apart = phase_distance(first_ns, second_ns);
+    return apart > -RTC_CHIP_TOLERANCE_NS && apart < RTC_CHIP_TOLERANCE_NS;
+}
+
 std::int64_t rtc_chip_error_ns(const rtc_chip_observation* seen) {
     return (seen->boundary_s - seen->asked_s) * RTC_CHIP_NS_PER_SECOND - (seen->boundary_ns - seen->tick_ns);
 }

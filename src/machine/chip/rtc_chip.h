@@ -52,6 +52,10 @@ struct rtc_chip_observation {
 // Whether the kind puts a boundary where the one observed was seen.
 bool rtc_chip_explains(rtc_chip_kind kind, const rtc_chip_observation* seen);
 
+// Whether two instants lie at the same place in their seconds, within the
+// tolerance.
+bool rtc_chip_same_phase(std::int64_t first_ns, std::int64_t second_ns);
+
 // How far the RTC stands ahead of where it is owed, at the boundary seen:
 // the time asked run on from the tick.
 std::int64_t rtc_chip_error_ns(const rtc_chip_observation* seen);

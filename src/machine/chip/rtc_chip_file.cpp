@@ -54,7 +54,8 @@ bool parse_device_line(const std::string& line, rtc_chip_learned* learned) {
         !parse_evidence(words[2], &learned->evidence) || !keepable_date(words[3])) {
         return false;
     }
-    if (words[4] != "interrupt" && words[4] != "poll") return false;
+    if (words[4] != "interrupt" && words[4] != "poll" && words[4] != "untried") return false;
+    learned->updates_tried = words[4] != "untried";
     learned->updates_trusted = words[4] == "interrupt";
     std::memcpy(learned->device, words[0].c_str(), words[0].size() + 1);
     std::memcpy(learned->date, words[3].c_str(), words[3].size() + 1);
@@ -134,7 +135,7 @@ std::string rtc_chip_text(const rtc_chip_book* book) {
         const rtc_chip_learned& learned = book->devices[index];
         text += std::string(learned.device) + " " + rtc_chip_name(learned.kind) + " " +
                 std::to_string(learned.evidence) + " " + learned.date + " " +
-                (learned.updates_trusted ? "interrupt" : "poll") + "\n";
+                rtc_chip_updates_word(&learned) + "\n";
     }
     return text;
 }
@@ -149,8 +150,12 @@ rtc_chip_learned* rtc_chip_find(rtc_chip_book* book, const char* device, bool ad
     std::memcpy(learned->device, device, std::strlen(device) + 1);
     std::memcpy(learned->date, "0001-01-01", RTC_CHIP_DATE_SIZE);
     learned->kind = RTC_CHIP_UNKNOWN;
-    learned->updates_trusted = true;
     return learned;
+}
+
+const char* rtc_chip_updates_word(const rtc_chip_learned* learned) {
+    if (!learned->updates_tried) return "untried";
+    return learned->updates_trusted ? "interrupt" : "poll";
 }
 
 bool rtc_chip_read_file(const char* path, rtc_chip_book* book) {

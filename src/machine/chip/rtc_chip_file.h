@@ -8,9 +8,10 @@
 // one line per device: DEVICE its path (printable, no blank), KIND pc,
 // restart, keep or unknown (rtc_chip.h), EVIDENCE the settings since it was
 // learned that bore it out (0 or more), DATE the UTC day it was learned
-// (YYYY-MM-DD), UPDATES `interrupt` where the update interrupt may be waited
-// for, `poll` where it has shown itself emulated (it follows the setting
-// instant, not the chip's boundary). A file that departs from this in any
+// (YYYY-MM-DD), UPDATES `interrupt` where the update interrupt has been seen
+// to come at the chip's boundaries and may be waited for, `poll` where it
+// has shown itself emulated (it follows the setting instant, not the
+// boundary) or the device has none, `untried` before either was seen. A file that departs from this in any
 // way is not trusted: everything is learned again and the file rewritten.
 #pragma once
 
@@ -28,8 +29,12 @@ struct rtc_chip_learned {
     rtc_chip_kind kind;
     std::int32_t evidence;
     char date[RTC_CHIP_DATE_SIZE];
-    bool updates_trusted;
+    bool updates_tried;   /* the update interrupt was set against a boundary */
+    bool updates_trusted; /* and came with it */
 };
+
+// `interrupt`, `poll` or `untried`.
+const char* rtc_chip_updates_word(const rtc_chip_learned* learned);
 
 struct rtc_chip_book {
     int count;
@@ -45,7 +50,7 @@ std::string rtc_chip_text(const rtc_chip_book* book);
 bool rtc_chip_device_keepable(const char* device);
 
 // The device's entry; with add, a new one (nothing learned, the update
-// interrupt trusted) where there is none and room for it. Null otherwise.
+// interrupt untried) where there is none and room for it. Null otherwise.
 rtc_chip_learned* rtc_chip_find(rtc_chip_book* book, const char* device, bool add);
 
 // Reads the file at path into *book: false, with an empty book, when it is

@@ -29,7 +29,7 @@ void today(char* date) {
     if (!host_utc_broken_down(now.tv_sec, &broken)) broken = {};
     int year = broken.tm_year + 1900;
     int month = broken.tm_mon + 1;
-    int parts[] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10, -1, month / 10, month % 10, -1,
+    const int parts[] = {year / 1000 % 10, year / 100 % 10, year / 10 % 10, year % 10, -1, month / 10, month % 10, -1,
                    broken.tm_mday / 10, broken.tm_mday % 10};
     for (int index = 0; index < RTC_CHIP_DATE_SIZE - 1; ++index) {
         date[index] = parts[index] < 0 ? '-' : static_cast<char>('0' + parts[index]);
@@ -39,9 +39,11 @@ void today(char* date) {
 
 }  // namespace
 
+// A run that names no file trusts the update interrupt, as before it learned.
 void host_chip_start() {
     chip = {};
     chip.device.kind = RTC_CHIP_PC;
+    chip.device.updates_tried = true;
     chip.device.updates_trusted = true;
 }
 
@@ -54,28 +56,44 @@ void host_chip_keep_at(const char* path) {
     const rtc_chip_learned* found = rtc_chip_find(&chip.book, host_rtc_path(), false);
     chip.device = {};
     chip.device.kind = RTC_CHIP_UNKNOWN;
-    chip.device.updates_trusted = true;
     if (found != nullptr) chip.device = *found;
     if (found == nullptr) today(chip.device.date);
-    if (chip.device.kind == RTC_CHIP_UNKNOWN || !chip.device.updates_trusted) host_tick_poll_from_now();
+    bool trusted = chip.device.updates_tried && chip.device.updates_trusted;
+    if (chip.device.kind == RTC_CHIP_UNKNOWN || !trusted) host_tick_poll_from_now();
 }
 
 rtc_chip_kind host_chip_kind() { return chip.device.kind; }
 
-// A keep chip's boundaries stay where they were, so a sighting that none of
-// the kinds explains was no boundary: the update interrupt that gave it is
-// emulated, and is not waited on again for this chip.
+// A boundary that no kind explains after a tick from the update interrupt
+// shows that tick to have been no boundary: the interrupt is emulated, and
+// is not waited on again for this chip. A keep chip stays one, since only
+// its tick, not its kind, is in doubt.
 rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_by_interrupt, rtc_chip_kind* kind) {
     rtc_chip_kind before = chip.device.kind;
+    std::int32_t evidence = chip.device.evidence;
     rtc_chip_verdict verdict = rtc_chip_judge(seen, &chip.device.kind, &chip.device.evidence);
     if (verdict == RTC_CHIP_UNEXPLAINED && sighted_by_interrupt) {
+        chip.device.updates_tried = true;
         chip.device.updates_trusted = false;
         host_tick_poll_from_now();
+        if (before == RTC_CHIP_KEEP) {
+            chip.device.kind = RTC_CHIP_KEEP;
+            chip.device.evidence = evidence;
+        }
     }
-    if (chip.device.kind != before || verdict == RTC_CHIP_UNEXPLAINED) today(chip.device.date);
+    if (chip.device.kind != before) today(chip.device.date);
     chip.changed = true;
     *kind = chip.device.kind;
     return verdict;
+}
+
+bool host_chip_updates_untried() { return !chip.device.updates_tried; }
+
+void host_chip_updates_seen(bool trusted) {
+    chip.device.updates_tried = true;
+    chip.device.updates_trusted = trusted;
+    chip.changed = true;
+    if (!trusted) host_tick_poll_from_now();
 }
 
 void host_chip_finish() {
@@ -86,6 +104,7 @@ void host_chip_finish() {
     std::memcpy(entry->date, chip.device.date, RTC_CHIP_DATE_SIZE);
     entry->kind = chip.device.kind;
     entry->evidence = chip.device.evidence;
+    entry->updates_tried = chip.device.updates_tried;
     entry->updates_trusted = chip.device.updates_trusted;
     static_cast<void>(rtc_chip_write_file(chip.path, &chip.book));
 }

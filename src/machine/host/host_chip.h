@@ -25,6 +25,13 @@ rtc_chip_kind host_chip_kind();
 // verdict, the kind after it in *kind.
 rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_by_interrupt, rtc_chip_kind* kind);
 
+// Whether the update interrupt is yet to be tried against a boundary.
+bool host_chip_updates_untried();
+
+// The update interrupt tried: trusted where it came with the boundary; a
+// chip whose interrupt is not trusted is polled from now on.
+void host_chip_updates_seen(bool trusted);
+
 // Writes the file back where a setting changed what it holds; a file that
 // cannot be written is passed over (the next run learns again).
 void host_chip_finish();

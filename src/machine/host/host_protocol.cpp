@@ -258,15 +258,28 @@ std::int64_t first_boundary_ns(rtc_chip_kind kind, const rtc_chip_observation* s
     return seen->write_ns + HOST_NS_PER_SECOND / 2;
 }
 
+// The update interrupt's reports while a boundary is watched for: whether
+// the interrupt is on to be tried, and the first report's arrival.
+struct update_trial {
+    bool listening;
+    bool came;
+    std::int64_t arrival_ns;
+};
+
+void listen(update_trial* trial) {
+    if (trial->listening && !trial->came) trial->came = host_tick_update_came(&trial->arrival_ns);
+}
+
 // Reads the RTC from from_ns on until its second turns: the boundary is
 // placed at the start of the reading that shows it. False where none came
 // within a tick's wait, or a reading failed.
-bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading) {
+bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading, update_trial* trial) {
     host_sleep_until(from_ns);
     rtc_time first;
     if (host_rtc_read(&first) != MACHINE_OK) return false;
     std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     for (;;) {
+        listen(trial);
         std::int64_t asked_ns = host_monotonic_ns();
         if (host_rtc_read(reading) != MACHINE_OK) return false;
         if (reading->tm_sec != first.tm_sec) {
@@ -277,43 +290,77 @@ bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* r
     }
 }
 
+// Sets the RTC again by the kind given; the copy the 2Dh makes, where it is
+// still to come, stays the setting asked.
+bool set_again(const rtc_time* asked, std::int64_t tick_ns, rtc_chip_kind kind) {
+    bool held = protocol.set_at_moment;
+    rtc_time set_to = protocol.set_to;
+    std::int64_t set_ns = protocol.set_ns;
+    std::int64_t ahead_ns = protocol.ahead_ns;
+    if (set_for_kind(asked, tick_ns, false, kind) != MACHINE_OK) return false;
+    protocol.set_at_moment = held;
+    protocol.set_to = set_to;
+    protocol.set_ns = set_ns;
+    protocol.ahead_ns = ahead_ns;
+    return true;
+}
+
+// A keep chip set after a tick that was no boundary kept its phase, but a
+// boundary of its own may have passed between the reading at that tick and
+// the write, which the write then undid: the RTC lacks that second, and a
+// boundary seen is the tick to set it by again. Returns whether it was set
+// again.
+bool keep_count(const rtc_chip_observation* seen) {
+    std::int64_t first_ns =
+        seen->boundary_ns - (seen->boundary_ns - seen->write_ns) / HOST_NS_PER_SECOND * HOST_NS_PER_SECOND;
+    if (first_ns - HOST_NS_PER_SECOND <= seen->tick_ns) return false;
+    rtc_time asked;
+    if (!time_of(seen->boundary_s + 1, &asked)) return false;
+    return set_again(&asked, seen->boundary_ns, RTC_CHIP_KEEP);
+}
+
 // The boundary after a setting judges the chip's kind; a setting that left
 // the RTC off where it was owed (planned for a kind the chip is not) is made
 // again by the kind now known, whole seconds on from its tick. again: this
 // is the setting made again, which is judged but not made a third time.
-void check_setting(bool again) {
-    if (!protocol.unchecked) return;
+// Returns whether the setting was made again.
+bool judge_setting(bool again) {
+    if (!protocol.unchecked) return false;
     protocol.unchecked = false;
     rtc_chip_observation seen = protocol.seen;
     rtc_time reading;
     std::int64_t expected_ns = first_boundary_ns(protocol.planned, &seen);
-    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading) ||
+    update_trial trial = {};
+    if (host_chip_updates_untried()) {
+        trial.listening = host_tick_try_updates();
+        if (!trial.listening) host_chip_updates_seen(false);
+    }
+    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading, &trial) ||
         !seconds_of(&reading, &seen.boundary_s)) {
-        return;
+        return false;
+    }
+    if (trial.listening) {
+        if (!trial.came) trial.came = host_tick_update_awaited(&trial.arrival_ns);
+        host_chip_updates_seen(trial.came && rtc_chip_same_phase(trial.arrival_ns, seen.boundary_ns));
     }
     rtc_chip_kind kind = RTC_CHIP_UNKNOWN;
     rtc_chip_verdict verdict = host_chip_judge(&seen, protocol.seen_by_interrupt, &kind);
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
     host_trace_judged(rtc_chip_name(kind), rtc_chip_verdict_name(verdict), error_ns);
+    if (!again && verdict == RTC_CHIP_UNEXPLAINED && kind == RTC_CHIP_KEEP) return keep_count(&seen);
     bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
     bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
-    if (again || !known || !off) return;
+    if (again || !known || !off) return false;
     rtc_chip_plan plan = rtc_chip_plan_for(kind);
     std::int64_t earliest_ns = host_monotonic_ns() + AGAIN_LEAD_NS - plan.delay_ns;
     std::int64_t seconds = (earliest_ns - seen.tick_ns) / HOST_NS_PER_SECOND + 1;
     rtc_time asked;
-    if (!time_of(seen.asked_s + seconds, &asked)) return;
-    bool held = protocol.set_at_moment;
-    rtc_time set_to = protocol.set_to;
-    std::int64_t set_ns = protocol.set_ns;
-    std::int64_t ahead_ns = protocol.ahead_ns;
-    if (set_for_kind(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, false, kind) != MACHINE_OK) return;
-    /* the copy the 2Dh makes, where it is still to come, is of the setting asked */
-    protocol.set_at_moment = held;
-    protocol.set_to = set_to;
-    protocol.set_ns = set_ns;
-    protocol.ahead_ns = ahead_ns;
-    check_setting(true);
+    if (!time_of(seen.asked_s + seconds, &asked)) return false;
+    return set_again(&asked, seen.tick_ns + seconds * HOST_NS_PER_SECOND, kind);
+}
+
+void check_setting() {
+    if (judge_setting(false)) judge_setting(true);
 }
 
 // Whether a 2Dh gives the time the RTC was set to at its setting moment: the
@@ -341,7 +388,7 @@ int set_system_clock(std::uint8_t service, const register_block* block) {
 int rtc_request(std::uint8_t service, register_block* block) {
     if (!is_rtc_reading(service) && !is_rtc_setting(service)) return host_refuse(BIOS_TIME_INTERRUPT, service);
     if (host_rtc_open() != MACHINE_OK) return MACHINE_FAILED;
-    check_setting(false);
+    check_setting();
     if (service == READ_RTC_TIME) return answer_time(block);
     if (service == READ_RTC_DATE) return answer_date(block);
     return set_rtc(service, block);
@@ -378,6 +425,6 @@ int host_protocol_request(std::uint8_t interrupt_number, register_block* block) 
 
 void host_protocol_finish() {
     give_back_priority();
-    check_setting(false);
+    check_setting();
     give_back_priority();
 }

@@ -96,6 +96,24 @@ int host_updates_off() {
     return MACHINE_OK;
 }
 
+bool host_tick_try_updates() {
+    int error_number = 0;
+    int outcome = host_start_updates(host_rtc_descriptor(), &watch.updates, &error_number);
+    if (outcome == HOST_WAIT_NO_INTERRUPT) watch.no_interrupt = true;
+    return outcome == 0;
+}
+
+bool host_tick_update_came(std::int64_t* arrival_ns) {
+    int error_number = 0;
+    return host_take_waiting_update(host_rtc_descriptor(), &watch.updates, arrival_ns, &error_number) == 1;
+}
+
+bool host_tick_update_awaited(std::int64_t* arrival_ns) {
+    int error_number = 0;
+    return host_wait_for_update(host_rtc_descriptor(), &watch.updates, HOST_TICK_WAIT_MS, arrival_ns, &error_number) ==
+           HOST_WAIT_TICK;
+}
+
 std::int64_t host_tick_read_cost_ns() { return watch.read_cost_ns; }
 
 void host_tick_device_closed() { watch.updates = {}; }

@@ -44,6 +44,13 @@ int host_await_update();
 // turns it on afresh. Returns MACHINE_OK or MACHINE_FAILED.
 int host_updates_off();
 
+// The update interrupt tried against a boundary found by reading: turned on
+// (false where the device has none or refused), then its reports taken as
+// they come, or waited for up to HOST_TICK_WAIT_MS.
+bool host_tick_try_updates();
+bool host_tick_update_came(std::int64_t* arrival_ns);
+bool host_tick_update_awaited(std::int64_t* arrival_ns);
+
 // How long the reading after the last reported tick took (0: none yet).
 std::int64_t host_tick_read_cost_ns();
 

@@ -1,6 +1,5 @@
-// A setting made at the tick would leave a chip that restarts its divider
-// half a second ahead; half a second later it is right whether it restarts
-// or not. The tick is sighted late, by the update interrupt's way to this
+// The moment is the chip's kind's (machine/chip/rtc_chip.h): for the PC's,
+// whose divider restarts on a setting, half a second after the tick. The tick is sighted late, by the update interrupt's way to this
 // process, and the setting's divider restarts some way into the ioctl, so
 // the setting is made early by both. The process locks its memory for the
 // wait, where allowed, so that no page of it is out on swap at the moment,

@@ -9,7 +9,7 @@ namespace {
 
 /* an automatic run sets the time, and across midnight the date too */
 constexpr int KEPT_SETTINGS = 4;
-constexpr int LINE_SIZE = 256;
+constexpr int LINE_SIZE = 320;
 
 host_setting_record kept[KEPT_SETTINGS];
 int kept_count;

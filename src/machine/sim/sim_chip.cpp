@@ -51,16 +51,23 @@ std::int64_t next_boundary(const sim_state* state, std::int64_t at) {
     return -1;
 }
 
-void set_for_kind(sim_state* state, std::int64_t asked_ms, std::int64_t tick_ms, bool again) {
+// Sets as the kind learned wants and judges the kind by the boundary after;
+// where the setting stands off, gives the time asked and the tick for its
+// making again and returns true.
+bool set_for_kind(sim_state* state, std::int64_t* asked_ms, std::int64_t* tick_ms) {
+    std::int64_t asked = *asked_ms;
+    std::int64_t tick = *tick_ms;
     rtc_chip_plan plan = rtc_chip_plan_for(run.device.kind);
-    std::int64_t write_ms = tick_ms + plan.delay_ns / RTC_CHIP_NS_PER_MS;
+    std::int64_t write_ms = tick + plan.delay_ns / RTC_CHIP_NS_PER_MS;
     if (write_ms < state->true_ms) write_ms = state->true_ms;
     state->true_ms = write_ms;
-    write_chip(state, write_ms, asked_ms + plan.seconds_added * MS_PER_SECOND);
+    write_chip(state, write_ms, asked + plan.seconds_added * MS_PER_SECOND);
     std::int64_t boundary_ms = next_boundary(state, write_ms);
-    if (boundary_ms < 0) return;
-    rtc_chip_observation seen = {ns_of(tick_ms), sim_floor_div(asked_ms, MS_PER_SECOND), ns_of(write_ms),
-                                 ns_of(boundary_ms),
+    if (boundary_ms < 0) return false;
+    /* instants from the tick, whose milliseconds since the calendar's start
+       would not hold as nanoseconds */
+    rtc_chip_observation seen = {0, sim_floor_div(asked, MS_PER_SECOND), ns_of(write_ms - tick),
+                                 ns_of(boundary_ms - tick),
                                  sim_floor_div(sim_clock_ms(&state->rtc, boundary_ms), MS_PER_SECOND)};
     rtc_chip_kind before = run.device.kind;
     rtc_chip_verdict verdict = rtc_chip_judge(&seen, &run.device.kind, &run.device.evidence);
@@ -70,10 +77,12 @@ void set_for_kind(sim_state* state, std::int64_t asked_ms, std::int64_t tick_ms,
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
     bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
     bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
-    if (again || !known || !off) return;
+    if (!known || !off) return false;
     std::int64_t delay_ms = rtc_chip_plan_for(run.device.kind).delay_ns / RTC_CHIP_NS_PER_MS;
-    std::int64_t seconds = (boundary_ms + 1 - delay_ms - tick_ms) / MS_PER_SECOND + 1;
-    set_for_kind(state, asked_ms + seconds * MS_PER_SECOND, tick_ms + seconds * MS_PER_SECOND, true);
+    std::int64_t seconds = (boundary_ms + 1 - delay_ms - tick) / MS_PER_SECOND + 1;
+    *asked_ms = asked + seconds * MS_PER_SECOND;
+    *tick_ms = tick + seconds * MS_PER_SECOND;
+    return true;
 }
 
 }  // namespace
@@ -81,7 +90,6 @@ void set_for_kind(sim_state* state, std::int64_t asked_ms, std::int64_t tick_ms,
 void sim_chip_start() {
     run = {};
     run.device.kind = RTC_CHIP_UNKNOWN;
-    run.device.updates_trusted = true;
     std::memcpy(run.device.date, "0001-01-01", RTC_CHIP_DATE_SIZE);
 }
 
@@ -112,7 +120,9 @@ void sim_chip_set(sim_state* state, std::int64_t asked_ms) {
         write_chip(state, now, asked_ms);
         run.set_ms = now;
     } else {
-        set_for_kind(state, asked_ms, run.tick_ms, false);
+        std::int64_t tick_ms = run.tick_ms;
+        /* made again once at most, where the boundary shows it off */
+        if (set_for_kind(state, &asked_ms, &tick_ms)) set_for_kind(state, &asked_ms, &tick_ms);
         run.set_ms = state->true_ms;
     }
     run.tick_sighted = false;

@@ -109,6 +109,14 @@ bool parse_boot(const std::vector<std::string>& words, sim_state* parsed) {
            parsed->boot_true_ms <= parsed->true_ms;
 }
 
+// The chip's kind, where the line at *line_number gives one; moves past it.
+bool parse_chip(const std::vector<std::string>& lines, std::size_t* line_number, sim_state* parsed) {
+    std::vector<std::string> words = words_of(lines[*line_number]);
+    if (words.size() != 2 || words[0] != "chip") return true;
+    ++*line_number;
+    return rtc_chip_from_name(words[1].c_str(), &parsed->chip) && parsed->chip != RTC_CHIP_UNKNOWN;
+}
+
 std::string clock_line(const char* key, const sim_clock* clock, bool with_state) {
     std::string line = std::string(key) + " " + std::to_string(clock->anchor_ms) + " " +
                        std::to_string(clock->anchor_ns) + " " + std::to_string(clock->anchor_true_ms) + " " +
@@ -169,11 +177,7 @@ bool parse_lines(const std::vector<std::string>& lines, std::size_t first, bool 
         return damaged();
     }
     if (++line_number >= lines.size()) return damaged();
-    words = words_of(lines[line_number]);
-    if (!first_version && words.size() == 2 && words[0] == "chip") {
-        if (!rtc_chip_from_name(words[1].c_str(), &parsed.chip) || parsed.chip == RTC_CHIP_UNKNOWN) return damaged();
-        ++line_number;
-    }
+    if (!first_version && !parse_chip(lines, &line_number, &parsed)) return damaged();
     if (line_number >= lines.size() || lines[line_number] != "log") return damaged();
     for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
         sim_log_entry entry = {};

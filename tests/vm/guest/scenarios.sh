@@ -38,11 +38,12 @@ within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
 # boundaries to be found by reading it.
 boundary_read=
 grep -q 'skewadj_boundary=read' /proc/cmdline && boundary_read=1
-# The seconds a run may take beyond its step: more where the host says so
-# (skewadj_run_s=N), for an RTC whose settings are checked against its next
-# boundary and made again.
+# The seconds a run may move the RTC on by: a run whose information file has
+# no chip learned beside it yet sets at the learning moment, watches the
+# boundary after it and makes the setting again, up to 2 s more; the host
+# may name more (skewadj_run_s=N).
 run_s=$(sed -n 's/.*skewadj_run_s=\([0-9]*\).*/\1/p' /proc/cmdline)
-run_s=${run_s:-4}
+run_s=${run_s:-6}
 # How far a step of whole seconds may move the RTC's boundary, in ms: the
 # PC's chip restarts its second at the setting, within 150 ms of the
 # boundary; the host names a closer bound for a chip that keeps its phase
@@ -364,6 +365,23 @@ if [ -x /usr/bin/setpriv ]; then
   fi
 else
   result rtc-phase-ordinary SKIP "setpriv was not copied into the guest"
+fi
+
+# --- the chip learned from the boundary after each setting, borne out: the
+# PC's, waited for by its interrupt, or the one the host names
+# (skewadj_chip=KIND), however its ticks are waited for --------------------
+chip_kind=$(sed -n 's/.*skewadj_chip=\([a-z]*\).*/\1/p' /proc/cmdline)
+chip_kind=${chip_kind:-pc}
+chip_wait=interrupt
+[ "$chip_kind" = pc ] || chip_wait='[a-z]*'
+SKEWADJ_HOST_TRACE=chip.trace skewadj -f phase.inf 3 2>err; rc=$?
+learned=$(grep '^/dev/rtc0 ' phase.rtc)
+if [ $rc = 0 ] && [ "$(sed -n 1p phase.rtc)" = "skewadj-rtc 1" ] &&
+   echo "$learned" | grep -q "^/dev/rtc0 $chip_kind [3-9][0-9]* [0-9-]* $chip_wait\$" &&
+   grep -q " chip=$chip_kind verdict=confirmed error_ns=" chip.trace; then
+  result chip-learned PASS "$learned, $(sed 's/.* chip=/chip=/' chip.trace | tr '\n' ' ')"
+else
+  result chip-learned FAIL "rc=$rc $(tr '\n' ' ' <phase.rtc) trace $(tr '\n' ' ' <chip.trace)"
 fi
 
 # --- skewadj-status on the host: the RTC's offset and the kernel's NTP word --
