@@ -34,7 +34,9 @@ for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'
   lines=$(awk -v t="$tool" -v l="$load" '$2 == "phase" && $3 == t && $4 == l' "$file")
   stats=$(echo "$lines" | field error_ms | awk '{ a = $1 < 0 ? -$1 : $1; s += a; if (a > m) m = a } END { printf "%.2f %.2f", s / NR, m }')
   range=$(echo "$lines" | field error_ms | median_of)
-  delay=$(echo "$lines" | field interrupt_delay_ms | median_of | awk '{ print $2 }')
+  # an RTC without the update interrupt (an I2C chip) has no delay to show
+  delay=$(echo "$lines" | field interrupt_delay_ms | grep -v '^none$' | median_of | awk '{ print $2 }')
+  delay=${delay:-none}
   printf '%-22s %-6s %-10s %-10s %-26s %s\n' "$tool" "${load#load=}" ${stats} "$range" "$delay"
 done
 

@@ -48,7 +48,19 @@ record() { tr '\n' '|' <"$trace" 2>/dev/null; }
 rtc_epoch() {
   date -u -D '%a %b %e %H:%M:%S %Y' -d "$(hwclock -r -u -f $RTC | sed 's/  *[-0-9.]* seconds$//')" +%s
 }
-set_clocks() { date -u -s "$1" >/dev/null && hwclock -w -u -f $RTC; }
+# Both clocks to a UTC time "YYYY-MM-DD HH:MM:SS". QEMU's DS1338 now and then
+# keeps a write 53 s ahead (its day of the week mis-kept, above): the write
+# is made again until the RTC reads what was written.
+set_clocks() {
+  local attempt
+  date -u -s "$1" >/dev/null || return 1
+  for attempt in 1 2 3 4 5; do
+    hwclock -w -u -f $RTC
+    within -1 $(($(rtc_epoch) - $(date -u +%s))) 1 && return 0
+    echo "note: QEMU's DS1338 kept $(hwclock -r -u -f $RTC) for $(date -u): written again"
+  done
+  return 1
+}
 # The RTC's boundary against the clocks: "MONOTONIC_MS SYSTEM_MINUS_RTC_MS UNCERTAINTY_MS".
 boundary() { rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $7, $9 }'; }
 shift_ms() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }'; }
