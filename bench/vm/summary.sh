@@ -35,7 +35,7 @@ for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'
   stats=$(echo "$lines" | field error_ms | awk '{ a = $1 < 0 ? -$1 : $1; s += a; if (a > m) m = a } END { printf "%.2f %.2f", s / NR, m }')
   range=$(echo "$lines" | field error_ms | median_of)
   # an RTC without the update interrupt (an I2C chip) has no delay to show
-  delay=$(echo "$lines" | field interrupt_delay_ms | grep -v '^none$' | median_of | awk '{ print $2 }')
+  delay=$(echo "$lines" | field interrupt_delay_ms | { grep -v '^none$' || true; } | median_of | awk '{ print $2 }')
   delay=${delay:-none}
   printf '%-22s %-6s %-10s %-10s %-26s %s\n' "$tool" "${load#load=}" ${stats} "$range" "$delay"
 done
