@@ -27,7 +27,6 @@ base=2026-03-15T08:05:00
 {
   echo "BENCH_WITHOUT_UTIL_LINUX=1"
   if [ "$VM_ARCH" = armhf ]; then
-    # QEMU's DS1338 keeps the day of the week it boots on (tests/vm/guest/i2c.sh)
     base=2026-03-17T08:05:00
     parts=${PARTS:-phase}
     echo "BENCH_RTC=/dev/rtc1"

@@ -127,19 +127,23 @@ vm_build_initramfs() {
 # the guest mode $4, for at most $5 seconds; the console goes to $6. $7, if
 # given, is added to the kernel command line.
 vm_boot() {
-  local kernel=$1 image=$2 base=$3 mode=$4 limit=$5 console=$6 extra=${7:-} board
+  local kernel=$1 image=$2 base=$3 mode=$4 limit=$5 console=$6 extra=${7:-} board rtc_clock=vm
   local append="quiet loglevel=3 panic=-1 skewadj_vm=$mode $extra"
   case $VM_ARCH in
     amd64) board=(qemu-system-x86_64 -machine q35,hpet=off -cpu qemu64,vendor=GenuineIntel
       -append "console=ttyS0 clocksource=acpi_pm $append") ;;
     arm64) board=(qemu-system-aarch64 -machine virt -cpu cortex-a57 -append "console=ttyAMA0 $append") ;;
     # the board's I2C bus holds a DS1338 at 0x68; the guest makes it /dev/rtc1
+    # QEMU 7.2's DS1338 reads the time on the RTC's clock and takes a write
+    # against the host's: with the RTC on the guest's clock, writes landed
+    # whole seconds off in slow boots (as long as the guest's clock lagged)
     armhf) board=(qemu-system-arm -machine vexpress-a9 -dtb "$(vm_armhf_dtb)" -device ds1338,address=0x68
-      -audiodev none,id=silent -append "console=ttyAMA0 $append") ;;
+      -audiodev none,id=silent -append "console=ttyAMA0 $append")
+      rtc_clock=host ;;
   esac
   timeout --kill-after=10 "$limit" "${board[@]}" \
     -accel tcg -smp 1 -m 256 \
-    -rtc "base=$base,clock=vm" -nic none -nographic -no-reboot \
+    -rtc "base=$base,clock=$rtc_clock" -nic none -nographic -no-reboot \
     -kernel "$kernel" -initrd "$image" \
     </dev/null >"$console" 2>&1
 }

@@ -32,7 +32,6 @@ vm_build_programs "$src" "$work/rtcprobe"
 mkdir -p "$work/root"
 extra=
 mode=scenarios
-# QEMU's DS1338 keeps the day of the week it boots on (guest/i2c.sh): a Tuesday
 base=2026-03-15T08:05:00
 if [ "$VM_ARCH" = amd64 ]; then
   [ -x /usr/bin/setpriv ] && vm_copy_with_libraries "$work/root" /usr/bin/setpriv
