@@ -394,13 +394,17 @@ cp status.inf status.kept
 skewadj-status -f status.inf >status.txt 2>err_status; rc_status=$?
 probe=$(system_minus_rtc)
 reported=$(sed -n 's/^rtc offset: *\([-+0-9.]*\) s (the RTC behind the system clock)$/\1/p' status.txt)
-agree=$(awk -v r="$reported" -v p="$probe" 'BEGIN { d = r + p / 1000; print (r != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+# within 50 ms, or the bound the host names (skewadj_status_ms=N) for an RTC
+# whose update interrupt, which the report waits for, comes late
+status_ms=$(sed -n 's/.*skewadj_status_ms=\([0-9]*\).*/\1/p' /proc/cmdline)
+status_s=$(awk -v ms="${status_ms:-50}" 'BEGIN { print ms / 1000 }')
+agree=$(awk -v r="$reported" -v p="$probe" -v b="$status_s" 'BEGIN { d = r + p / 1000; print (r != "" && d > -b && d < b) ? 1 : 0 }')
 # Without the right to set the time: the report only reads.
 without_sys_time=
 [ -x /usr/bin/setpriv ] && without_sys_time="/usr/bin/setpriv --bounding-set -sys_time"
 $without_sys_time skewadj-status -f status.inf --prometheus >status.prom 2>>err_status || rc_status=$?
 metric=$(sed -n 's/^skewadj_rtc_offset_seconds \(-[0-9.]*\)$/\1/p' status.prom)
-agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" -v b="$status_s" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -b && d < b) ? 1 : 0 }')
 if [ $rc = 0 ] && [ $rc_status = 0 ] && [ ! -s err_status ] && [ "$agree" = 1 ] &&
    grep -qx 'ntp: *not synchronised' status.txt && ! grep -q '^warning' status.txt &&
    within -6 "${reported%.*}" -3 && cmp -s status.inf status.kept; then
