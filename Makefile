@@ -13,7 +13,7 @@ LINT_PACKAGES := clang-tidy cppcheck
 # SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
 # is not installed either.
 TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
-	python3:python3 svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
+	python3:python3 dos:python3 dos:unzip svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
 # The ARM guests (QEMU's arm64 virt board and a 32-bit board with an I2C
 # RTC) and the cross compilers of their static programs and of the arm64
 # package.
@@ -29,7 +29,7 @@ TEST_FETCHES += arm:linux-image-cloud-arm64:arm64 arm:busybox-static:arm64 \
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 comma := ,
 
-.PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
+.PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos dos-release
 
 all: build
 
@@ -48,8 +48,14 @@ build: deps
 dos: deps
 	$(MAKE) -f dos/build.mk -j$(JOBS)
 
+# What a DOS user downloads, build-dos/SKEWADJ.ZIP: SKEWADJ.COM, ERRTO.COM,
+# README.TXT and LICENSE.TXT, the same bytes from the same tree.
+dos-release: deps
+	@scripts/ensure-packages.sh python3
+	$(MAKE) -f dos/build.mk -j$(JOBS) release
+
 # The sanitizer suite comes last, so that its summary closes the output.
-test: test-deps build dos
+test: test-deps build dos dos-release
 	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh

@@ -1,7 +1,7 @@
 #include "correct/adjust_clock.h"
 
-#include "cli/dates_apart_warning.h"
 #include "correct/commit_step.h"
+#include "correct/dates_apart_warning.h"
 #include "correct/owed_correction.h"
 #include "correct/settle_intent.h"
 #include "infofile/read_inf_file.h"
@@ -73,7 +73,7 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
 
     // The clocks move, and the run's writes are made, in their protocol's
     // order.
-    step_plan plan = {file, &journal, as_read, record, operation, seconds, before, phase_ms, boot};
+    step_plan plan = {inf_file, file, &journal, as_read, record, operation, seconds, before, phase_ms, boot};
     step_outcome outcome = {};
     commit_step(&plan, &outcome);
     if (operation == JOURNAL_SETTING) {

@@ -60,14 +60,19 @@ void intent_of(const step_plan* plan, journal_line* intent) {
     intent->operation = plan->operation;
 }
 
-}  // namespace
+// The information file, whose write has just failed, closed and told: the
+// run ends next, and has nothing more to say of it.
+void tell_unwritten(const step_plan* plan) {
+    static_cast<void>(stream_close(plan->file));
+    report_unwritten(plan->inf_file);
+}
 
 // The invariant: the information file never records a step the RTC did not
 // take, and never lacks one it took; between the two, the journal's intent
 // tells the next run which (and it settles it). In order:
 //
 //   1. the record as read, written back and synced: a file that cannot take
-//      the record stops the run while no clock has moved;
+//      the record ends the run while no clock has moved;
 //   2. the intent, journaled and synced;
 //   3. the step of both clocks; one that never reached the RTC completes the
 //      intent as undone and ends the run;
@@ -76,16 +81,17 @@ void intent_of(const step_plan* plan, journal_line* intent) {
 //      fails; one that cannot be written ends the run telling the step;
 //   6. the record's line, journaled, which completes the intent.
 //
-// A request to stop waits from 1 to 6. A run with nothing to step makes 4, 5
-// (once) and 6 alone: its record moves no clock, and a failure to write it is
-// the run's exit code.
-void commit_step(step_plan* plan, step_outcome* outcome) {
-    const bool steps = plan->seconds != 0;
+// A run with nothing to step makes 4, 5 (once) and 6 alone: its record moves
+// no clock, and one that cannot be written ends the run there. Each step that
+// ends the run does so on its own line, with its code.
+void make_writes(step_plan* plan, step_outcome* outcome, bool steps) {
     journal_line intent = {};
     if (steps) {
-        hold_stop_signals();
         write_inf_file(&plan->as_read, plan->file);                   /* 1 */
-        if (stream_sync(plan->file) != 0) end_run(EXIT_WRITE);
+        if (stream_sync(plan->file) != 0) {
+            tell_unwritten(plan);
+            end_run(EXIT_WRITE);
+        }
         intent_of(plan, &intent);                                      /* 2 */
         journal_append(plan->journal, &intent);
     }
@@ -97,31 +103,45 @@ void commit_step(step_plan* plan, step_outcome* outcome) {
             intent.kind = JOURNAL_UNDONE;
             journal_append(plan->journal, &intent);
         }
-        end_run_clock_failure(outcome->step);
+        report_clock_failure(outcome->step);
+        end_run(EXIT_MACHINE);
     }
 
     time_record after = {};
     outcome->after = read_rtc_tm(&after);                             /* 4 */
     inf_record* record = &plan->record;
     record_after_step(record, plan->operation, plan->seconds, &plan->before, &after, outcome->after == CLOCK_OK);
-    bool recorded = true;
-    if (!steps) {                                                      /* 5 */
+    bool recorded = false;                                             /* 5 */
+    if (steps) {
+        recorded = record_step(record, plan->file);
+    } else {
         write_inf_file(record, plan->file);
         recorded = stream_sync(plan->file) == 0;
-    } else if (!record_step(record, plan->file)) {
+    }
+    if (!recorded) {
         // A clock that also failed is told first: the user then knows which
         // of the clocks the step reached.
         if (outcome->step != CLOCK_OK) report_clock_failure(outcome->step);
         if (outcome->step == CLOCK_OK && outcome->after != CLOCK_OK) report_clock_failure(outcome->after);
-        end_run_unrecorded_step(plan->seconds);
+        tell_unwritten(plan);
+        if (steps) report_unrecorded_step(plan->seconds);
+        end_run(EXIT_WRITE);
     }
-    // A record the file may not hold is reported when the run ends and gets
-    // no line.
-    if (recorded) {                                                    /* 6 */
-        journal_line line = {};
-        record_line(plan->operation, &plan->before, plan->phase_ms, plan->seconds, record, &line);
-        journal_append(plan->journal, &line);
-    }
+
+    journal_line line = {};                                            /* 6 */
+    record_line(plan->operation, &plan->before, plan->phase_ms, plan->seconds, record, &line);
+    journal_append(plan->journal, &line);
     journal_close(plan->journal);
-    release_stop_signals();
+}
+
+}  // namespace
+
+// A request to stop waits while the clocks move and their record is made; a
+// run that ends on the way ends with the request still waiting, as the run's
+// own end is what it asked for.
+void commit_step(step_plan* plan, step_outcome* outcome) {
+    const bool steps = plan->seconds != 0;
+    if (steps) hold_stop_signals();
+    make_writes(plan, outcome, steps);
+    if (steps) release_stop_signals();
 }

@@ -14,6 +14,7 @@ struct stream;
 // it, the record the step earns (its total and residue, the times still the
 // old ones), and the step from the reading before it.
 struct step_plan {
+    const char* inf_file;
     stream* file;
     journal_state* journal;
     inf_record as_read;
@@ -32,5 +33,6 @@ struct step_outcome {
 };
 
 // Makes the step and its writes; ends the run where a failure leaves
-// nothing more to write. Fills *outcome with what failed on the way.
+// nothing more to write. Fills *outcome with the clock requests that failed
+// without ending it.
 void commit_step(step_plan* plan, step_outcome* outcome);

@@ -1,5 +1,6 @@
 #include "infofile/read_inf_file.h"
 
+#include "infofile/open_failure.h"
 #include "infofile/read_inf_record.h"
 #include "run/end_run.h"
 #include "runtime/stream.h"

@@ -3,9 +3,9 @@
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
 #include "journal/write_journal_line.h"
+#include "runtime/same_text.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
-#include "textio/same_text.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool next_text(stream* file, char* text, bool* unfit, bool* torn) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;
@@ -81,7 +81,7 @@ bool take_text(journal_state* journal, const char* text, journal_line* line) {
 
 // The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
-// hour or a fold follows: those two leave the intent before them pending,
+// hour, a fold or a check follows: those leave the intent before them pending,
 // and a run needs the values of that intent. With pass_damage, for a damaged
 // journal read again from its start, a line that fails is passed over as if
 // it were not there; it may have been the completion of the intent before
@@ -103,7 +103,8 @@ read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) 
             continue;
         }
         if (more && line.kind == JOURNAL_UNKNOWN) continue;
-        bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
+        bool keeps_intent =
+            more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD || line.kind == JOURNAL_CHECK);
         if (last != nullptr && (keeps_intent || !more) && !take_text(journal, last, &line)) return READ_DAMAGED;
         if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;
@@ -218,31 +219,61 @@ bool fold_journal(journal_state* journal) {
     return take_fold(journal);
 }
 
-// Keeps a damaged journal aside and begins a new one. The intent its whole
-// lines leave pending, if any, is the new journal's first line, so that the
-// run settles it as from a journal never damaged and the history keeps it;
-// the totals go on from the whole lines. The new journal is written as a
-// fold file before the damaged one is moved: a run cut off between the two
-// renames leaves the intent for the next run.
-void begin_again(stream* damaged, journal_state* journal) {
+// Copies every whole line of the damaged journal, in order: a line the
+// reader takes whole with its line end, of a kind known or not. The first
+// line is the journal's version line, which the new journal writes itself,
+// unless it is a line of a known kind: a journal that lost its version line
+// keeps the line after it. Returns false when the damaged journal cannot be
+// read to its end.
+bool copy_whole_lines(stream* damaged, stream* fresh) {
+    if (stream_seek(damaged, 0) != 0) return false;
+    char text[TEXT_SIZE];
+    bool unfit = false;
+    bool torn = false;
+    bool first = true;
+    journal_line line = {};
+    while (next_text(damaged, text, &unfit, &torn)) {
+        bool whole = !unfit && !torn && check_journal_line(text, &line);
+        if (whole && (!first || line.kind != JOURNAL_UNKNOWN)) stream_print(fresh, "%s\n", text);
+        first = false;
+    }
+    return stream_read_failed(damaged) == 0;
+}
+
+// Keeps the damaged journal aside and begins a new one holding its whole
+// lines, so that the history goes on and an intent they leave pending is
+// pending there too, at its place. The new journal is written and synced as
+// a fold file before the damaged one is moved: a run cut off between the two
+// renames leaves it for the next run. Returns false when the run goes on
+// without a journal.
+bool begin_again(journal_state* journal) {
+    stream* damaged = journal->file;
+    journal->damaged = false;
     stream* fresh = stream_open(fold_name, "w");
     bool begun = fresh != nullptr;
     if (begun) {
         stream_print(fresh, "%s\n", JOURNAL_VERSION_LINE);
-        if (journal->has_pending) write_journal_line(&journal->pending, fresh);
-        begun = stream_close(fresh) == 0;
+        if (copy_whole_lines(damaged, fresh)) {
+            begun = stream_close(fresh) == 0;
+        } else {
+            stream_discard(fresh);
+            begun = false;
+        }
     }
     stream_close(damaged);
+    journal->file = nullptr;
     if (!begun) {
         give_up(journal, "cannot be begun");
-        return;
+        return false;
     }
     if (stream_rename(journal_name, aside_name) != 0) {
         give_up(journal, "is damaged and cannot be kept aside");
-        return;
+        return false;
     }
     stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
-    if (!take_fold(journal)) give_up(journal, "cannot be begun");
+    if (take_fold(journal)) return true;
+    give_up(journal, "cannot be begun");
+    return false;
 }
 
 }  // namespace
@@ -282,15 +313,18 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
         if (stream_sync(file) != 0) give_up(journal, "cannot be written");
         return;
     }
-    // Kept for whoever wants to look at it, once its whole lines are read
-    // again from the start for an intent a run cut off left pending.
+    // Its whole lines read again from the start, for the history's values
+    // and an intent a run cut off left pending; it is kept aside only when
+    // the run writes its first line.
     forget(journal);
+    journal->file = file;
+    journal->damaged = true;
     if (stream_seek(file, 0) == 0) read_lines(file, journal, true);
-    begin_again(file, journal);
 }
 
 void journal_append(journal_state* journal, journal_line* line) {
     if (journal->file == nullptr) return;
+    if (journal->damaged && !begin_again(journal)) return;
     if (line->kind == JOURNAL_AUTO && line->step != 0) {
         ++journal->runs;
         journal->auto_seconds += line->step;

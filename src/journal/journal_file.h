@@ -20,20 +20,23 @@ struct journal_state {
     journal_line last;        /* the last such line */
     bool has_pending;         /* an intent that no later line completes */
     journal_line pending;
+    bool damaged;             /* read past its damage; kept aside at the first write */
     std::int32_t runs;        /* the totals carried by the next line */
     std::int32_t auto_seconds;
 };
 
 // Opens the journal of the information file, locks it and reads it through.
-// A missing journal is begun when begin is set, and otherwise left missing;
-// a damaged one is kept aside (extension .bad) and a new one begun, which
-// holds the intent that the damaged one's whole lines leave pending.
+// A missing journal is begun when begin is set, and otherwise left missing.
+// A damaged one is read for its whole lines and left as it is, so that a run
+// that ends before it writes a line changes nothing of it.
 void journal_open(const char* inf_file, bool begin, journal_state* journal);
 
 // Appends the line, its totals filled in from the journal's (an automatic
 // line that stepped adds to them), and syncs it; folds the automatic lines
-// first when the journal would grow past its bound. When the line cannot be
-// written the run is told once and goes on without the journal.
+// first when the journal would grow past its bound. A damaged journal is
+// first kept aside (extension .bad) and begun again with every whole line of
+// it, in order. When the line cannot be written the run is told once and
+// goes on without the journal.
 void journal_append(journal_state* journal, journal_line* line);
 
 // Closes the journal; its failures are its own, never the run's.

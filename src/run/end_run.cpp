@@ -1,8 +1,6 @@
 #include "run/end_run.h"
 
 #include "machine/machine_ops.h"
-#include "run/open_failure.h"
-#include "run/print_usage.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
@@ -14,7 +12,7 @@ namespace {
 std::int16_t close_files(std::int16_t code) {
     const char* failed_path = nullptr;
     if (close_file_streams(&failed_path) != 0) {
-        stream_print(std_err, "Unable to write file '%s'.\n", failed_path);
+        report_unwritten(failed_path);
         code = EXIT_WRITE;
     }
     return code;
@@ -32,11 +30,17 @@ std::int16_t close_files(std::int16_t code) {
 
 void end_run(std::int16_t code) { finish_machine(close_files(code)); }
 
-void end_run_unrecorded_step(std::int16_t seconds) {
-    close_files(EXIT_WRITE);
+void report_unwritten(const char* path) { stream_print(std_err, "Unable to write file '%s'.\n", path); }
+
+void report_unrecorded_step(std::int16_t seconds) {
     stream_print(std_err, "The clocks moved by %s%d s, which the file may not hold: run skewadj -r on it once it "
                           "can be written.\n",
                  seconds > 0 ? "+" : "", seconds);
+}
+
+void end_run_unrecorded_step(std::int16_t seconds) {
+    close_files(EXIT_WRITE);
+    report_unrecorded_step(seconds);
     finish_machine(EXIT_WRITE);
 }
 
@@ -45,13 +49,6 @@ void end_run_unknown_step(std::int32_t seconds) {
                           "correct the clock by hand if it is off.\n",
                  seconds >= 0 ? "+" : "", seconds);
     end_run(EXIT_UNKNOWN_STEP);
-}
-
-void end_run_unopened(const char* message, const char* inf_file, std::int16_t code) {
-    stream_print(std_err, message, inf_file);
-    explain_open_failure(inf_file);
-    print_usage();
-    end_run(code);
 }
 
 void report_clock_failure(std::int16_t outcome) {

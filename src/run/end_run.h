@@ -11,6 +11,13 @@
 // EXIT_WRITE already.
 [[noreturn]] void end_run(std::int16_t code);
 
+// Tells that the file at path could not be written.
+void report_unwritten(const char* path);
+
+// Tells how far a step moved the clocks whose record the file may not hold,
+// and how to keep the next run from making the step again.
+void report_unrecorded_step(std::int16_t seconds);
+
 // Ends the run with EXIT_WRITE after a step of the clocks by seconds whose
 // record could not be written: the file still holds the record from before the
 // step, so the user is told how far the clocks moved and how to keep the next
@@ -22,11 +29,6 @@
 // since by something else) may or may not have stepped the clocks by
 // seconds: the user is told what to do.
 [[noreturn]] void end_run_unknown_step(std::int32_t seconds);
-
-// Ends the run with the code after the message that the information file
-// could not be opened (its %s the path): on the machine that explains them,
-// the lines of explain_open_failure, then the usage text.
-[[noreturn]] void end_run_unopened(const char* message, const char* inf_file, std::int16_t code);
 
 // Reports a failed clock request (a CLOCK_ outcome other than CLOCK_OK) and
 // ends the run with EXIT_MACHINE.

@@ -1,7 +1,7 @@
 #include "runtime/stream.h"
 
 #include "runtime/os_file.h"
-#include "textio/same_text.h"
+#include "runtime/same_text.h"
 
 namespace {
 

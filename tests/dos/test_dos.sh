@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SKEWADJ.COM in DOSBox: the usage text and argument errors, -i, -r, an
 # automatic run with factor 0, a manual correction, one taken as a setting, an
-# invalid, a missing and a read-only file, each compared byte for byte with
+# invalid, a missing and a read-only file, an hour step beside a damaged
+# journal, each compared byte for byte with
 # the Linux build given the same inputs and the same clock: exit code,
 # standard output and error, the file written, and the clock requests made;
 # and the journal beside a file, by its 8.3 name.
@@ -14,8 +15,9 @@
 #
 # COMMAND.COM redirects only the standard output; ERRTO.COM, built with the
 # program, runs it with the standard error in a file, and REQLOG.COM notes
-# the clock requests it makes. Exit codes are read with IF ERRORLEVEL. DOSBox's own exit status proves nothing (a crash can end it
-# with 0): only the files the DOS side writes count, DONE.TXT last of all.
+# the clock requests it makes. Exit codes are read with IF ERRORLEVEL, and
+# DONE.TXT is written last of all.
+source "$(dirname "$0")/dosbox.sh"
 source "$(dirname "$0")/../e2e/lib.sh"
 source_dir=$(cd "$TESTS_DIR/.." && pwd)
 
@@ -25,9 +27,6 @@ if ! command -v dosbox >/dev/null; then
 fi
 make -s -C "$source_dir" -f dos/build.mk >/dev/null
 
-# DOSBox runs unprivileged, so that a file without write permission is one
-# its DOS cannot open for writing, as DOS refuses a read-only file.
-chmod 755 "$work"
 drive="$work/c"
 mkdir "$drive"
 cp "$source_dir"/build-dos/{SKEWADJ,ERRTO,REQLOG}.COM "$drive/"
@@ -44,15 +43,24 @@ valid_record 0.000011574074 0.0 0.0 '06/15/2025, 10:00:00' '06/01/2025, 08:30:00
 # A journal with its version line alone, beside an information file that an
 # hour step never reads.
 printf 'skewadj journal 1\r\n' >"$drive/HOUR.JNL"
+# A damaged journal, and an older one kept aside before: the hour step keeps
+# it aside in its place and begins a new journal with its whole lines.
+{
+  printf 'skewadj journal 1\r\n'
+  printf 'install 2025-06-01 08:30:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0\r\n'
+  printf 'auto 2025-06-0\0001 09:00:00.000 +2 0.0000\r\n'
+  printf 'manual 2025-06-15 10:00:00.000 -12 0.000011574074 0.000000000000 -12.00000 0 +0\r\n'
+  printf 'auto 2025-06-1'
+} >"$drive/HURT.JNL"
+printf 'an older damaged journal\r\n' >"$drive/HURT.BAD"
 # The emulated clock is the host's local time: a zone that puts it near noon
 # keeps the whole run on one date. A period begun at noon today is at most an
 # hour long at the run: +3 s then is beyond 200 ppm, a setting.
-utc_hour=$((10#$(date -u +%H)))
-zone="DOS$((utc_hour - 12))"
+zone=$(noon_zone)
 noon="$(TZ="$zone" date +%m/%d/%Y), 12:00:00"
 valid_record 0.000011574074 0.25 0.0 "$noon" "$noon" >"$drive/SETTING.INF"
 mkdir "$work/inputs"
-cp "$drive"/*.INF "$drive"/*.JNL "$work/inputs/"
+cp "$drive"/*.INF "$drive"/*.JNL "$drive"/*.BAD "$work/inputs/"
 
 # Each case: its name, then skewadj's arguments.
 cases=(
@@ -69,6 +77,7 @@ cases=(
   "slip -f SLIP.INF 100000"
   "hour -f HOUR.INF +h"
   "setting -f SETTING.INF 3"
+  "damaged -f HURT.INF +h"
 )
 
 {
@@ -81,41 +90,14 @@ cases=(
   done
   echo 'echo done >DONE.TXT'
 } | sed 's/$/\r/' >"$drive/TEST.BAT"
-# A redirection on an IF line makes its file even when the test fails, so each
-# outcome writes by a jump of its own.
-{
-  echo '@echo off'
-  for code in 5 4 3 2 1; do echo "if errorlevel $code goto code$code"; done
-  echo 'echo 0 >%1'
-  echo 'goto end'
-  for code in 5 4 3 2 1; do printf ':code%s\necho %s >%%1\ngoto end\n' "$code" "$code"; done
-  echo ':end'
-} | sed 's/$/\r/' >"$drive/CODE.BAT"
+code_batch "$drive/CODE.BAT"
 
-cat >"$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c $drive
-c:
-call TEST.BAT
-exit
-CONF
 chmod 777 "$drive"
 chmod 666 "$drive"/*
 chmod 444 "$drive/RO.INF"
 
 started=$(date +%s)
-HOME="$work" TZ="$zone" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups \
-  dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 || true
+run_dosbox "$drive" "$zone" "$work/dosbox.log" 'call TEST.BAT'
 finished=$(date +%s)
 if [ ! -f "$drive/DONE.TXT" ]; then
   fail "DOSBox did not finish the test batch"
@@ -229,6 +211,7 @@ for entry in "${cases[@]}"; do
     slip) file=SLIP.INF ;;
     hour) file=HOUR.JNL ;;
     setting) file=SETTING.INF ;;
+    damaged) file=HURT.JNL ;;
   esac
   same_as_linux "$index" "$name" "$file" "${arguments[@]}"
 done
@@ -276,6 +259,13 @@ tr -d '\r' <"$drive/ERR13.TXT" | grep -qx 'Correction taken as a setting: +3 s w
   fail "setting: said $(cat "$drive/ERR13.TXT")"
 tr -d '\r' <"$drive/SETTING.JNL" | cut -d' ' -f1,4,10- | paste -sd'|' |
   grep -qx 'skewadj|intent +3 - - setting|setting +3' || fail "setting: journal $(cat "$drive/SETTING.JNL")"
+
+expect_code damaged 0 14
+cmp -s "$drive/HURT.BAD" "$work/inputs/HURT.JNL" || fail "damaged: the damaged journal was not kept aside as it was"
+tr -d '\r' <"$drive/HURT.JNL" | cut -d' ' -f1,4 | paste -sd'|' | grep -qx 'skewadj|install +0|manual -12|hour +3600' ||
+  fail "damaged: journal $(cat "$drive/HURT.JNL")"
+tr -d '\r' <"$drive/ERR14.TXT" | grep -qx "Journal 'HURT.JNL' is damaged: kept as 'HURT.BAD', a new one begun." ||
+  fail "damaged: said $(cat "$drive/ERR14.TXT")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox test passed"

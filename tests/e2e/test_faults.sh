@@ -43,23 +43,32 @@ for row in "${rows[@]}"; do
 done
 
 # A rewrite that grows a hand-written file, with no room to write: the run
-# stops before any clock moves, and the file keeps its text. (The simulated
-# PC cannot write its state either.) Messages go through a pipe, which the
-# limit does not cover.
-printf '0.625\n0\n0\n04/02/1993, 09:59:57\n04/01/1993, 10:00:00\n' >short.inf
-cp short.inf short.before
-rm -f pc
-"$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
-set +e
-(ulimit -f 0; exec "$SKEWADJ" -f short.inf 2>&1 >/dev/null) | cat >err
-rc=${PIPESTATUS[0]}
-set -e
-[ "$rc" -eq 5 ] || fail "size limit: exit $rc"
-# The journal, begun first, cannot be either: it is told, and changes nothing.
-printf '%s\n' "Journal 'short.jnl' cannot be begun: the run goes on without it." \
-  "Unable to write file 'short.inf'." | cmp -s - <(head -2 err) || fail "size limit: $(cat err)"
-cmp -s short.before short.inf || fail "size limit: file changed"
-"$SKEWADJ_SIM" log pc >log
-if grep -q '^1A 0[35]\|^21' log; then fail "size limit: a clock was set"; fi
+# ends where the write fails, telling it, and the file keeps its text; with a
+# step owed, before any clock moves. (The simulated PC cannot write its state
+# either.) Messages go through a pipe, which the limit does not cover.
+# case | factor | arguments | first lines of the messages
+limited=(
+  "a step owed|0.625||Journal 'short.jnl' cannot be begun: the run goes on without it.|Unable to write file 'short.inf'."
+  "nothing owed|0||Journal 'short.jnl' cannot be begun: the run goes on without it.|Unable to write file 'short.inf'."
+  "a reset|0.625|-r|Unable to write file 'short.inf'."
+)
+for row in "${limited[@]}"; do
+  IFS='|' read -r case factor arguments _ <<<"$row"
+  IFS='|' read -ra expected <<<"${row#*|*|*|}"
+  printf '%s\n0\n0\n04/02/1993, 09:59:57\n04/01/1993, 10:00:00\n' "$factor" >short.inf
+  cp short.inf short.before
+  rm -f pc short.jnl
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  set +e
+  # shellcheck disable=SC2086
+  (ulimit -f 0; exec "$SKEWADJ" -f short.inf $arguments 2>&1 >/dev/null) | cat >err
+  rc=${PIPESTATUS[0]}
+  set -e
+  [ "$rc" -eq 5 ] || fail "size limit, $case: exit $rc"
+  printf '%s\n' "${expected[@]}" | cmp -s - <(head -${#expected[@]} err) || fail "size limit, $case: $(cat err)"
+  cmp -s short.before short.inf || fail "size limit, $case: file changed"
+  "$SKEWADJ_SIM" log pc >log
+  if grep -q '^1A 0[35]\|^21' log; then fail "size limit, $case: a clock was set"; fi
+done
 
 [ "$failures" -eq 0 ]

@@ -48,9 +48,14 @@ SKEWADJ_MACHINE=sim:$work/pc2 run -f dir.d/CLOCK.INF -i
 # A journal that is damaged, cannot be written, or is no file: one line about
 # it, and the clocks and the record exactly as with no journal at all. The
 # journal is read as its bytes stand: a NUL, which text mode would drop, is
-# damage.
+# damage. A damaged journal is kept aside as it was, and the new one begins
+# with every line of it still whole, in order, its version line aside: a
+# line of a kind to come too, and the first line when it is of a known kind.
+# A damaged journal kept aside before is replaced.
 owed() { record '     0.6250000000000' '      0.000000000000' '            0.000000' '04/02/1993, 09:59:57' '04/01/1993, 10:00:00'; }
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
+hand='manual 1993-04-01 12:00:00.000 -2 0.6250000000000 0.000000000000 -2.000000 0 +0'
+to_come='a-kind-to-come 1993-04-01 11:30:00.000 and more'
 intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
 auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3'
 mkdir -p none
@@ -60,22 +65,27 @@ record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - none/skewadj.j
 damaged="Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."
 unwritable="Journal 'skewadj.jnl' cannot be written: the run goes on without it."
 unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
-# case | what the journal is | message
+# case | what the journal is | message | the lines kept (damaged) or what is done after
 cases=(
-  "garbage|record 'skewadj journal 1' 'auto is not a line'|$damaged"
-  "version|record 'skewadj journal 2'|$damaged"
-  "no version|record '$first'|$damaged"
-  "torn last line|record 'skewadj journal 1' '$first'; printf 'auto 1993-04-02'|$damaged"
-  "a NUL in a line|record 'skewadj journal 1'; printf '%s\\000\\r\\n' '$first'|$damaged"
-  "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged"
-  "a field too many|record 'skewadj journal 1' '$first +0'|$damaged"
-  "a day past the month|record 'skewadj journal 1' '${first/04-01/04-31}'|$damaged"
-  "a line too long|record 'skewadj journal 1' \"$first $(printf '%0300d' 0)\"|$damaged"
+  "garbage in the middle|record 'skewadj journal 1' '$first' 'auto is not a line' '$hand'|$damaged|first hand"
+  "bytes in the middle|record 'skewadj journal 1' '$first'; printf '\\377\\000\\223q\\r\\n'; record '$hand'|$damaged|first hand"
+  "version|record 'skewadj journal 2' '$first'|$damaged|first"
+  "the first line damaged|printf 'skewadj jo\\000rnal 1\\r\\n'; record '$first' '$hand'|$damaged|first hand"
+  "no version|record '$first' '$hand'|$damaged|first hand"
+  "torn last line|record 'skewadj journal 1' '$first' '$hand'; printf 'auto 1993-04-02'|$damaged|first hand"
+  "a NUL mid-line|record 'skewadj journal 1' '$first'; printf '%s\\000\\r\\n' '${hand:0:20}'; record '$hand'|$damaged|first hand"
+  "a Ctrl-Z at the end|record 'skewadj journal 1' '$first' '$hand'; printf '\\032'|$damaged|first hand"
+  "a kind to come kept|record 'skewadj journal 1' '$first' '$to_come' '$hand'; printf '\\000'|$damaged|first to_come hand"
+  "torn at a field's end|record 'skewadj journal 1'; printf '${first% +0} +1'|$damaged|"
+  "a field too many|record 'skewadj journal 1' '$first +0' '$hand'|$damaged|hand"
+  "a day past the month|record 'skewadj journal 1' '$hand' '${first/04-01/04-31}'|$damaged|hand"
+  "a line too long|record 'skewadj journal 1' \"$first $(printf '%0300d' 0)\"|$damaged|"
+  "every line damaged|printf 'skewadj journal\\000\\r\\n'; record '${first/+0 0/+0 x}' \"$hand $hand\"; printf '%s' '$first'|$damaged|"
   "read-only|record 'skewadj journal 1' '$first'|$unwritable|chmod 444 skewadj.jnl"
   "a directory||$unbegun|mkdir skewadj.jnl"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name make message then <<<"$row"
+  IFS='|' read -r name make message kept <<<"$row"
   dir="case.${name// /_}"
   mkdir -p "$dir"
   (
@@ -83,7 +93,11 @@ for row in "${cases[@]}"; do
     "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
     owed >skewadj.inf
     [ -z "$make" ] || eval "$make" >skewadj.jnl
-    eval "${then:-}"
+    if [ "$message" = "$damaged" ]; then
+      printf 'an older damaged journal\r\n' >skewadj.bad
+    else
+      eval "${kept:-}"
+    fi
     if [ -f skewadj.jnl ]; then cp -p skewadj.jnl before.jnl; fi
     rc=0
     SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >out 2>err || rc=$?
@@ -93,8 +107,43 @@ for row in "${cases[@]}"; do
     "$SKEWADJ_SIM" show pc | cmp -s ../none/show - || echo "FAIL: $name: the clocks differ"
     if [ "$message" = "$damaged" ]; then
       cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
-      record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - skewadj.jnl || echo "FAIL: $name: new journal $(cat skewadj.jnl)"
+      lines=()
+      for line in $kept; do lines+=("${!line}"); done
+      record 'skewadj journal 1' ${lines[@]+"${lines[@]}"} "$intent_line" "$auto_line" | cmp -s - skewadj.jnl ||
+        echo "FAIL: $name: new journal $(tr -d '\r' <skewadj.jnl | paste -sd'|')"
+      [ ! -e skewadj.jnt ] || echo "FAIL: $name: a .jnt file was left"
     fi
+  ) | grep . && failures=$((failures + 1))
+done
+
+# A run that refuses, or fails before it writes, changes no file, a damaged
+# journal included: it is neither kept aside nor begun again.
+# case | the command line | its exit code | what is done before
+refusals=(
+  "an unknown option|-x|1|"
+  "seconds out of range|99999|1|"
+  "the RTC unreadable||4|\"\$SKEWADJ_SIM\" set pc --fail rtc-read"
+  "an hour step, the RTC refused|+h|4|\"\$SKEWADJ_SIM\" set pc --fail rtc-read"
+)
+for row in "${refusals[@]}"; do
+  IFS='|' read -r name args code then <<<"$row"
+  dir="refusal.${name// /_}"
+  mkdir -p "$dir"
+  (
+    cd "$dir" || exit 1
+    "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+    owed >skewadj.inf
+    { record 'skewadj journal 1' "$first" "$hand"; printf 'auto 1993-04-02'; } >skewadj.jnl
+    eval "$then"
+    cp skewadj.inf before.inf
+    cp skewadj.jnl before.jnl
+    rc=0
+    # shellcheck disable=SC2086
+    SKEWADJ_MACHINE=sim:pc "$SKEWADJ" $args >out 2>err || rc=$?
+    [ "$rc" -eq "$code" ] || echo "FAIL: $name: exit $rc $(cat err)"
+    grep -q "Journal" err && echo "FAIL: $name: said $(cat err)"
+    cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl && [ "$(ls)" = "$(printf '%s\n' before.inf before.jnl err out pc skewadj.inf skewadj.jnl)" ] ||
+      echo "FAIL: $name: a file changed: $(ls | paste -sd' ')"
   ) | grep . && failures=$((failures + 1))
 done
 
@@ -115,6 +164,7 @@ owed >skewadj.inf
   for n in $(seq 201 500); do record "auto 1993-04-01 12:00:00.000 -1 0.6250000000000 0.000000000000 $n.000000 $n $(printf '%+d' $((400 - n)))"; done
 } >skewadj.jnl
 [ "$(stat -c %s skewadj.jnl)" -gt 32768 ] || fail "fold: the journal made is within the bound"
+cp skewadj.jnl made.jnl
 rc=0
 "$SKEWADJ" >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ ! -s err ] || fail "fold: exit $rc $(cat err)"
@@ -129,6 +179,22 @@ record 'skewadj journal 1' "$first" \
   fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
 cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
 [ ! -e skewadj.jnt ] || fail "fold: the fold file was left"
+# The same journal damaged, a NUL in a line and a torn last line: begun again
+# with its whole lines past the bound, it folds as the undamaged one did.
+(
+  mkdir -p "$work/fold_damaged"
+  cd "$work/fold_damaged" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  owed >skewadj.inf
+  { head -n 5 ../fold/made.jnl; printf 'auto \000\r\n'; tail -n +6 ../fold/made.jnl; printf 'auto 1993-04-0'; } >skewadj.jnl
+  cp skewadj.jnl before.jnl
+  rc=0
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && printf '%s\n' "$damaged" | cmp -s - err || echo "FAIL: fold, damaged: exit $rc $(cat err)"
+  cmp -s before.jnl skewadj.bad || echo "FAIL: fold, damaged: the damaged journal was not kept"
+  cmp -s ../fold/skewadj.jnl skewadj.jnl || echo "FAIL: fold, damaged: $(diff <(tr -d '\r' <../fold/skewadj.jnl) <(tr -d '\r' <skewadj.jnl))"
+  [ ! -e skewadj.jnt ] || echo "FAIL: fold, damaged: the fold file was left"
+) | grep . && failures=$((failures + 1))
 # A fold cut off on DOS after the old journal was removed: the fold file is
 # taken as the journal.
 mv skewadj.jnl skewadj.jnt
@@ -252,27 +318,28 @@ for how in reboot no-boot moved; do
   ) | grep . && failures=$((failures + 1))
 done
 
-# The same runs cut off, their journal then damaged: the intent its whole
-# lines leave pending begins the new journal and is settled there, so that
+# The same runs cut off, their journal then damaged: the new journal holds
+# every whole line, the intent among them, which is settled there, so that
 # the run ends exactly as from the journal undamaged, and the damaged one is
 # kept aside. A torn line after the intent may have been its completion; the
 # RTC's movement decides.
 auto_line='auto 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 1 +86'
-# case | the PC: stepped (as the whole run left it) or not (as before it) | the damage
+# case | the PC: stepped (as the whole run left it) or not (as before it) | the damage | whole lines it adds
 rows=(
-  "torn completion|stepped|printf '%s' '${auto_line% +86}' >>skewadj.jnl"
-  "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl"
-  "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl"
-  "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl"
-  "a Ctrl-Z after|stepped|printf '\\032' >>skewadj.jnl"
+  "torn completion|stepped|printf '%s' '${auto_line% +86}' >>skewadj.jnl|"
+  "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl|"
+  "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl|"
+  "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl|record \$'\\223q \\001\\377' x"
+  "a Ctrl-Z after|stepped|printf '\\032' >>skewadj.jnl|"
 )
 for row in "${rows[@]}"; do
-  IFS='|' read -r name pc damage <<<"$row"
+  IFS='|' read -r name pc damage adds <<<"$row"
   (
     for how in intact damaged; do
       cut_off "$work/${name// /_}.$how"
       if [ "$pc" = not ]; then cp template pc; fi
       if [ "$how" = damaged ]; then
+        cp skewadj.jnl whole.jnl
         eval "$damage"
         cp skewadj.jnl before.jnl
       fi
@@ -288,7 +355,7 @@ for row in "${rows[@]}"; do
     cmp -s "../$intact/skewadj.inf" skewadj.inf && cmp -s "../$intact/clocks" clocks ||
       echo "FAIL: $name: the record or the clocks differ from the undamaged run's: $(cat clocks), not $(cat "../$intact/clocks")"
     cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
-    { record 'skewadj journal 1'; tail -n +2 "../$intact/skewadj.jnl"; } | cmp -s - skewadj.jnl ||
+    { cat whole.jnl; eval "$adds"; tail -n "+$(($(wc -l <whole.jnl) + 1))" "../$intact/skewadj.jnl"; } | cmp -s - skewadj.jnl ||
       echo "FAIL: $name: the new journal: $(diff <(tr -d '\r' <"../$intact/skewadj.jnl") <(tr -d '\r' <skewadj.jnl))"
   ) | grep . && failures=$((failures + 1))
 done
@@ -329,25 +396,29 @@ done
   "$SKEWADJ_SIM" reboot pc
   printf 'auto 1993-04-02 10:0' >>skewadj.jnl
   before=$(errors)
+  cp skewadj.jnl before.jnl
   for turn in first second; do
     rc=0
     "$SKEWADJ" >out 2>err || rc=$?
-    said="$unknown"
-    [ "$turn" = first ] && said="$damaged"$'\n'"$unknown"
-    [ "$rc" -eq 6 ] && printf '%s\n' "$said" | cmp -s - err || echo "FAIL: reboot, $turn run: exit $rc $(cat err)"
+    [ "$rc" -eq 6 ] && printf '%s\n' "$unknown" | cmp -s - err || echo "FAIL: reboot, $turn run: exit $rc $(cat err)"
     daily | cmp -s - skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: reboot, $turn run: something changed"
-    { record 'skewadj journal 1'; sed -n 2p skewadj.bad; } | cmp -s - skewadj.jnl || echo "FAIL: reboot, $turn run: $(cat skewadj.jnl)"
+    cmp -s before.jnl skewadj.jnl && [ ! -e skewadj.bad ] || echo "FAIL: reboot, $turn run: the journal changed"
   done
-  "$SKEWADJ" -r && "$SKEWADJ" 2>err && [ ! -s err ] || echo "FAIL: reboot: -r and a run after it"
+  "$SKEWADJ" -r 2>err && printf '%s\n' "$damaged" | cmp -s - err || echo "FAIL: reboot: -r: $(cat err)"
+  cmp -s before.jnl skewadj.bad && { head -n -1 before.jnl; tail -1 skewadj.jnl; } | cmp -s - skewadj.jnl ||
+    echo "FAIL: reboot: -r: the journal $(tr -d '\r' <skewadj.jnl | paste -sd'|')"
+  "$SKEWADJ" 2>err && [ ! -s err ] || echo "FAIL: reboot: a run after -r"
   cut_off "$work/lost_reset"
   "$SKEWADJ" -r
   truncate -s -9 skewadj.jnl
   cp skewadj.inf reset.inf
+  cp skewadj.jnl before.jnl
   before=$(errors)
   rc=0
   "$SKEWADJ" >out 2>err || rc=$?
-  [ "$rc" -eq 6 ] && printf '%s\n' "$damaged" "$unknown" | cmp -s - err || echo "FAIL: lost reset: exit $rc $(cat err)"
-  cmp -s reset.inf skewadj.inf && [ "$(errors)" = "$before" ] || echo "FAIL: lost reset: something changed"
+  [ "$rc" -eq 6 ] && printf '%s\n' "$unknown" | cmp -s - err || echo "FAIL: lost reset: exit $rc $(cat err)"
+  cmp -s reset.inf skewadj.inf && cmp -s before.jnl skewadj.jnl && [ ! -e skewadj.bad ] && [ "$(errors)" = "$before" ] ||
+    echo "FAIL: lost reset: something changed"
 ) | grep . && failures=$((failures + 1))
 # A damaged journal that cannot be kept aside: the run goes on without it,
 # though its intent is settled all the same.

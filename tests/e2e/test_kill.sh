@@ -9,8 +9,9 @@
 # the run said it cannot tell and changed nothing. And the same next run
 # again from the state the kill left, its journal damaged in turn (a torn
 # last line, a bad line before the last, random bytes after it): it must end
-# exactly as the run from the undamaged journal, the intent a damaged journal
-# leaves pending carried into the new one.
+# exactly as the run from the undamaged journal, every whole line of the
+# damaged journal carried into the new one, a pending intent among them, or,
+# where the run cannot tell, with the damaged journal left as it was.
 #   KILL_SEED=N to repeat a sequence of delays, KILL_RUNS=N for more runs.
 source "$(dirname "$0")/lib.sh"
 export SKEWADJ_MACHINE=sim:$work/pc
@@ -151,7 +152,7 @@ for run in $(seq "$runs"); do
   esac
 
   # The same next run from the journal damaged: the clocks and the file as
-  # from the journal undamaged, its intent carried into the new journal.
+  # from the journal undamaged, its whole lines carried into the new journal.
   kind=$((run % 3))
   damaged_runs[kind]=$((damaged_runs[kind] + 1))
   cp skewadj.inf next.inf
@@ -174,19 +175,25 @@ for run in $(seq "$runs"); do
   fi
   [ "$rc" -eq "$next" ] && [ "$rtc_damaged $dos_damaged" = "$rtc $dos" ] && cmp -s next.inf skewadj.inf ||
     fail "$what: exit $rc, rtc-error $rtc_damaged dos-error $dos_damaged, not as from the undamaged journal: exit $next, rtc-error $rtc dos-error $dos"
-  if [ -e skewadj.bad ]; then
+  if [ "$rc" -eq 6 ]; then
+    # A run that cannot tell changes nothing, its damaged journal included.
+    cmp -s damaged.jnl skewadj.jnl && [ ! -e skewadj.bad ] || fail "$what: the run refused and changed the journal"
+    cmp -s next.err err || fail "$what: said $(cat err)"
+  elif [ -e skewadj.bad ]; then
     cmp -s damaged.jnl skewadj.bad || fail "$what: the damaged journal was not kept"
     { echo "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."; cat next.err; } | cmp -s - err ||
       fail "$what: said $(cat err)"
-    # The new journal: the intent, if pending, then the next run's lines,
-    # their totals going on.
-    from=$(($(wc -l <killed.jnl) + 1))
-    if [ "$pending" = yes ]; then
-      from=$((from - 1))
-      damaged_carried[kind]=$((damaged_carried[kind] + 1))
-    fi
-    { record 'skewadj journal 1'; tail -n "+$from" next.jnl; } | cmp -s - skewadj.jnl ||
-      fail "$what: the new journal: $(tr -d '\r' <skewadj.jnl | paste -sd'|'), not $(tail -n "+$from" next.jnl | tr -d '\r' | paste -sd'|')"
+    # The new journal: every whole line the kill left, the intent among
+    # them, then whole lines the random bytes make, then the next run's
+    # lines, their totals going on.
+    tail -n "+$(($(wc -l <killed.jnl) + 1))" next.jnl >added.jnl
+    [ "$pending" = yes ] && damaged_carried[kind]=$((damaged_carried[kind] + 1))
+    if [ "$kind" -eq 2 ]; then
+      cmp -s killed.jnl <(head -c "$(stat -c %s killed.jnl)" skewadj.jnl) &&
+        cmp -s added.jnl <(tail -c "$(stat -c %s added.jnl)" skewadj.jnl)
+    else
+      cmp -s next.jnl skewadj.jnl
+    fi || fail "$what: the new journal: $(tr -d '\r' <skewadj.jnl | paste -sd'|'), not $(tr -d '\r' <next.jnl | paste -sd'|')"
   else
     # Bytes that make whole lines, read as lines of kinds to come and
     # passed over.

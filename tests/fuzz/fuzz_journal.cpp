@@ -1,11 +1,13 @@
 // Any bytes as the journal beside a valid information file. Each line the
 // journal reader takes is written again, and the text written reads back to
 // the same text. Then an automatic run on a simulated PC: it ends with a
-// documented exit code and leaves a journal the reader takes whole; when the
+// documented exit code and leaves a journal the reader takes whole, or, where
+// it cannot tell whether a step was made, every file as it was; when the
 // journal holds no pending intent, the record and the PC end exactly as
 // after the same run with no journal at all, whatever the journal held.
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 #include "cli/command_line.h"
 #include "journal/journal_file.h"
@@ -97,9 +99,8 @@ bool journal_whole() {
     std::string kept = read_bytes(journal_path);
     write_bytes(probe_journal_path, kept.data(), kept.size());
     journal_open(probe_inf_path.c_str(), false, &journal);
-    bool whole = journal.file != nullptr;
+    bool whole = journal.file != nullptr && !journal.damaged;
     journal_close(&journal);
-    // A damaged journal read as the probe is kept aside beside it.
     return whole && read_bytes(probe_journal_path) == kept;
 }
 
@@ -141,6 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(read_bytes(pc_path) == pc_after, "a journal without an intent changed the clocks");
     } else {
         fuzz_check(code == EXIT_DONE || code == EXIT_UNKNOWN_STEP, "settling an intent ended the run otherwise");
+    }
+    if (code == EXIT_UNKNOWN_STEP) {
+        // A run that cannot tell changes no file, a damaged journal included.
+        fuzz_check(read_bytes(inf_path) == inf_text, "a refusal changed the record");
+        fuzz_check(read_bytes(journal_path) == std::string(reinterpret_cast<const char*>(data), size) &&
+                       ::access(work_path("skewadj.bad").c_str(), F_OK) != 0,
+                   "a refusal changed the journal");
+        return 0;
     }
     fuzz_check(journal_whole(), "the run left a journal the reader does not take whole");
     return 0;

@@ -1,14 +1,17 @@
 // Any bytes as a journal, read by journal_open and by the reader as it stood
 // when it converted every line (support/reference_journal_read.h): the same
-// outcome, whole, begun again or kept aside as damaged, and, where the
-// journal is taken, the same last line, pending intent and totals to the
-// bit. A journal that begins with its version line is read a second time
+// outcome, whole, begun again or damaged, and, where the journal is taken,
+// the same last line, pending intent and totals to the bit. A damaged one is
+// left as it was until a line is written; then it is kept aside as it was
+// and the new journal holds the lines the reference reads whole, then that
+// line. A journal that begins with its version line is read a second time
 // with its lines moved on by lines of a kind not known, so that they meet
 // the stream buffer's end and the loans' limit at every place.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "journal/journal_file.h"
 #include "runtime/stream.h"
@@ -52,20 +55,55 @@ bool same_line(const journal_line& left, const journal_line& right) {
            left.operation == right.operation;
 }
 
+// The new journal a damaged one is begun again as, before the line written.
+std::string begun_again(const std::string& bytes) {
+    write_bytes(journal_path, bytes.data(), bytes.size());
+    stream* file = stream_open(journal_path.c_str(), "r+b");
+    if (file == nullptr) fuzz_fail("the reference cannot open the journal");
+    std::string kept = "skewadj journal 1\r\n";
+    reference_journal::whole_lines(file, [&kept](const char* text) { kept += std::string(text) + "\r\n"; });
+    stream_close(file);
+    return kept;
+}
+
+// A damaged journal opened: left as it was until a line is written.
+void check_kept_aside(const std::string& bytes, journal_state* journal) {
+    std::string want = begun_again(bytes);
+    write_bytes(journal_path, bytes.data(), bytes.size());
+    journal_open(inf_path.c_str(), false, journal);
+    fuzz_check(read_bytes(journal_path) == bytes, "a damaged journal changed as it was opened");
+    fuzz_check(::access(bad_path.c_str(), F_OK) != 0, "a damaged journal was kept aside as it was opened");
+    journal_line line = {};
+    line.kind = JOURNAL_HOUR;
+    line.reading.tm_year = 93;
+    line.reading.tm_mday = 1;
+    line.step = 3600;
+    journal_append(journal, &line);
+    journal_close(journal);
+    close_file_streams(nullptr);
+    fuzz_check(read_bytes(bad_path) == bytes, "the damaged journal was not kept aside as it was");
+    std::string now = read_bytes(journal_path);
+    fuzz_check(now.compare(0, want.size(), want) == 0, "the new journal does not begin with the whole lines");
+    std::string appended = now.substr(want.size());
+    fuzz_check(appended.compare(0, 5, "hour ") == 0 && appended.find('\n') == appended.size() - 1,
+               "the new journal holds more than the whole lines and the line written");
+}
+
 void compare(const std::string& bytes) {
     reference_result expected = read_by_reference(bytes);
     write_bytes(journal_path, bytes.data(), bytes.size());
     std::remove(bad_path.c_str());
     journal_state journal = {};
     journal_open(inf_path.c_str(), false, &journal);
-    std::FILE* aside = std::fopen(bad_path.c_str(), "rb");
-    bool damaged = aside != nullptr;
-    if (aside != nullptr) std::fclose(aside);
+    bool damaged = journal.damaged;
     journal_state taken = journal;
     journal_close(&journal);
     close_file_streams(nullptr);
     fuzz_check(damaged == (expected.outcome == reference_journal::READ_DAMAGED), "damaged otherwise");
-    if (damaged) return;
+    if (damaged) {
+        check_kept_aside(bytes, &journal);
+        return;
+    }
     // A journal read as empty has no bytes and gets its version line; one
     // read whole is left as it was.
     bool unchanged = read_bytes(journal_path) == bytes;

@@ -193,7 +193,8 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     }
     if (!with_boot) return true;
     line->operation = kind_of(&fields[11]);
-    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL && line->operation != JOURNAL_SETTING) {
+    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL && line->operation != JOURNAL_SETTING &&
+        line->operation != JOURNAL_RATE) {
         return false;
     }
     return read_boot(&fields[9], &fields[10], line);
@@ -239,7 +240,7 @@ inline void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;
@@ -261,6 +262,22 @@ inline read_outcome read_through(stream* file, journal_state* journal) {
         take_line(journal, &line);
     }
     return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
+}
+
+// The lines a damaged journal is begun again with, each with its CR LF: every
+// line read whole, in order; the first, the version line's place, only when
+// it is of a known kind.
+template <typename keep_line>
+inline void whole_lines(stream* file, keep_line keep) {
+    char text[JOURNAL_LINE_MAX + 1];
+    bool too_long = false;
+    bool torn = false;
+    bool first = true;
+    while (next_text(file, text, &too_long, &torn)) {
+        journal_line line = {};
+        if (!too_long && !torn && read_journal_line(text, &line) && (!first || line.kind != JOURNAL_UNKNOWN)) keep(text);
+        first = false;
+    }
 }
 
 }  // namespace reference_journal

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "cli/dates_apart_warning.h"
+#include "correct/dates_apart_warning.h"
 #include "machine/bcd.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"

@@ -1,6 +1,6 @@
 // The journal's names beside the information file, the time moved by a
-// step that a settled intent records, its lines, and the intent a damaged
-// journal leaves pending.
+// step that a settled intent records, its lines, and the whole lines a
+// damaged journal keeps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -172,10 +172,11 @@ std::string file_bytes(const std::string& path) {
 
 // A damaged journal is read for its whole lines: a line that fails its check
 // is passed over wherever it is, a torn or too long one too, or one holding a
-// NUL; a Ctrl-Z is a byte as any other. The intent they leave pending is the
-// new journal's first line, the run's totals go on from the whole lines, and
-// the damaged journal is kept aside as it was.
-TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
+// NUL; a Ctrl-Z is a byte as any other. The run's totals and the intent they
+// leave pending are theirs. Opened, the damaged journal is left as it was;
+// at the first line written it is kept aside as it was and the new journal
+// holds its whole lines, in order, then that line.
+TEST(JournalOpen, DamagedJournalKeepsItsWholeLines) {
     const std::string version = "skewadj journal 1\r\n";
     const std::string install = "install 1993-04-01 10:00:01.000 +0 0.001 0 0 0 +0\r\n";
     const std::string intent = "intent 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 3 +20 sim-boot-1 502 auto\r\n";
@@ -186,30 +187,39 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
     struct row {
         const char* name;
         std::string text;
+        std::string kept;            /* its whole lines */
         const std::string* pending;  /* null: none */
         std::int32_t runs;           /* the totals carried on */
         std::int32_t auto_seconds;
     };
     const row rows[] = {
-        {"a torn completion", version + install + intent + "auto 1993-04-02 10:0", &intent, 3, 20},
-        {"a bad line before", version + bad + install + intent, &intent, 3, 20},
-        {"the version line damaged", "skewadj jour\r\n" + install + intent, &intent, 3, 20},
-        {"an hour, then a torn line", version + install + intent + hour + "undone 1993", &intent, 3, 20},
-        {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", &intent, 3, 20},
-        {"a NUL after it", version + install + intent + std::string(1, '\0'), &intent, 3, 20},
+        {"a torn completion", version + install + intent + "auto 1993-04-02 10:0", install + intent, &intent, 3, 20},
+        {"a bad line before", version + bad + install + intent, install + intent, &intent, 3, 20},
+        {"the version line damaged", "skewadj jour\r\n" + install + intent, install + intent, &intent, 3, 20},
+        {"no version line", install + bad + intent, install + intent, &intent, 3, 20},
+        {"an hour, then a torn line", version + install + intent + hour + "undone 1993", install + intent + hour,
+         &intent, 3, 20},
+        {"a line too long", version + install + intent + "auto " + std::string(300, '1') + "\r\n", install + intent,
+         &intent, 3, 20},
+        {"a NUL after it", version + install + intent + std::string(1, '\0'), install + intent, &intent, 3, 20},
         {"a NUL in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0" +
-                                        std::string(1, '\0') + completion.substr(37), &intent, 3, 20},
+                                        std::string(1, '\0') + completion.substr(37), install + intent, &intent, 3, 20},
         {"a Ctrl-Z in its completion", version + install + intent + "auto 1993-04-02 10:00:01.000 +86 0.0\x1a" +
-                                           completion.substr(37), &intent, 3, 20},
-        {"the later of two", version + intent + bad + completion + later + "manual 19", &later, 4, 106},
-        {"completed after a bad line", version + install + intent + bad + completion, nullptr, 4, 106},
-        {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), nullptr, 0, 0},
-        {"nothing but a Ctrl-Z", "\x1a", nullptr, 0, 0},
+                                           completion.substr(37), install + intent, &intent, 3, 20},
+        {"the later of two", version + intent + bad + completion + later + "manual 19", intent + completion + later,
+         &later, 4, 106},
+        {"completed after a bad line", version + install + intent + bad + completion, install + intent + completion,
+         nullptr, 4, 106},
+        {"a kind to come kept", version + install + "a-kind-to-come 1 2\r\n" + bad, install + "a-kind-to-come 1 2\r\n",
+         nullptr, 0, 0},
+        {"the intent itself torn", version + install + intent.substr(0, intent.size() - 1), install, nullptr, 0, 0},
+        {"nothing but a Ctrl-Z", "\x1a", "", nullptr, 0, 0},
     };
     char pattern[] = "/tmp/skewadj-journal-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string directory = pattern;
     const std::string inf_file = directory + "/skewadj.inf";
+    const std::string hour_text = "hour 1993-04-05 10:00:00.000 +3600 - - - 0 +0";
     for (const row& item : rows) {
         FILE* file = std::fopen((directory + "/skewadj.jnl").c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -226,13 +236,23 @@ TEST(JournalOpen, DamagedJournalCarriesItsPendingIntent) {
         }
         EXPECT_EQ(journal.runs, item.runs) << item.name;
         EXPECT_EQ(journal.auto_seconds, item.auto_seconds) << item.name;
+        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), item.text) << item.name;
+        EXPECT_EQ(file_bytes(directory + "/skewadj.bad"), "(none)") << item.name;
+        journal_line line = {};
+        ASSERT_TRUE(read_journal_line(hour_text.c_str(), &line));
+        journal_append(&journal, &line);
         journal_close(&journal);
-        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), version + (item.pending != nullptr ? *item.pending : ""))
-            << item.name;
+        std::string want = version + item.kept + hour_text.substr(0, hour_text.size() - 4);
+        want += std::to_string(item.runs);
+        want += " +";
+        want += std::to_string(item.auto_seconds);
+        want += "\r\n";
+        EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), want) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.bad"), item.text) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.jnt"), "(none)") << item.name;
+        unlink((directory + "/skewadj.bad").c_str());
     }
-    for (const char* name : {"/skewadj.jnl", "/skewadj.bad"}) unlink((directory + name).c_str());
+    unlink((directory + "/skewadj.jnl").c_str());
     rmdir(pattern);
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "runtime/same_text.h"
 #include "textio/compare_nocase.h"
 #include "textio/copy_bytes.h"
 #include "textio/decimal_to_int16.h"
-#include "textio/same_text.h"
 #include "timecal/time_record.h"
 
 namespace {

@@ -11,8 +11,10 @@
 //                            register through its ports, elsewhere through
 //                            the driver), and prints for each the fraction of
 //                            the second of CLOCK_MONOTONIC and CLOCK_REALTIME at
-//                            the boundary, the system clock minus the RTC, and
-//                            the boundary's uncertainty; first the delay from
+//                            the boundary, the system clock minus the RTC, the
+//                            boundary's uncertainty, and the fraction of
+//                            CLOCK_MONOTONIC_RAW (which no slew of the system
+//                            clock moves); first the delay from
 //                            the boundary to the arrival of the update interrupt
 //                            at a process of ordinary priority, where the RTC
 //                            has one
@@ -157,16 +159,20 @@ struct seconds_reading {
     int second;
     double monotonic_ms;
     double realtime_ms;
+    double raw_ms;
 };
 
 bool read_seconds_at(int descriptor, seconds_reading* reading) {
     double monotonic_before = now_ms(CLOCK_MONOTONIC);
     double realtime_before = now_ms(CLOCK_REALTIME);
+    double raw_before = now_ms(CLOCK_MONOTONIC_RAW);
     reading->second = rtc_seconds_register(descriptor);
     double monotonic_after = now_ms(CLOCK_MONOTONIC);
     double realtime_after = now_ms(CLOCK_REALTIME);
+    double raw_after = now_ms(CLOCK_MONOTONIC_RAW);
     reading->monotonic_ms = (monotonic_before + monotonic_after) / 2;
     reading->realtime_ms = (realtime_before + realtime_after) / 2;
+    reading->raw_ms = (raw_before + raw_after) / 2;
     return reading->second >= 0;
 }
 
@@ -234,9 +240,10 @@ int find_edges(int descriptor, int count) {
            through a slow bus, a later one */
         double rtc_ms = rtc_epoch_seconds(reading) * 1e3;
         rtc_ms -= 1000.0 * static_cast<double>(static_cast<long long>((now_ms(CLOCK_MONOTONIC) - edge_ms) / 1000.0));
-        std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d\n",
+        std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d raw=%.3f\n",
                     within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
-                    edge_realtime_ms - rtc_ms, half_gap_ms, real_time ? 1 : 0);
+                    edge_realtime_ms - rtc_ms, half_gap_ms, real_time ? 1 : 0,
+                    within_second_ms(new_reading.raw_ms - half_gap_ms));
     }
     return 0;
 }

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "top/top.h"
+
+int side_value();

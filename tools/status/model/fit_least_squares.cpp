@@ -1,0 +1,139 @@
+#include "model/fit_least_squares.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// The model's basis functions at x days, and their derivatives in x.
+void basis(int kind, double knot, bool early, double days, double* value, double* slope) {
+    for (int index = 0; index < MODEL_PARAMETERS; ++index) value[index] = slope[index] = 0.0;
+    if (kind == MODEL_TWO_LINES) {
+        int first = early ? 0 : 2;
+        value[first] = 1.0;
+        value[first + 1] = days;
+        slope[first + 1] = 1.0;
+        return;
+    }
+    value[0] = 1.0;
+    value[1] = days;
+    slope[1] = 1.0;
+    if (kind == MODEL_HINGE && days > knot) {
+        value[2] = days - knot;
+        slope[2] = 1.0;
+    }
+}
+
+int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
+
+// Swaps the row with the largest entry in the pivot's column into place;
+// false when the column is empty: the matrix is singular.
+bool bring_pivot(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    int best = pivot;
+    for (int row = pivot + 1; row < count; ++row) {
+        if (std::fabs(work[row][pivot]) > std::fabs(work[best][pivot])) best = row;
+    }
+    if (std::fabs(work[best][pivot]) < 1e-12) return false;
+    if (best != pivot) {
+        for (int column = 0; column < 2 * count; ++column) std::swap(work[pivot][column], work[best][column]);
+    }
+    return true;
+}
+
+void eliminate(double (*work)[2 * MODEL_PARAMETERS], int count, int pivot) {
+    double scale = work[pivot][pivot];
+    for (int column = 0; column < 2 * count; ++column) work[pivot][column] /= scale;
+    for (int row = 0; row < count; ++row) {
+        if (row == pivot) continue;
+        double times = work[row][pivot];
+        for (int column = 0; column < 2 * count; ++column) work[row][column] -= times * work[pivot][column];
+    }
+}
+
+// Inverts the count x count matrix in place by Gauss-Jordan; false when singular.
+bool invert(double (*matrix)[MODEL_PARAMETERS], int count) {
+    double work[MODEL_PARAMETERS][2 * MODEL_PARAMETERS] = {};
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < count; ++column) work[row][column] = matrix[row][column];
+        work[row][count + row] = 1.0;
+    }
+    for (int pivot = 0; pivot < count; ++pivot) {
+        if (!bring_pivot(work, count, pivot)) return false;
+        eliminate(work, count, pivot);
+    }
+    for (int row = 0; row < count; ++row) {
+        for (int column = 0; column < count; ++column) matrix[row][column] = work[row][count + column];
+    }
+    return true;
+}
+
+}  // namespace
+
+bool solve_model(const std::vector<sample>& samples, int kind, double knot, std::size_t split, double sigma,
+           fit_model* model) {
+    *model = {};
+    model->kind = kind;
+    model->knot = knot;
+    model->count = parameter_count(kind);
+    double normal[MODEL_PARAMETERS][MODEL_PARAMETERS] = {};
+    double right[MODEL_PARAMETERS] = {};
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        basis(kind, knot, index < split, samples[index].days, value, slope);
+        for (int row = 0; row < model->count; ++row) {
+            right[row] += value[row] * samples[index].error;
+            for (int column = 0; column < model->count; ++column) normal[row][column] += value[row] * value[column];
+        }
+    }
+    if (!invert(normal, model->count)) return false;
+    for (int row = 0; row < model->count; ++row) {
+        for (int column = 0; column < model->count; ++column) {
+            model->parameters[row] += normal[row][column] * right[column];
+            model->covariance[row][column] = normal[row][column] * sigma * sigma;
+        }
+    }
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+        basis(kind, knot, index < split, samples[index].days, value, slope);
+        double predicted = 0.0;
+        for (int row = 0; row < model->count; ++row) predicted += value[row] * model->parameters[row];
+        double residual = (samples[index].error - predicted) / sigma;
+        model->chi_square += residual * residual;
+    }
+    return true;
+}
+
+
+namespace {
+
+bool early_side(const fit_model* model, double days) { return days < model->knot; }
+
+// The model's parameters weighted by one row of its basis, and the variance
+// that its covariance gives the sum.
+double weighted(const fit_model* model, const double* weights, double* variance) {
+    double total = 0.0;
+    *variance = 0.0;
+    for (int row = 0; row < model->count; ++row) {
+        total += weights[row] * model->parameters[row];
+        for (int column = 0; column < model->count; ++column) {
+            *variance += weights[row] * model->covariance[row][column] * weights[column];
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+double model_value(const fit_model* model, double days, double* variance) {
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    return weighted(model, value, variance);
+}
+
+double model_slope(const fit_model* model, double days, double* variance) {
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    return weighted(model, slope, variance);
+}

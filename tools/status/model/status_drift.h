@@ -1,0 +1,33 @@
+// The journal's history and the drift fitted over it, for every form of the
+// report, with the file's factor to compare against.
+#pragma once
+
+#include "model/drift_fit.h"
+#include "model/drift_history.h"
+#include "model/rate_adoption.h"
+#include "model/status_facts.h"
+
+struct status_drift {
+    int journal;  /* HISTORY_READ, HISTORY_NO_JOURNAL or HISTORY_UNKNOWN */
+    drift_history history;
+    drift_fit fit;
+    bool agrees;  /* the fit and the file's factor, with FIT_DONE */
+    // With FIT_DONE: the RTC's error estimated now (at the RTC's reading,
+    // or at the journal's last line when the clock was not read) from the
+    // fitted drift and every step made; its 1-sigma, and the readings'
+    // spread about the fit.
+    double now_at;       /* seconds since 1970 */
+    double now_error;    /* seconds, the RTC ahead positive */
+    double now_sigma;
+    double scatter;      /* seconds: the readings used, about the fit */
+    double span;         /* seconds from the first reading fitted to the last */
+    int rate_verdict;
+    // The fit a factor put into the file came from, while the file keeps
+    // it: the journal's lines before the rate's line fitted again.
+    bool adopted;
+    drift_history adopted_history;
+    drift_fit adopted_fit;
+};
+
+// Reads the journal beside the facts' information file and fits it.
+void gather_status_drift(const status_facts* facts, status_drift* drift);

@@ -1,0 +1,69 @@
+// What skewadj-status reports: the record of the information file, and what
+// the machine's clocks say about it now.
+#pragma once
+
+#include <cstdint>
+
+#include "infofile/inf_record.h"
+#include "machine/chip/rtc_chip_file.h"
+#include "timecal/time_record.h"
+
+struct status_drift;
+
+struct status_facts {
+    const char* inf_file;
+    inf_record record;
+    bool rtc_local;             /* the RTC keeps local time, not UTC */
+    bool clock_read;            /* the RTC was read: now and the due correction hold */
+    time_record now;            /* the RTC's reading, just after a tick */
+    std::int16_t due_seconds;   /* what an automatic run would step at that reading */
+    double residue_after;       /* the residue it would leave */
+    bool offset_known;          /* measured: a host machine */
+    double rtc_minus_system;    /* seconds */
+    bool sync_known;            /* the machine's kernel said */
+    bool synchronised;
+    bool slew_known;            /* the machine's kernel slews the system clock */
+    double slew_left;           /* seconds it still has to slew */
+    const status_drift* drift;  /* the journal and the drift fitted over it */
+    rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
+};
+
+constexpr int FACTS_DONE = 0;
+constexpr int FACTS_NO_FILE = 1;       /* the file cannot be opened for reading */
+constexpr int FACTS_INVALID_FILE = 2;  /* it holds no valid record */
+constexpr int FACTS_MACHINE = 3;       /* the machine failed; *failure says how */
+
+// Reads the information file under a shared lock, kept until the process
+// ends, and, when read_clock, the RTC once through the machine seam, from
+// which the due correction comes exactly as the automatic run computes it.
+// Only reading requests are made. On FACTS_MACHINE *failure is one line with
+// its newline.
+int gather_status_facts(const char* inf_file, bool read_clock, status_facts* facts, const char** failure);
+
+// Seconds since 1970 of a time in the RTC's timescale.
+double epoch_seconds(const time_record* time, bool local);
+
+/* the seconds a correction by hand may be off: it is made in whole seconds */
+constexpr double HAND_CORRECTION_ERROR = 0.5;
+
+constexpr double SECONDS_PER_DAY = 86400.0;
+
+/* seconds a second, 17 s a day: beyond every PC clock's drift, and never
+   learned by skewadj, which takes a correction that would make more as a
+   setting of the clock */
+constexpr double MOST_DRIFT = 2.0e-4;
+
+// A factor beyond that: a file made so on purpose, or learned from a clock
+// set wrong before skewadj told a setting from a drift.
+inline bool factor_beyond_drift(double factor) { return factor > MOST_DRIFT || factor < -MOST_DRIFT; }
+
+// Derived from the facts for every form of the report.
+struct status_figures {
+    double factor_ppm;
+    double factor_seconds_per_day;
+    double calibration_seconds;   /* from the period's start to now, or to the last adjustment */
+    double factor_uncertainty;    /* the ratio a hand correction's error gives the factor; 0: none */
+    double since_adjustment;      /* seconds from the last adjustment to now; with clock_read only */
+};
+
+void derive_status_figures(const status_facts* facts, status_figures* figures);

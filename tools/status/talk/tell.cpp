@@ -1,0 +1,5 @@
+#include "talk/tell.h"
+
+#include <cstdio>
+
+void tell(const char* text) { static_cast<void>(std::fputs(text, stderr)); }

@@ -1,5 +1,0 @@
-#include "tell.h"
-
-#include <cstdio>
-
-void tell(const char* text) { static_cast<void>(std::fputs(text, stderr)); }
