@@ -36,19 +36,21 @@ std::string json_number(double value) { return formatted("%.10g", value); }
 // The readings left out, as JSON objects: the blunders as an array, the
 // unconfirmed one alone (null when there is none).
 void left_out_json(const drift_fit* fit, std::string* blunders, std::string* unconfirmed) {
-    *blunders = "[";
-    *unconfirmed = "null";
+    std::string listed;
+    std::string newest = "null";
     for (const fit_point& point : fit->points) {
         if (point.verdict == POINT_USED) continue;
         std::string item = formatted("{\"date\": \"%s\", \"step_seconds\": %ld, \"off_seconds\": %.3f, \"sigmas\": %.1f}",
                                      point.entry->when.c_str(), point.entry->step, point.residual, point.sigmas);
         if (point.verdict == POINT_UNCONFIRMED) {
-            *unconfirmed = item;
+            newest = item;
         } else {
-            *blunders += (blunders->size() > 1 ? ", " : "") + item;
+            if (!listed.empty()) listed += ", ";
+            listed += item;
         }
     }
-    *blunders += "]";
+    blunders->assign("[" + listed + "]");
+    unconfirmed->swap(newest);
 }
 
 }  // namespace
