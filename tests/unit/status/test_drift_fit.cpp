@@ -251,7 +251,7 @@ TEST(DriftFit, OnlyTheNewestReadingsFitted) {
 // Readings that scatter more than a person's noise, evenly, so that none
 // stands out: the uncertainties are widened by the scatter, the Birge ratio,
 // with the stated noise counted as one reading more; readings exactly on the
-// line narrow them, but never below the whole-second rounding.
+// line narrow them, but never below a careful reading and its rounding.
 TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     std::vector<double> days;
     std::vector<double> offsets;
@@ -263,7 +263,7 @@ TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     drift_fit exact = {};
     fit_drift(&exact_history, &exact);
     ASSERT_EQ(exact.status, FIT_DONE);
-    EXPECT_NEAR(exact.birge_ratio, ROUNDING_SIGMA / exact.noise_sigma, 1e-12);
+    EXPECT_NEAR(exact.birge_ratio, std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / exact.noise_sigma, 1e-12);
 
     drift_history history = history_of(ENTRY_INSTALL, moved(on_line(20, days), offsets));
     drift_fit fit = {};
@@ -331,7 +331,7 @@ TEST(DriftFit, RandomSteadyDriftsHoldTheirUncertainty) {
         ASSERT_EQ(fit.status, FIT_DONE);
         ASSERT_TRUE(std::isfinite(fit.rate) && std::isfinite(fit.rate_sigma));
         ASSERT_GT(fit.rate_sigma, 0.0);
-        EXPECT_GE(fit.birge_ratio, ROUNDING_SIGMA / fit.noise_sigma - 1e-9);
+        EXPECT_GE(fit.birge_ratio, std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / fit.noise_sigma - 1e-9);
         rate_within += std::fabs(fit.rate - rate) <= 3 * fit.rate_sigma ? 1 : 0;
         rate_within_one += std::fabs(fit.rate - rate) <= fit.rate_sigma ? 1 : 0;
         agrees += fit_agrees_with_factor(&fit, -rate, span * DAY) ? 1 : 0;

@@ -36,19 +36,20 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
 
 // The noise of a reading as the readings tell it, with the stated noise
 // taken as worth NOISE_PRIOR_READINGS readings more: a person may read
-// better than 0.3 s or much worse, and a few readings tell it only roughly,
-// so neither alone is trusted. It is never below the whole-second rounding,
-// which every correction has. The uncertainties are then widened to the
-// 1-sigma point of Student's t over the freedom both give, so that a noise
-// told by few readings still holds two in three.
+// better than 0.3 s or much worse, and a few readings tell it only
+// roughly, so neither alone is trusted. It is never below the best reading
+// by eye with the whole-second rounding, which every correction has. The
+// uncertainties are then widened to the 1-sigma point of Student's t over
+// the freedom both give, so that a noise told by few readings still holds
+// two in three.
 void scale_to_scatter(drift_fit* fit) {
     int freedom = fit->used - fit->model.count;
     if (freedom < 1) return;
     double told = NOISE_PRIOR_READINGS + freedom;
     double ratio = (NOISE_PRIOR_READINGS + fit->model.chi_square) / told;
-    double least = ROUNDING_SIGMA / fit->noise_sigma;
+    double least = std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / fit->noise_sigma;
     fit->birge_ratio = std::sqrt(std::max(ratio, least * least));
-    /* within 1 % of Student's t at 0.8413 from one degree of freedom on */
+    /* within 0.5 % of Student's t at 0.8413 from two degrees of freedom on */
     double widening = 1.0 + 0.5 / told + 0.3 / (told * told);
     fit->uncertainty_scale = fit->birge_ratio * widening;
     double scale = fit->uncertainty_scale * fit->uncertainty_scale;

@@ -17,6 +17,9 @@ constexpr double ROUNDING_SIGMA = 0.288675134595;
 /* the stated noise counts as this many readings beside the scatter of the
    readings themselves, in what the fit takes the noise to be */
 constexpr double NOISE_PRIOR_READINGS = 1.0;
+/* the best a person reads a reference by eye, seconds: readings that
+   scatter less than this and the rounding did so by chance */
+constexpr double BEST_READING_SIGMA = 0.2;
 
 constexpr int FIT_NO_JOURNAL = 0;
 constexpr int FIT_TOO_FEW = 1;  /* fewer than two corrections by hand since the install */
