@@ -6,6 +6,7 @@
 #include "correct/reset_inf_file.h"
 #include "correct/step_clock.h"
 #include "journal/journal_file.h"
+#include "journal/journal_path.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
@@ -55,6 +56,9 @@ void step_hour(const char* inf_file, std::int16_t seconds) {
 }  // namespace
 
 void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char* inf_file) {
+    // What the machine learns of its RTC chip is kept beside the file, as the journal is.
+    char chip_file[JOURNAL_PATH_SIZE];
+    if (journal_path(inf_file, ".rtc", chip_file)) machine_keep_learning_at(chip_file);
     switch (op_code) {
         case OP_INSTALL:
             install_inf_file(inf_file);

@@ -6,24 +6,26 @@
 //   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME OP]
 //
 //   KIND         install, reset, manual, setting, auto, hour, intent, undone,
-//                fold, rate; a reader passes over a kind it does not know
+//                fold, rate, check; a reader passes over a kind it does not know
 //   DATE TIME    the RTC's reading the operation worked from,
 //                YYYY-MM-DD HH:MM:SS.mmm; for a step the reading at the tick
 //                edge before the clocks moved, .mmm the milliseconds from that
 //                tick to the moment the run decided (.000 where not known)
 //   STEP         signed whole seconds the clocks moved: +0 for install and
-//                reset, +3600 or -3600 for an hour
+//                reset, +3600 or -3600 for an hour, +0 for a check
 //   FACTOR RESIDUE TOTAL
 //                the record after the operation, as the information file
 //                writes its numbers (%.13lg, %.13lg, %.7lg, no padding); "-"
-//                each for an hour step, which never reads the file
+//                each for an hour step, which never reads the file; a check's
+//                TOTAL is instead the correction by hand it read (%.7lg
+//                seconds to add, within half a second)
 //   RUNS AUTOSECONDS
 //                totals since the journal began, folded lines included: the
 //                automatic runs that stepped, and the sum of their steps
 //   BOOT UPTIME OP
 //                intent and undone only: the boot's id ("-" where the machine
 //                has none), the milliseconds since that boot ("-" likewise),
-//                and the operation, auto, manual or setting
+//                and the operation, auto, manual, setting or rate
 //
 // A setting is a correction by hand that no drift explains (the clock was
 // set wrong): its line is a manual one's, and it begins a new calibration
@@ -33,12 +35,21 @@
 // from before the step; the auto, manual or setting line after it, once the
 // record is synced, completes it. An undone line completes an intent whose
 // step is known never to have reached the clock; an install or a reset
-// settles one whose fate could not be known. Hour lines and kinds not known
-// leave an intent pending. A fold line stands for the automatic lines folded
+// settles one whose fate could not be known. Hour and check lines and kinds
+// not known leave an intent pending. A fold line stands for the automatic lines folded
 // away when the journal reached its bound: its totals are theirs, its reading
 // the last of them. A rate line is written by skewadj-status when it puts a
 // confirmed new rate of drift into the file as its factor: like a reset it
-// begins a new calibration period, at its reading.
+// begins a new calibration period, at its reading. It is a step like the
+// others, of no seconds: its intent (OP rate, no boot: "- -") carries the
+// record adopted, whose times are both the intent's reading; the file is
+// written and synced after it, then the rate line. A rate intent left
+// pending is settled by the file alone, as no clock moved: the rate line when
+// the file holds the record adopted, an undone line when it does not. A
+// check line is written by skewadj-status when a comparison found the clock
+// right to within half a second, nothing to correct: no clock moved and the record is the file's,
+// but the fraction it read is a reading of the clock's error like a
+// correction by hand. It completes no intent.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +67,7 @@ enum journal_kind : std::int16_t {
     JOURNAL_UNDONE,
     JOURNAL_FOLD,
     JOURNAL_RATE,
+    JOURNAL_CHECK,
     JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
 };
 
@@ -80,5 +92,5 @@ struct journal_line {
     bool has_boot;           /* intent and undone: a boot id and uptime known */
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t uptime_ms;
-    journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO or JOURNAL_SETTING */
+    journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO, JOURNAL_SETTING or JOURNAL_RATE */
 };

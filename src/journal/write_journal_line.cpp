@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* KIND_NAMES[] = {"install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "?"};
+constexpr const char* KIND_NAMES[] = {"install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "?"};
 constexpr const char* READING = "%s %04d-%02d-%02d %02d:%02d:%02d.%03d ";
 constexpr const char* RECORD = " %.13lg %.13lg %.7lg";
 /* 19 digits and a sign hold every 64-bit value */

@@ -19,7 +19,7 @@ int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
-                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr};
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr, nullptr};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -71,4 +71,9 @@ int machine_slew_remaining(double* seconds) {
 bool machine_explains_os_failures() {
     const machine_ops* ops = chosen();
     return ops->explains_os_failures != nullptr && ops->explains_os_failures();
+}
+
+void machine_keep_learning_at(const char* path) {
+    const machine_ops* ops = chosen();
+    if (ops->keep_learning_at != nullptr) ops->keep_learning_at(path);
 }

@@ -64,6 +64,11 @@ struct machine_ops {
     // other: the simulated PC and DOS give the program's messages alone, so
     // that a run on the one says what the same run says on the other.
     bool (*explains_os_failures)();
+    // Where the machine keeps what it learns of its RTC chip (the path beside
+    // the information file), told before the run's first clock request. Null
+    // where the machine learns nothing (DOS, which sets its chip as the BIOS
+    // does).
+    void (*keep_learning_at)(const char* path);
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -101,3 +106,4 @@ int machine_rtc_declared_utc(bool* utc);
 int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);
 int machine_slew_remaining(double* seconds);
 bool machine_explains_os_failures();
+void machine_keep_learning_at(const char* path);

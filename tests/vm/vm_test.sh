@@ -38,7 +38,7 @@ expected=(missing-device busy-device busy-then-free install
   hour+h-from-2027-12-31_23-45-10 hour-h-from-2028-03-01_00-20-00 hour+h-from-2026-07-10_12-00-00
   hour-h-from-2026-02-01_00-30-00-poll
   dates-apart5-sys32 dates-apart+h-sys32 dates-apart-h-sys-32
-  local-timescale hour-on-utc manual-step automatic-run no-sys-time slew-back step-back rtc-phase rtc-phase-ordinary status-host ntp-warning)
+  local-timescale hour-on-utc manual-step automatic-run no-sys-time slew-back step-back rtc-phase rtc-phase-ordinary chip-learned status-host ntp-warning)
 failed=0
 for name in "${expected[@]}"; do
   outcome=$(awk -v n="$name" '$1 == "RESULT" && $2 == n { print $3 }' "$work/console.txt")

@@ -120,8 +120,14 @@ int next_option(option_walk* walk, const char* const* known, const char** name, 
     return -1;
 }
 
+// pc, restart or keep (machine/chip/rtc_chip.h).
+bool parse_chip_argument(const char* text, rtc_chip_kind* chip, std::string* message) {
+    if (rtc_chip_from_name(text, chip) && *chip != RTC_CHIP_UNKNOWN) return true;
+    return refuse(message, std::string("invalid RTC kind '") + text + "' (want pc, restart or keep).");
+}
+
 bool parse_new(int argc, char** argv, sim_arguments* parsed, std::string* message) {
-    constexpr const char* known[] = {"--at", "--drift", "--dos-drift", "--offset", nullptr};
+    constexpr const char* known[] = {"--at", "--drift", "--dos-drift", "--offset", "--rtc-kind", nullptr};
     option_walk walk = {argc, argv, 3, "new"};
     const char* name = nullptr;
     const char* value = nullptr;
@@ -136,6 +142,8 @@ bool parse_new(int argc, char** argv, sim_arguments* parsed, std::string* messag
         } else if (std::strcmp(name, "--dos-drift") == 0) {
             good = parse_drift_argument(value, &parsed->dos_drift_uppm, message);
             parsed->dos_drift_given = true;
+        } else if (std::strcmp(name, "--rtc-kind") == 0) {
+            good = parse_chip_argument(value, &parsed->chip, message);
         } else {
             good = parse_offset_argument(value, &parsed->offset_ms, message);
             parsed->offset_text = value;
@@ -152,14 +160,16 @@ bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* messag
     };
     constexpr option_kind kinds[] = {{"--rtc", SIM_SET_RTC},         {"--dos", SIM_SET_DOS},
                                      {"--drift", SIM_SET_DRIFT},     {"--dos-drift", SIM_SET_DOS_DRIFT},
-                                     {"--stopped", SIM_SET_STOPPED}, {"--fail", SIM_SET_FAIL}};
-    constexpr const char* known[] = {"--rtc", "--dos", "--drift", "--dos-drift", "--stopped", "--fail", nullptr};
+                                     {"--stopped", SIM_SET_STOPPED}, {"--fail", SIM_SET_FAIL},
+                                     {"--rtc-kind", SIM_SET_RTC_KIND}};
+    constexpr const char* known[] = {"--rtc",  "--dos",  "--drift",    "--dos-drift",
+                                     "--stopped", "--fail", "--rtc-kind", nullptr};
     option_walk walk = {argc, argv, 3, "set"};
     const char* name = nullptr;
     const char* value = nullptr;
     int found = 0;
     while ((found = next_option(&walk, known, &name, &value, message)) == 1) {
-        sim_setting setting = {SIM_SET_FAIL, 0, SIM_FAIL_NONE};
+        sim_setting setting = {SIM_SET_FAIL, 0, SIM_FAIL_NONE, RTC_CHIP_UNKNOWN};
         for (const option_kind& candidate : kinds) {
             if (std::strcmp(name, candidate.name) == 0) setting.kind = candidate.kind;
         }
@@ -178,6 +188,9 @@ bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* messag
                 break;
             case SIM_SET_FAIL:
                 good = parse_fault_argument(value, &setting.fault, message);
+                break;
+            case SIM_SET_RTC_KIND:
+                good = parse_chip_argument(value, &setting.chip, message);
                 break;
         }
         if (!good) return false;

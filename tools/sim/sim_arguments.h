@@ -12,14 +12,23 @@
 
 enum sim_command_kind { SIM_HELP, SIM_USAGE, SIM_NEW, SIM_ADVANCE, SIM_SET, SIM_SHOW, SIM_LOG, SIM_REBOOT };
 
-enum sim_setting_kind { SIM_SET_RTC, SIM_SET_DOS, SIM_SET_DRIFT, SIM_SET_DOS_DRIFT, SIM_SET_STOPPED, SIM_SET_FAIL };
+enum sim_setting_kind {
+    SIM_SET_RTC,
+    SIM_SET_DOS,
+    SIM_SET_DRIFT,
+    SIM_SET_DOS_DRIFT,
+    SIM_SET_STOPPED,
+    SIM_SET_FAIL,
+    SIM_SET_RTC_KIND
+};
 
 // One option of `set`: a time in milliseconds, a drift in micro-ppm, 1 or 0
-// for --stopped, or the fault.
+// for --stopped, the fault, or the chip's kind.
 struct sim_setting {
     sim_setting_kind kind;
     std::int64_t value;
     sim_fault fault;
+    rtc_chip_kind chip;
 };
 
 /* the longest DURATION, 3652134d: the whole simulated calendar, years 1 to 9999 */
@@ -35,6 +44,7 @@ struct sim_arguments {
     std::int64_t dos_drift_uppm;
     const char* offset_text;   /* null when not given */
     std::int64_t offset_ms;
+    rtc_chip_kind chip;        /* new: RTC_CHIP_UNKNOWN unless --rtc-kind */
     const char* duration_text; /* advance */
     std::int64_t duration_ms;
     std::vector<sim_setting> settings;  /* set, in the order given */

@@ -21,13 +21,16 @@ constexpr const char* USAGE =
     "Makes and examines simulated PCs for skewadj (SKEWADJ_MACHINE=sim:PATH).\n"
     "\n"
     "  new PATH [--at TIME] [--drift PPM] [--dos-drift PPM] [--offset SECONDS]\n"
+    "           [--rtc-kind pc|restart|keep]\n"
     "      make a new PC: true time TIME (default: UTC now), both clocks at true\n"
     "      time plus SECONDS, the RTC gaining PPM millionths (the DOS clock as the\n"
-    "      RTC unless --dos-drift)\n"
+    "      RTC unless --dos-drift); --rtc-kind models what the RTC's chip does\n"
+    "      with its second on a setting, which skewadj then learns\n"
     "  advance PATH DURATION\n"
     "      move true time on by DURATION, each clock by its own rate\n"
     "  set PATH [--rtc TIME] [--dos TIME] [--drift PPM] [--dos-drift PPM]\n"
     "           [--stopped yes|no] [--fail rtc-read|rtc-set|dos-set|none]\n"
+    "           [--rtc-kind pc|restart|keep]\n"
     "      change the PC as told\n"
     "  show PATH\n"
     "      print the true time, both clocks and their errors\n"
@@ -101,6 +104,7 @@ int command_new(const sim_arguments* parsed) {
     state.fail = SIM_FAIL_NONE;
     state.boot_number = 1;
     state.boot_true_ms = at_ms;
+    state.chip = parsed->chip;
     if (!sim_state_within_calendar(&state, at_ms)) {
         fail(std::string("offset '") + parsed->offset_text + "' puts the clocks outside the years 1 to 9999.");
     }
@@ -153,6 +157,9 @@ int command_set(const sim_arguments* parsed) {
             case SIM_SET_FAIL:
                 state->fail = setting.fault;
                 break;
+            case SIM_SET_RTC_KIND:
+                state->chip = setting.chip;
+                break;
         }
     }
     save_state(&opened);
@@ -171,6 +178,7 @@ int command_show(const sim_arguments* parsed) {
     std::printf("rtc-error %s\n", error_text(rtc - state->true_ms).c_str());
     std::printf("dos-error %s\n", error_text(dos - state->true_ms).c_str());
     std::printf("rtc-state %s\n", state->rtc.stopped ? "stopped" : "running");
+    if (state->chip != RTC_CHIP_UNKNOWN) std::printf("rtc-kind %s\n", rtc_chip_name(state->chip));
     sim_unlock(&opened.held);
     return EXIT_OK;
 }

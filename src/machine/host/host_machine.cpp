@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "machine/host/host_boot_time.h"
+#include "machine/host/host_chip.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_protocol.h"
 #include "machine/host/host_rtc_device.h"
@@ -43,6 +44,7 @@ std::int64_t monotonic_ms() { return host_monotonic_ns() / HOST_NS_PER_MS; }
 // the last close), which the waits left on.
 int finish() {
     host_protocol_finish();
+    host_chip_finish();
     host_write_trace();
     host_tick_device_closed();
     return host_rtc_close();
@@ -61,12 +63,13 @@ bool explains_os_failures() { return true; }
 constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish,
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
                              host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
-                             host_slew_remaining,   explains_os_failures};
+                             host_slew_remaining,   explains_os_failures, host_chip_keep_at};
 
 }  // namespace
 
 const machine_ops* host_machine(const char* device) {
     host_rtc_start(device);
+    host_chip_start();
     host_tick_start(switch_on("SKEWADJ_HOST_POLL"));
     host_protocol_start(switch_on("SKEWADJ_HOST_SET_AT_TICK"), switch_on("SKEWADJ_HOST_PLAIN_SET"));
     host_timescale_forget();

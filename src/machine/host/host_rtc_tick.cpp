@@ -41,6 +41,8 @@ void host_tick_start(bool poll_forced) {
     watch.poll_forced = poll_forced;
 }
 
+void host_tick_poll_from_now() { watch.poll_forced = true; }
+
 // The reading's cost is counted from the interrupt's arrival, which the
 // reading follows at once.
 int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
@@ -58,6 +60,7 @@ int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighti
     if (outcome != HOST_WAIT_TICK) return host_rtc_read(reading);
     sighting->seen = true;
     sighting->seen_ns = arrival_ns;
+    sighting->by_interrupt = true;
     int read = host_rtc_read(reading);
     watch.read_cost_ns = host_monotonic_ns() - arrival_ns;
     return read;
@@ -65,7 +68,7 @@ int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighti
 
 int host_unchanged_since_reading(bool* unchanged) {
     *unchanged = false;
-    if (!watch.updates.on) return MACHINE_OK;
+    if (!watch.updates.on || watch.poll_forced) return MACHINE_OK;
     int error_number = 0;
     int waiting = host_update_waiting(host_rtc_descriptor(), &watch.updates, &error_number);
     if (waiting < 0) return wait_failed(error_number);
@@ -91,6 +94,24 @@ int host_updates_off() {
     int error_number = 0;
     if (host_stop_updates(host_rtc_descriptor(), &watch.updates, &error_number) != 0) return wait_failed(error_number);
     return MACHINE_OK;
+}
+
+bool host_tick_try_updates() {
+    int error_number = 0;
+    int outcome = host_start_updates(host_rtc_descriptor(), &watch.updates, &error_number);
+    if (outcome == HOST_WAIT_NO_INTERRUPT) watch.no_interrupt = true;
+    return outcome == 0;
+}
+
+bool host_tick_update_came(std::int64_t* arrival_ns) {
+    int error_number = 0;
+    return host_take_waiting_update(host_rtc_descriptor(), &watch.updates, arrival_ns, &error_number) == 1;
+}
+
+bool host_tick_update_awaited(std::int64_t* arrival_ns) {
+    int error_number = 0;
+    return host_wait_for_update(host_rtc_descriptor(), &watch.updates, HOST_TICK_WAIT_MS, arrival_ns, &error_number) ==
+           HOST_WAIT_TICK;
 }
 
 std::int64_t host_tick_read_cost_ns() { return watch.read_cost_ns; }

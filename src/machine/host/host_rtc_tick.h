@@ -12,10 +12,14 @@ constexpr int HOST_TICK_WAIT_MS = 1100;
 struct host_sighting {
     bool seen;
     std::int64_t seen_ns; /* CLOCK_MONOTONIC when the tick reached this process */
+    bool by_interrupt;    /* the update interrupt told it, not a reading */
 };
 
 // Starts a run, with the update interrupt off and polling forced or not.
 void host_tick_start(bool poll_forced);
+
+// Polls from now on, for a chip whose boundaries must be seen as they are.
+void host_tick_poll_from_now();
 
 // Waits for the next update after a reading that showed last_second, and
 // reads the RTC into *reading; *sighting says when the tick was seen, whether
@@ -39,6 +43,13 @@ int host_await_update();
 // Turns the update interrupt off for a setting of the RTC; the next wait
 // turns it on afresh. Returns MACHINE_OK or MACHINE_FAILED.
 int host_updates_off();
+
+// The update interrupt tried against a boundary found by reading: turned on
+// (false where the device has none or refused), then its reports taken as
+// they come, or waited for up to HOST_TICK_WAIT_MS.
+bool host_tick_try_updates();
+bool host_tick_update_came(std::int64_t* arrival_ns);
+bool host_tick_update_awaited(std::int64_t* arrival_ns);
 
 // How long the reading after the last reported tick took (0: none yet).
 std::int64_t host_tick_read_cost_ns();

@@ -1,6 +1,5 @@
-// A setting made at the tick would leave a chip that restarts its divider
-// half a second ahead; half a second later it is right whether it restarts
-// or not. The tick is sighted late, by the update interrupt's way to this
+// The moment is the chip's kind's (machine/chip/rtc_chip.h): for the PC's,
+// whose divider restarts on a setting, half a second after the tick. The tick is sighted late, by the update interrupt's way to this
 // process, and the setting's divider restarts some way into the ioctl, so
 // the setting is made early by both. The process locks its memory for the
 // wait, where allowed, so that no page of it is out on swap at the moment,
@@ -44,6 +43,7 @@ int keep_setting(int outcome, host_setting_record* record) {
     record->set_ns = host_monotonic_ns();
     record->raised = host_priority_raised();
     record->locked = host_memory_locked();
+    record->priority_refusal = host_priority_refusal();
     host_keep_setting(record);
     return outcome;
 }
@@ -61,11 +61,12 @@ int set_plainly(const rtc_time* setting, host_setting_record* record, host_momen
 
 }  // namespace
 
-int host_set_at_moment(const rtc_time* setting, std::int64_t tick_ns, bool plain, host_moment_setting* made) {
+int host_set_at_moment(const rtc_time* setting, std::int64_t tick_ns, std::int64_t moment_ns, bool plain,
+                       host_moment_setting* made) {
     *made = {};
     host_setting_record record = {};
     record.tick_ns = tick_ns;
-    record.moment_ns = tick_ns + HOST_SETTING_DELAY_NS;
+    record.moment_ns = moment_ns;
     if (plain) return set_plainly(setting, &record, made);
     host_lock_memory();
     made->priority_taken = true;

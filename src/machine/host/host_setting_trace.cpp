@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "machine/host/host_priority_refusal.h"
 
 namespace {
 
 /* an automatic run sets the time, and across midnight the date too */
 constexpr int KEPT_SETTINGS = 4;
-constexpr int LINE_SIZE = 256;
+constexpr int LINE_SIZE = 320;
 
 host_setting_record kept[KEPT_SETTINGS];
 int kept_count;
@@ -19,12 +22,25 @@ const char* trace_path() {
     return path != nullptr && *path != '\0' ? path : nullptr;
 }
 
+/* a trace that cannot be written is no fault of the run's */
+bool write_line(int descriptor, const char* line, int length) {
+    return length > 0 && write(descriptor, line, static_cast<std::size_t>(length)) == length;
+}
+
 }  // namespace
 
 bool host_trace_wanted() { return trace_path() != nullptr; }
 
 void host_keep_setting(const host_setting_record* record) {
     if (kept_count < KEPT_SETTINGS) kept[kept_count++] = *record;
+}
+
+void host_trace_judged(const char* chip, const char* verdict, std::int64_t error_ns) {
+    if (kept_count == 0) return;
+    host_setting_record& record = kept[kept_count - 1];
+    record.chip = chip;
+    record.verdict = verdict;
+    record.error_ns = error_ns;
 }
 
 void host_write_trace() {
@@ -37,6 +53,10 @@ void host_write_trace() {
     for (int index = 0; index < count; ++index) {
         const host_setting_record& record = kept[index];
         char line[LINE_SIZE];
+        if (record.priority_refusal != 0) {
+            host_describe_priority_refusal(record.priority_refusal, line, sizeof line);
+            if (!write_line(descriptor, line, static_cast<int>(std::strlen(line)))) break;
+        }
         int length = std::snprintf(
             line, sizeof line,
             "setting tick_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld allowance_ns=%lld "
@@ -46,8 +66,15 @@ void host_write_trace() {
             static_cast<long long>(record.allowance_ns), static_cast<long long>(record.woke_ns),
             static_cast<long long>(record.set_ns), record.raised ? 1 : 0, record.locked ? 1 : 0);
         if (length <= 0 || length >= LINE_SIZE) continue;
-        /* a trace that cannot be written is no fault of the run's: the rest is not tried */
-        if (write(descriptor, line, static_cast<std::size_t>(length)) != length) break;
+        if (record.verdict != nullptr) {
+            int judged = std::snprintf(line + length - 1, sizeof line - static_cast<std::size_t>(length) + 1,
+                                       " chip=%s verdict=%s error_ns=%lld\n", record.chip, record.verdict,
+                                       static_cast<long long>(record.error_ns));
+            if (judged <= 0 || judged >= LINE_SIZE - length + 1) continue;
+            length += judged - 1;
+        }
+        /* the rest is not tried */
+        if (!write_line(descriptor, line, length)) break;
     }
     close(descriptor);
 }

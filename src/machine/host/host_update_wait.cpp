@@ -110,6 +110,35 @@ int host_update_waiting(int descriptor, host_updates* updates, int* error_number
     return waiting;
 }
 
+int host_start_updates(int descriptor, host_updates* updates, int* error_number) {
+    if (updates->on) return 0;
+    if (updates->report_left) {
+        int stale = report_waiting(descriptor, 0, error_number);
+        if (stale < 0) return -1;
+        if (stale > 0 && take_report(descriptor, error_number) < 0) return -1;
+        updates->report_left = false;
+    }
+    if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
+        if (means_no_interrupt(errno)) return HOST_WAIT_NO_INTERRUPT;
+        *error_number = errno;
+        return -1;
+    }
+    updates->on = true;
+    updates->looked = false;
+    return 0;
+}
+
+int host_take_waiting_update(int descriptor, host_updates* updates, std::int64_t* arrival_ns, int* error_number) {
+    updates->looked = false;
+    int waiting = report_waiting(descriptor, 0, error_number);
+    if (waiting <= 0) return waiting;
+    long flags = take_report(descriptor, error_number);
+    if (flags < 0) return -1;
+    if ((flags & RTC_UF) == 0) return 0;
+    *arrival_ns = host_monotonic_ns();
+    return 1;
+}
+
 int host_stop_updates(int descriptor, host_updates* updates, int* error_number) {
     if (!updates->on) return 0;
     updates->on = false;

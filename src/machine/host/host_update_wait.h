@@ -30,6 +30,15 @@ int host_wait_for_update(int descriptor, host_updates* updates, int timeout_ms, 
 // next wait takes the first report that comes, however soon.
 int host_update_waiting(int descriptor, host_updates* updates, int* error_number);
 
+// Turns the update interrupt on where it is off, a report left from before
+// discarded: 0, HOST_WAIT_NO_INTERRUPT where the device has none, or -1
+// with *error_number set.
+int host_start_updates(int descriptor, host_updates* updates, int* error_number);
+
+// Takes a report of an update that is waiting: 1 with *arrival_ns now when
+// one was, 0 when none was, -1 with *error_number set on failure.
+int host_take_waiting_update(int descriptor, host_updates* updates, std::int64_t* arrival_ns, int* error_number);
+
 // Turns the update interrupt off where it is on. Returns 0, or -1 with
 // *error_number set. Closing the device turns it off too.
 int host_stop_updates(int descriptor, host_updates* updates, int* error_number);

@@ -19,6 +19,7 @@
 #include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_chip.h"
 #include "machine/sim/sim_state.h"
 #include "machine/sim/sim_state_file.h"
 
@@ -104,10 +105,15 @@ bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) 
     if (setting && state.fail == SIM_FAIL_RTC_SET) return refuse(BIOS_TIME_INTERRUPT, service, "injected fault rtc-set");
     sim_datetime time = {};
     sim_datetime_from_ms(sim_clock_ms(&state.rtc, now), &time);
+    bool chip = state.chip != RTC_CHIP_UNKNOWN;
     if (service == READ_RTC_TIME) {
         block->cx = word_of(bcd(time.hour), bcd(time.minute));
         block->dx = word_of(bcd(time.second), 0);
-    } else if (service == READ_RTC_DATE) {
+        sim_chip_read(time.second, now);
+        return true;
+    }
+    sim_chip_other();
+    if (service == READ_RTC_DATE) {
         block->cx = word_of(bcd(static_cast<int>(time.year / 100)), bcd(static_cast<int>(time.year % 100)));
         block->dx = word_of(bcd(time.month), bcd(time.day));
     } else if (service == SET_RTC_TIME) {
@@ -117,7 +123,13 @@ bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) 
         if (hour < 0 || minute < 0 || second < 0 || hour > 23 || minute > 59 || second > 59) {
             return refuse(BIOS_TIME_INTERRUPT, service, "not a valid time");
         }
-        set_time_of_day(&state.rtc, now, time_of_day_ms(hour, minute, second));
+        std::int64_t of_day_ms = time_of_day_ms(hour, minute, second);
+        if (chip) {
+            std::int64_t days = sim_floor_div(sim_clock_ms(&state.rtc, now), SIM_MS_PER_DAY);
+            sim_chip_set(&state, days * SIM_MS_PER_DAY + of_day_ms);
+        } else {
+            set_time_of_day(&state.rtc, now, of_day_ms);
+        }
     } else {
         int century = from_packed(high(cx));
         int year = from_packed(low(cx));
@@ -126,7 +138,12 @@ bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) 
         if (century < 0 || year < 0 || !sim_valid_date(century * 100 + year, month, day)) {
             return refuse(BIOS_TIME_INTERRUPT, service, "not a valid date");
         }
-        set_date(&state.rtc, now, century * 100 + year, month, day);
+        if (chip) {
+            std::int64_t whole_ms = sim_floor_mod(sim_clock_ms(&state.rtc, now), SIM_MS_PER_DAY) / 1000 * 1000;
+            sim_chip_set(&state, sim_days_from_date(century * 100 + year, month, day) * SIM_MS_PER_DAY + whole_ms);
+        } else {
+            set_date(&state.rtc, now, century * 100 + year, month, day);
+        }
     }
     return true;
 }
@@ -134,6 +151,7 @@ bool answer_bios(std::uint8_t service, std::int64_t now, register_block* block) 
 bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* block) {
     std::uint16_t cx = static_cast<std::uint16_t>(block->cx);
     std::uint16_t dx = static_cast<std::uint16_t>(block->dx);
+    sim_chip_other();
     if (!is_dos_setting(service)) return refuse(DOS_INTERRUPT, service, "no such service");
     if (state.fail == SIM_FAIL_DOS_SET) return refuse(DOS_INTERRUPT, service, "injected fault dos-set");
     if (service == SET_DOS_TIME) {
@@ -144,7 +162,11 @@ bool answer_dos(std::uint8_t service, std::int64_t now, const register_block* bl
         if (hour > 23 || minute > 59 || second > 59 || hundredths > 99) {
             return refuse(DOS_INTERRUPT, service, "not a valid time");
         }
-        set_time_of_day(&state.dos, now, time_of_day_ms(hour, minute, second) + hundredths * std::int64_t{10});
+        if (state.chip != RTC_CHIP_UNKNOWN && sim_chip_copy(hour, minute, second, now)) {
+            sim_clock_set(&state.dos, now, sim_clock_ms(&state.rtc, now), 0);
+        } else {
+            set_time_of_day(&state.dos, now, time_of_day_ms(hour, minute, second) + hundredths * std::int64_t{10});
+        }
     } else {
         if (!sim_valid_date(cx, high(dx), low(dx))) return refuse(DOS_INTERRUPT, service, "not a valid date");
         set_date(&state.dos, now, cx, high(dx), low(dx));
@@ -180,10 +202,13 @@ int request(std::uint8_t interrupt_number, register_block* block) {
     bool answered = answer(interrupt_number, service, now, block);
     // No clock runs past the end of the calendar, whose next year no register
     // could hold: the request that would take one there is refused, undone,
-    // and takes no time.
-    if (sim_state_within_calendar(&state, now + 1)) {
-        state.true_ms = now + 1;
+    // and takes no time. A setting of a chip of a known kind has waited
+    // for its moment in the request.
+    std::int64_t after = state.true_ms + 1;
+    if (sim_state_within_calendar(&state, after)) {
+        state.true_ms = after;
     } else {
+        state.true_ms = now;
         state.rtc = rtc_before;
         state.dos = dos_before;
         *block = asked;
@@ -214,6 +239,7 @@ void let_go() {
 }
 
 int finish() {
+    sim_chip_finish();
     if (!loaded) return MACHINE_OK;
     std::string reason;
     int replaced = -1;
@@ -257,7 +283,7 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr};
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, sim_chip_keep_at};
 
 }  // namespace
 
@@ -265,6 +291,7 @@ const machine_ops* sim_machine(const char* path) {
     if (loaded) let_go();
     state_path = path;
     state = sim_state{};
+    sim_chip_start();
     loaded = false;
     unusable = false;
     failure = "Simulated PC '" + state_path + "': no request failed.\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/chip/rtc_chip.h"
 #include "machine/sim/sim_clock.h"
 
 enum sim_fault { SIM_FAIL_NONE, SIM_FAIL_RTC_READ, SIM_FAIL_RTC_SET, SIM_FAIL_DOS_SET };
@@ -27,6 +28,10 @@ struct sim_state {
     sim_fault fail;
     std::int64_t boot_number = 1;   /* 1 for the first boot; skewadj-sim reboot counts on */
     std::int64_t boot_true_ms = 0;  /* the true time the boot began */
+    /* what the RTC's chip does with its second on a setting, which the
+       machine then learns as a Linux host does; unknown: the setting is
+       taken at the request, the second counted from it, nothing learned */
+    rtc_chip_kind chip = RTC_CHIP_UNKNOWN;
     std::vector<sim_log_entry> log;
 };
 

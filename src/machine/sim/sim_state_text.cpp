@@ -109,6 +109,14 @@ bool parse_boot(const std::vector<std::string>& words, sim_state* parsed) {
            parsed->boot_true_ms <= parsed->true_ms;
 }
 
+// The chip's kind, where the line at *line_number gives one; moves past it.
+bool parse_chip(const std::vector<std::string>& lines, std::size_t* line_number, sim_state* parsed) {
+    std::vector<std::string> words = words_of(lines[*line_number]);
+    if (words.size() != 2 || words[0] != "chip") return true;
+    ++*line_number;
+    return rtc_chip_from_name(words[1].c_str(), &parsed->chip) && parsed->chip != RTC_CHIP_UNKNOWN;
+}
+
 std::string clock_line(const char* key, const sim_clock* clock, bool with_state) {
     std::string line = std::string(key) + " " + std::to_string(clock->anchor_ms) + " " +
                        std::to_string(clock->anchor_ns) + " " + std::to_string(clock->anchor_true_ms) + " " +
@@ -168,7 +176,9 @@ bool parse_lines(const std::vector<std::string>& lines, std::size_t first, bool 
     if (!first_version && (++line_number >= lines.size() || !parse_boot(words_of(lines[line_number]), &parsed))) {
         return damaged();
     }
-    if (++line_number >= lines.size() || lines[line_number] != "log") return damaged();
+    if (++line_number >= lines.size()) return damaged();
+    if (!first_version && !parse_chip(lines, &line_number, &parsed)) return damaged();
+    if (line_number >= lines.size() || lines[line_number] != "log") return damaged();
     for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
         sim_log_entry entry = {};
         if (!parse_log_line(lines[line_number], &entry)) return damaged();
@@ -189,6 +199,7 @@ std::string sim_state_body_text(const sim_state* state) {
     text += clock_line("dos", &state->dos, false);
     text += std::string("fail ") + sim_fault_name(state->fail) + "\n";
     text += "boot " + std::to_string(state->boot_number) + " " + std::to_string(state->boot_true_ms) + "\n";
+    if (state->chip != RTC_CHIP_UNKNOWN) text += std::string("chip ") + rtc_chip_name(state->chip) + "\n";
     text += "log\n";
     for (const sim_log_entry& entry : state->log) text += sim_log_line(&entry) + "\n";
     text += "end\n";

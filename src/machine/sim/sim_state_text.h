@@ -6,6 +6,7 @@
 //   dos ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM
 //   fail none|rtc-read|rtc-set|dos-set
 //   boot NUMBER BOOT_TRUE_MS
+//   chip pc|restart|keep       (only where the PC was given a chip's kind)
 //   log
 //   one line per run of identical requests, as `skewadj-sim log` prints it:
 //   II SS CX=XXXX DX=XXXX[ FAILED][ *N]

@@ -32,6 +32,11 @@ line_text() { sed -n "${2}p" "$1" | tr -d "$CR"; }
 # within LOW VALUE HIGH
 within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
 
+# The seconds a run may move the RTC on by: a run whose information file has
+# no chip learned beside it yet sets at the learning moment, watches the
+# boundary after it and makes the setting again, up to 2 s more.
+RUN_SECONDS=6
+
 # The fraction of the second of the guest's monotonic clock at the RTC's
 # update interrupt, in milliseconds, averaged over three ticks.
 tick_phase() {
@@ -138,7 +143,7 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   # midnight leaves them as close as one within the day
   gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
-  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
+  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
      [ "$rtc_date" = "$expected" ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
@@ -170,7 +175,7 @@ $(setting_line "+$seconds")" ;; esac
   gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
-     within 0 $moved 4 && [ "$close" = yes ]; then
+     within 0 $moved $RUN_SECONDS && [ "$close" = yes ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
     result "$name" FAIL "rc=$rc_install/$rc moved=$moved sys-rtc=${gap:-?} ms sys $(date -u) stderr=$(cat err_install err)"
@@ -186,7 +191,7 @@ TZ=CET-1 skewadj +h 2>err; rc=$?
 rtc=$(rtc_epoch); sys=$(sys_epoch)
 rm /etc/adjtime
 moved=$((rtc - before - 3600))
-if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved 4 && within 3598 $((rtc - sys)) 3602; then
+if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within 3598 $((rtc - sys)) 3602; then
   result local-timescale PASS "rtc $(date -u -d "@$rtc" '+%H:%M:%S') local, sys $(date -u -d "@$sys" '+%H:%M:%S') UTC"
 else
   result local-timescale FAIL "rc=$rc moved=$moved rtc-sys=$((rtc - sys)) stderr=$(tr -d "$CR" <err)"
@@ -227,7 +232,7 @@ rtc=$(rtc_epoch); sys=$(sys_epoch)
 moved=$((rtc - before - 15))
 factor=$(line_text drift.inf 1)
 factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 15; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
-if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved 4 && within -2 $((sys - rtc)) 2 &&
+if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within -2 $((sys - rtc)) 2 &&
    [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            15.00000" ] &&
    [ "$(line_epoch drift.inf 4)" = "$base" ] && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
   result manual-step PASS "factor $factor"
@@ -303,7 +308,7 @@ for mode in slew step; do
     name=step-back
   fi
   moved=$((after - before + 1))
-  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved 4; then
+  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved $RUN_SECONDS; then
     result $name PASS "the clock went back ${back} ms at most; ${left} ms left to slew"
   else
     result $name FAIL "rc=$rc moved=$moved back ${back:-?} ms, left ${left:-?} ms, stderr=$(tr -d "$CR" <err err_install)"
@@ -339,6 +344,17 @@ if [ -x /usr/bin/setpriv ]; then
   fi
 else
   result rtc-phase-ordinary SKIP "setpriv was not copied into the guest"
+fi
+
+# --- the PC's chip learned from the boundary after each setting, borne out --
+SKEWADJ_HOST_TRACE=chip.trace skewadj -f phase.inf 3 2>err; rc=$?
+learned=$(grep '^/dev/rtc0 ' phase.rtc)
+if [ $rc = 0 ] && [ "$(sed -n 1p phase.rtc)" = "skewadj-rtc 1" ] &&
+   echo "$learned" | grep -q '^/dev/rtc0 pc [3-9][0-9]* [0-9-]* interrupt$' &&
+   grep -q ' chip=pc verdict=confirmed error_ns=' chip.trace; then
+  result chip-learned PASS "$learned, $(sed 's/.* chip=/chip=/' chip.trace | tr '\n' ' ')"
+else
+  result chip-learned FAIL "rc=$rc $(tr '\n' ' ' <phase.rtc) trace $(tr '\n' ' ' <chip.trace)"
 fi
 
 # --- skewadj-status on the host: the RTC's offset and the kernel's NTP word --

@@ -5,6 +5,7 @@
 #include "correct/owed_correction.h"
 #include "infofile/read_inf_record.h"
 #include "machine/machine_ops.h"
+#include "model/rtc_chips.h"
 #include "runtime/stream.h"
 #include "timecal/elapsed_seconds.h"
 #include "timecal/read_rtc_tm.h"
@@ -21,6 +22,7 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
     stream* file = stream_open(inf_file, "r");
     if (file == nullptr || stream_lock_shared(file) != 0) return FACTS_NO_FILE;
     if (!read_inf_record(file, &facts->record)) return FACTS_INVALID_FILE;
+    read_rtc_chips(inf_file, &facts->chips);
 
     if (machine_rtc_keeps_local(&facts->rtc_local) != MACHINE_OK) {
         *failure = machine_failure_text();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "infofile/inf_record.h"
+#include "machine/chip/rtc_chip_file.h"
 #include "timecal/time_record.h"
 
 struct status_drift;
@@ -24,6 +25,7 @@ struct status_facts {
     bool slew_known;            /* the machine's kernel slews the system clock */
     double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
+    rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
 };
 
 constexpr int FACTS_DONE = 0;

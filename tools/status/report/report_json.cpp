@@ -2,6 +2,7 @@
 // are null.
 #include "report/report_text.h"
 #include "report/drift_report.h"
+#include "report/rtc_chip_report.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ std::string report_json(const status_facts* facts) {
         {"rtc_offset_seconds", facts->offset_known ? formatted("%.6f", facts->rtc_minus_system) : none},
         {"ntp_synchronised", facts->sync_known ? (facts->synchronised ? "true" : "false") : none},
         {"system_clock_slew_seconds", facts->slew_known ? formatted("%.6f", facts->slew_left) : none},
+        {"rtc_chips", rtc_chip_json(facts)},
     };
     std::string text = "{\n";
     bool first = true;

@@ -4,6 +4,7 @@
 // left to the node exporter's timex collector.
 #include "report/report_text.h"
 #include "report/drift_report.h"
+#include "report/rtc_chip_report.h"
 
 namespace {
 
@@ -73,5 +74,6 @@ std::string report_prometheus(const status_facts* facts) {
               formatted(" %.6f", facts->slew_left));
     }
     if (facts->drift != nullptr) text += drift_metrics(facts->drift);
+    text += rtc_chip_prometheus(facts);
     return text;
 }
