@@ -44,6 +44,10 @@ DAY_MS=86400000
 
 # The plan, "at_ms what [values]" sorted by time: auto, hand NOISE MISREAD,
 # drift PPM, stop MS, setting NOISE; and the truth's lines, "truth KEY VALUE".
+# SCENARIO=steady draws the steady years of bench/fit_steady_users.sh instead
+# (NOISE=SECONDS fixes the person's reading noise, HANDS=FEWEST-MOST the
+# count of corrections planned, 2-12 by default).
+plan_broad() {
 awk -v seed="$seed" -v day="$DAY_MS" 'function gauss() { u = rand(); v = rand(); if (u < 1e-12) u = 1e-12
     return sqrt(-2 * log(u)) * cos(6.283185307179586 * v) }
   function at(d) { return int(d * day + rand() * day) }
@@ -84,7 +88,55 @@ awk -v seed="$seed" -v day="$DAY_MS" 'function gauss() { u = rand(); v = rand();
       t = at(d); if (stopped && t >= stop_at && t <= stop_at + stop_ms + 3600000) continue
       printf "%.0f auto\n", t
     }
-  }' | sort -n -k1,1 -s >plan.txt
+  }'
+}
+
+# A steady year as users make it: any drift within 60 ppm that never
+# changes; a person who reads the reference to 0.1 to 1 s (drawn per year)
+# and corrects 2 to 12 times, weekly to quarterly and irregularly; the same
+# runs, gaps and stopped clock as the broad year; no misreading.
+plan_steady() {
+awk -v seed="$seed" -v day="$DAY_MS" -v fixed_noise="${NOISE:-}" -v fewest="${HANDS%-*}" -v most="${HANDS#*-}" 'function gauss() { u = rand(); v = rand(); if (u < 1e-12) u = 1e-12
+    return sqrt(-2 * log(u)) * cos(6.283185307179586 * v) }
+  function at(d) { return int(d * day + rand() * day) }
+  function in_gap(d) { return gap && d >= gap_from && d < gap_to }
+  BEGIN {
+    srand(seed * 6287 + 29)
+    before = -60 + 120 * rand()
+    noise = 0.1 + 0.9 * rand(); if (fixed_noise != "") noise = fixed_noise
+    hands = fewest + int(rand() * (most - fewest + 1))
+    spacing = exp(log(7) + rand() * log(91 / 7))
+    gap = rand() < 0.2; stopped = rand() < 0.1
+    if (gap) { gap_from = 20 + int(rand() * 280); gap_to = gap_from + 30 + int(rand() * 31) }
+    stop_day = -1
+    if (stopped) { do stop_day = 10 + int(rand() * 340); while (in_gap(stop_day)) }
+    printf "truth seed %d\ntruth before %.6f\ntruth after %.6f\ntruth change 0\ntruth change_day -1\n", seed, before, before
+    printf "truth misread_any 0\ntruth noise %.3f\ntruth planned %d\ntruth spacing %.1f\n", noise, hands, spacing
+    printf "truth stopped %d\ntruth gap %d\ntruth phase %.3f\n", stopped, gap, 0.3 * gauss() + rand() - 0.5
+    printf "%d drift %.6f\n", 0, before
+    # irregular: each interval half to one and a half times the spacing
+    d = 1 + int(rand() * spacing)
+    for (i = 1; i <= hands; i++) {
+      while (in_gap(d) || d == stop_day) d++
+      if (d > 364) break
+      printf "%.0f hand %.6f 0\n", at(d), noise * gauss()
+      step = int(spacing * (0.5 + rand()) + 0.5); d += step < 1 ? 1 : step
+    }
+    if (stopped) {
+      stop_at = at(stop_day); stop_ms = int((2 + 6 * rand()) * 3600000)
+      printf "%.0f stop %d\n", stop_at, stop_ms
+      printf "%.0f setting %.6f\n", stop_at + stop_ms + int((10 + 50 * rand()) * 60000), noise * gauss()
+    }
+    for (d = 1 + int(rand() * 3); d <= 365; d += 1 + int(rand() * 3)) {
+      if (in_gap(d)) continue
+      t = at(d); if (stopped && t >= stop_at && t <= stop_at + stop_ms + 3600000) continue
+      printf "%.0f auto\n", t
+    }
+  }'
+}
+
+HANDS=${HANDS:-2-12}
+if [ "${SCENARIO:-broad}" = steady ]; then plan_steady; else plan_broad; fi | sort -n -k1,1 -s >plan.txt
 
 truth() { sed -n "s/^truth $1 //p" plan.txt; }
 rtc_error() { "$SIM" show pc | sed -n 's/^rtc-error //p'; }

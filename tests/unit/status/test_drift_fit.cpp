@@ -249,7 +249,9 @@ TEST(DriftFit, OnlyTheNewestReadingsFitted) {
 }
 
 // Readings that scatter more than a person's noise, evenly, so that none
-// stands out: the uncertainties are widened by the scatter, the Birge ratio.
+// stands out: the uncertainties are widened by the scatter, the Birge ratio,
+// with the stated noise counted as one reading more; readings exactly on the
+// line narrow them, but never below a careful reading and its rounding.
 TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     std::vector<double> days;
     std::vector<double> offsets;
@@ -261,7 +263,7 @@ TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     drift_fit exact = {};
     fit_drift(&exact_history, &exact);
     ASSERT_EQ(exact.status, FIT_DONE);
-    EXPECT_EQ(exact.birge_ratio, 1.0);
+    EXPECT_NEAR(exact.birge_ratio, std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / exact.noise_sigma, 1e-12);
 
     drift_history history = history_of(ENTRY_INSTALL, moved(on_line(20, days), offsets));
     drift_fit fit = {};
@@ -269,10 +271,12 @@ TEST(DriftFit, ScatterBeyondTheNoiseWidensTheUncertainty) {
     ASSERT_EQ(fit.status, FIT_DONE);
     EXPECT_EQ(fit.blunders, 0);
     EXPECT_FALSE(fit.rate_change);
-    EXPECT_NEAR(fit.birge_ratio, std::sqrt(fit.model.chi_square / (fit.used - 2)), 1e-12);
+    double told = NOISE_PRIOR_READINGS + fit.used - 2;
+    EXPECT_NEAR(fit.birge_ratio, std::sqrt((NOISE_PRIOR_READINGS + fit.model.chi_square) / told), 1e-12);
     EXPECT_GT(fit.birge_ratio, 2.0);
+    EXPECT_GT(fit.uncertainty_scale, fit.birge_ratio);
     /* the rates averaged over a change's dates can only widen it further */
-    EXPECT_GE(fit.rate_sigma, (1.0 - 1e-6) * fit.birge_ratio * exact.rate_sigma);
+    EXPECT_GE(fit.rate_sigma, (1.0 - 1e-6) * fit.uncertainty_scale / exact.uncertainty_scale * exact.rate_sigma);
     EXPECT_NEAR(fit.rate / PPM, 20, 3 * fit.rate_sigma / PPM);
     for (const fit_point& point : fit.points) {
         EXPECT_NEAR(point.sigmas, point.residual / (fit.noise_sigma * fit.birge_ratio), 1e-12);
@@ -327,7 +331,7 @@ TEST(DriftFit, RandomSteadyDriftsHoldTheirUncertainty) {
         ASSERT_EQ(fit.status, FIT_DONE);
         ASSERT_TRUE(std::isfinite(fit.rate) && std::isfinite(fit.rate_sigma));
         ASSERT_GT(fit.rate_sigma, 0.0);
-        EXPECT_GE(fit.birge_ratio, 1.0);
+        EXPECT_GE(fit.birge_ratio, std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / fit.noise_sigma - 1e-9);
         rate_within += std::fabs(fit.rate - rate) <= 3 * fit.rate_sigma ? 1 : 0;
         rate_within_one += std::fabs(fit.rate - rate) <= fit.rate_sigma ? 1 : 0;
         agrees += fit_agrees_with_factor(&fit, -rate, span * DAY) ? 1 : 0;
@@ -362,6 +366,53 @@ TEST(DriftFit, RandomSteadyDriftsHoldTheirUncertainty) {
     EXPECT_GE(agrees, TRIALS * 95 / 100);
     EXPECT_GE(values_within, values * 95 / 100);
     EXPECT_LE(false_alarms, TRIALS * 2 / 100);
+}
+
+// Steady years as users make them: any drift within 60 ppm, a person who
+// reads the reference to 0.1 to 1 s (the fit cannot know which), 2 to 12
+// corrections in whole seconds, weekly to quarterly; a correction that
+// rounds to nought cannot be made. With a fixed seed the coverage of the
+// rate's interval is one figure: about two in three within 1 sigma, and
+// the tails no heavier than 2 sigma can hold.
+TEST(DriftFit, SteadyUsersYearsHoldTheirUncertainty) {
+    std::mt19937 random(20270105);
+    std::uniform_real_distribution<double> rate_of(-60 * PPM, 60 * PPM);
+    std::uniform_real_distribution<double> noise_of(0.1, 1.0);
+    std::uniform_int_distribution<int> count_of(2, 12);
+    std::uniform_real_distribution<double> spacing_of(std::log(7.0), std::log(91.0));
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    constexpr int TRIALS = 600;
+    int fitted = 0;
+    int within_one = 0;
+    int within_two = 0;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        double rate = rate_of(random);
+        std::normal_distribution<double> reading_noise(0.0, noise_of(random));
+        int count = count_of(random);
+        double spacing = std::exp(spacing_of(random));
+        /* the install sets the clock by a person's reading too */
+        double set_error = reading_noise(random) + unit(random) - 0.5;
+        std::vector<reading> readings;
+        for (double day = 1.0 + spacing * unit(random); day <= 364.0 && static_cast<int>(readings.size()) < count;
+             day += spacing * (0.5 + unit(random))) {
+            double error = std::round(set_error + rate * day * DAY + reading_noise(random));
+            bool nothing_to_correct = !readings.empty() ? error == readings.back().error : error == 0.0;
+            if (!nothing_to_correct) readings.push_back({day, error});
+        }
+        drift_history history = history_of(ENTRY_INSTALL, readings);
+        drift_fit fit = {};
+        fit_drift(&history, &fit);
+        if (fit.status != FIT_DONE) continue;
+        ++fitted;
+        within_one += std::fabs(fit.rate - rate) <= fit.rate_sigma ? 1 : 0;
+        within_two += std::fabs(fit.rate - rate) <= 2 * fit.rate_sigma ? 1 : 0;
+    }
+    SCOPED_TRACE(testing::Message() << within_one << " and " << within_two << " of " << fitted
+                                    << " within 1 and 2 sigma");
+    ASSERT_GE(fitted, TRIALS * 9 / 10);
+    EXPECT_GE(within_one, fitted * 60 / 100);
+    EXPECT_LE(within_one, fitted * 76 / 100);
+    EXPECT_GE(within_two, fitted * 92 / 100);
 }
 
 // Random changes of rate of at least 10 ppm, three readings or more each

@@ -109,7 +109,7 @@ void try_models(const std::vector<sample>& samples, double sigma, double offset,
 void average_over_change_dates(drift_fit* fit) {
     std::vector<sample> samples = used_samples(fit, false);
     if (samples.size() < 3) return;
-    double scale = fit->birge_ratio * fit->birge_ratio;
+    double scale = fit->uncertainty_scale * fit->uncertainty_scale;
     double first = samples.front().days;
     double last = samples.back().days;
     if (last <= first) return;

@@ -1,6 +1,7 @@
 #include "model/drift_fit.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
 
 #include "model/change_dates.h"
@@ -34,15 +35,27 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
     }
 }
 
-// Scales the uncertainties by the Birge ratio whenever the readings scatter
-// more than their assumed noise: a person may read worse than 0.3 s, and a
-// few readings tell it only roughly, so the larger of the two is taken.
+// The noise of a reading as the readings tell it, with the stated noise
+// taken as worth NOISE_PRIOR_READINGS readings more: a person may read
+// better than 0.3 s or much worse, and a few readings tell it only
+// roughly, so neither alone is trusted. It is never below the best reading
+// by eye with the whole-second rounding, which every correction has. The
+// uncertainties are then widened to the 1-sigma point of Student's t over
+// the freedom both give, so that a noise told by few readings still holds
+// two in three.
 void scale_to_scatter(drift_fit* fit) {
     int freedom = fit->used - fit->model.count;
-    if (freedom < 1 || fit->model.chi_square <= freedom) return;
-    fit->birge_ratio = std::sqrt(fit->model.chi_square / freedom);
+    if (freedom < 1) return;
+    double told = NOISE_PRIOR_READINGS + freedom;
+    double ratio = (NOISE_PRIOR_READINGS + fit->model.chi_square) / told;
+    double least = std::hypot(BEST_READING_SIGMA, ROUNDING_SIGMA) / fit->noise_sigma;
+    fit->birge_ratio = std::sqrt(std::max(ratio, least * least));
+    /* within 0.5 % of Student's t at 0.8413 from two degrees of freedom on */
+    double widening = 1.0 + 0.5 / told + 0.3 / (told * told);
+    fit->uncertainty_scale = fit->birge_ratio * widening;
+    double scale = fit->uncertainty_scale * fit->uncertainty_scale;
     for (auto& row : fit->model.covariance) {
-        for (double& cell : row) cell *= fit->birge_ratio * fit->birge_ratio;
+        for (double& cell : row) cell *= scale;
     }
 }
 
@@ -68,6 +81,7 @@ void fit_drift(const drift_history* history, drift_fit* fit) {
     *fit = {};
     fit->noise_sigma = std::sqrt(READING_SIGMA * READING_SIGMA + ROUNDING_SIGMA * ROUNDING_SIGMA);
     fit->birge_ratio = 1.0;
+    fit->uncertainty_scale = 1.0;
     collect_readings(history, fit);
     fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
     if (fit->status != FIT_DONE) return;

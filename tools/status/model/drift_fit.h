@@ -14,6 +14,12 @@
 constexpr double READING_SIGMA = 0.3;
 /* the rounding of a correction made in whole seconds: 1/sqrt(12) s */
 constexpr double ROUNDING_SIGMA = 0.288675134595;
+/* the stated noise counts as this many readings beside the scatter of the
+   readings themselves, in what the fit takes the noise to be */
+constexpr double NOISE_PRIOR_READINGS = 1.0;
+/* the best a person reads a reference by eye, seconds: readings that
+   scatter less than this and the rounding did so by chance */
+constexpr double BEST_READING_SIGMA = 0.2;
 
 constexpr int FIT_NO_JOURNAL = 0;
 constexpr int FIT_TOO_FEW = 1;  /* fewer than two corrections by hand since the install */
@@ -55,7 +61,8 @@ struct drift_fit {
     int status;
     double origin;        /* seconds since 1970: the first reading, the install where the journal has it */
     double noise_sigma;   /* the reading noise assumed, seconds */
-    double birge_ratio;   /* the uncertainties are scaled by it when above 1 */
+    double birge_ratio;   /* the noise the readings tell, over the noise assumed */
+    double uncertainty_scale;  /* the uncertainties are scaled by it: the ratio, widened where few readings tell it */
     fit_model model;
     std::vector<fit_point> points;
     int used;
