@@ -7,6 +7,7 @@
 
 namespace {
 
+/* a write and sync failed once may take on a second or third try */
 constexpr std::int16_t RECORD_ATTEMPTS = 3;
 
 }  // namespace
