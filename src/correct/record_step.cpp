@@ -7,7 +7,7 @@
 
 namespace {
 
-/* a write and sync failed once may take on a second or third try */
+/* tries at writing and syncing the record of a step the clocks took */
 constexpr std::int16_t RECORD_ATTEMPTS = 3;
 
 }  // namespace
