@@ -13,13 +13,13 @@ LINT_PACKAGES := clang-tidy cppcheck
 # SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
 # is not installed either.
 TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
-	python3:python3 svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
+	python3:python3 dos:python3 dos:unzip svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
 # Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
 # the tests to read: the virtual machines' kernel, promtool.
 TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
 
-.PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos
+.PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos dos-release
 
 all: build
 
@@ -38,8 +38,14 @@ build: deps
 dos: deps
 	$(MAKE) -f dos/build.mk -j$(JOBS)
 
+# What a DOS user downloads, build-dos/SKEWADJ.ZIP: SKEWADJ.COM, ERRTO.COM,
+# README.TXT and LICENSE.TXT, the same bytes from the same tree.
+dos-release: deps
+	@scripts/ensure-packages.sh python3
+	$(MAKE) -f dos/build.mk -j$(JOBS) release
+
 # The sanitizer suite comes last, so that its summary closes the output.
-test: test-deps build dos
+test: test-deps build dos dos-release
 	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh

@@ -21,16 +21,23 @@ SOURCES := $(filter-out %_posix.cpp, $(wildcard src/*/*.cpp)) $(wildcard src/mac
 OBJECTS := $(patsubst src/%.cpp,$(OUT)/%.o,$(SOURCES))
 START := $(OUT)/runtime/dos_start.o
 
-.PHONY: all
+.PHONY: all release
 all: $(OUT)/SKEWADJ.COM $(OUT)/ERRTO.COM $(OUT)/REQLOG.COM
+
+# What a DOS user downloads: the two programs, README.TXT and the licence.
+release: $(OUT)/SKEWADJ.ZIP
 
 $(OUT)/%.o: src/%.cpp dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
 	@mkdir -p $(dir $@)
 	$(CXX_DOS) $(DOS_FLAGS) -MMD -MP -c $< -o $@
 
-$(OUT)/tests/%.o: tests/dos/%.cpp tests/dos/child_run.h dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
+$(OUT)/helpers/%.o: dos/%.cpp dos/child_run.h dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
 	@mkdir -p $(dir $@)
 	$(CXX_DOS) $(DOS_FLAGS) -MMD -MP -c $< -o $@
+
+$(OUT)/tests/%.o: tests/dos/%.cpp dos/child_run.h dos/build.mk dos/system_guard.h $(wildcard dos/include/*)
+	@mkdir -p $(dir $@)
+	$(CXX_DOS) $(DOS_FLAGS) -Idos -MMD -MP -c $< -o $@
 
 $(START): src/runtime/dos_start.S dos/build.mk
 	@mkdir -p $(dir $@)
@@ -40,9 +47,14 @@ $(START): src/runtime/dos_start.S dos/build.mk
 $(OUT)/SKEWADJ.COM: $(START) $(OBJECTS) dos/link.ld dos/link_com.sh
 	@bash dos/link_com.sh $(LD_DOS) $@ $(START) $(OBJECTS)
 
-# The test's helper: runs a program with its standard error in a file.
-$(OUT)/ERRTO.COM: $(START) $(OUT)/tests/errto.o dos/link.ld
-	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/tests/errto.o -o $@
+# Runs a program with its standard error in a file; shipped, and used by the
+# tests.
+$(OUT)/ERRTO.COM: $(START) $(OUT)/helpers/errto.o dos/link.ld
+	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/helpers/errto.o -o $@
+
+# The same bytes from the same tree: every file dated at the release's date.
+$(OUT)/SKEWADJ.ZIP: $(OUT)/SKEWADJ.COM $(OUT)/ERRTO.COM dos/README.TXT LICENSE NEWS dos/make_release.py
+	python3 dos/make_release.py $@ NEWS $(OUT)/SKEWADJ.COM $(OUT)/ERRTO.COM dos/README.TXT LICENSE
 
 # The test's helper: runs a program and notes its clock requests.
 $(OUT)/tests/reqlog_hooks.o: tests/dos/reqlog_hooks.S dos/build.mk
@@ -53,7 +65,7 @@ $(OUT)/REQLOG.COM: $(START) $(OUT)/tests/reqlog.o $(OUT)/tests/reqlog_hooks.o do
 	$(LD_DOS) -m elf_i386 -T dos/link.ld --no-pie --gc-sections --oformat=binary $(START) $(OUT)/tests/reqlog.o \
 	  $(OUT)/tests/reqlog_hooks.o -o $@
 
--include $(OBJECTS:.o=.d) $(OUT)/tests/errto.d $(OUT)/tests/reqlog.d
+-include $(OBJECTS:.o=.d) $(OUT)/helpers/errto.d $(OUT)/tests/reqlog.d
 
 # A source of one's own, compiled and linked as the program's are, with only
 # the start-up and the block copies beside it: make -f dos/build.mk probe

@@ -3,9 +3,9 @@
 # (scripts/check-includes.sh), the design page's citations of the code
 # (scripts/check-design-citations.sh), clang-tidy (its checks and the reasons
 # for those left out are in .clang-tidy) over src/ and tools/, and cppcheck
-# over src/, tools/, tests/ and bench/. Prints every finding, then one line
-# per check; exits 1 when any found anything. JOBS files are checked at a
-# time (default: the number of CPUs).
+# over src/, tools/, tests/, bench/ and dos/. Prints every finding, then one
+# line per check; exits 1 when any found anything. JOBS files are checked at
+# a time (default: the number of CPUs).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -55,16 +55,16 @@ fi
 cppcheck_status=0
 cppcheck -q -j "$jobs" --std=c++20 --language=c++ --library=posix --library=googletest \
   --enable=warning,style,performance,portability --inline-suppr --error-exitcode=1 \
-  -I src -I tests --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+  -I src -I tests -I dos --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
   --suppress='constParameterCallback:bench/*' \
-  --template='{file}:{line}: {severity}: {message} [{id}]' src tools tests bench 2>"$scratch/cppcheck" ||
+  --template='{file}:{line}: {severity}: {message} [{id}]' src tools tests bench dos 2>"$scratch/cppcheck" ||
   cppcheck_status=$?
 cat "$scratch/cppcheck"
 cppcheck_findings=$(grep -c -E '^[^ ].*:[0-9]+: [a-z]+: ' "$scratch/cppcheck" || true)
 if [ "$cppcheck_status" -eq 0 ] && [ "$cppcheck_findings" -eq 0 ]; then
-  echo "lint: cppcheck: src tools tests bench, clean"
+  echo "lint: cppcheck: src tools tests bench dos, clean"
 else
-  echo "lint: cppcheck: src tools tests bench, $cppcheck_findings findings (exit $cppcheck_status)"
+  echo "lint: cppcheck: src tools tests bench dos, $cppcheck_findings findings (exit $cppcheck_status)"
   status=1
 fi
 exit $status

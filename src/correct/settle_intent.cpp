@@ -24,9 +24,40 @@ constexpr double RATE_UNCERTAINTY = 5.0e-6;      /* seconds per second */
 
 double magnitude(double value) { return value < 0.0 ? -value : value; }
 
+/* the file and the journal write a number to 13 digits: read back, the same
+   number may differ in its last bit */
+constexpr double SAME_NUMBER = 1.0e-11;
+
+bool same_number(double first, double second) {
+    return magnitude(first - second) <= SAME_NUMBER * (magnitude(first) + magnitude(second)) + 1.0e-300;
+}
+
+// Whether the file holds the record a rate intent adopts: its numbers, and
+// both its times the intent's reading.
+bool holds_adopted(const inf_record* record, const journal_line* intent) {
+    return same_number(record->adj_factor, intent->factor) && same_number(record->adj_residue, intent->residue) &&
+           same_number(record->adj_total, intent->total) &&
+           elapsed_seconds(&intent->reading, &record->last_adjust) == 0.0 &&
+           elapsed_seconds(&intent->reading, &record->base_time) == 0.0;
+}
+
+// A rate adopted moves no clock: the file alone tells whether its write
+// was made.
+void settle_rate(const inf_record* record, journal_state* journal) {
+    journal_line settled = journal->pending;
+    settled.has_boot = false;
+    settled.kind = holds_adopted(record, &settled) ? JOURNAL_RATE : JOURNAL_UNDONE;
+    journal_append(journal, &settled);
+    if (settled.kind == JOURNAL_RATE) stream_print(std_err, "The new rate put into the file by a run cut off is now recorded.\n");
+}
+
 }  // namespace
 
 void settle_intent(stream* file, inf_record* record, journal_state* journal) {
+    if (journal->pending.operation == JOURNAL_RATE) {
+        settle_rate(record, journal);
+        return;
+    }
     const journal_line intent = journal->pending;
     time_record now = {};
     std::int16_t outcome = read_rtc_tm(&now);

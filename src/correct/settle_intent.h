@@ -12,5 +12,7 @@ struct stream;
 // goes over the file (*record becomes it), the system clock is set from the
 // RTC, and the journal gets the line the run would have written; when it
 // did not, the journal gets an undone line. Where it cannot be told, the run
-// ends with EXIT_UNKNOWN_STEP and nothing changed.
+// ends with EXIT_UNKNOWN_STEP and nothing changed. A rate's intent moved no
+// clock: the rate line when the file holds the record it adopts, else an
+// undone line.
 void settle_intent(stream* file, inf_record* record, journal_state* journal);

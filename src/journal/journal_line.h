@@ -23,7 +23,7 @@
 //   BOOT UPTIME OP
 //                intent and undone only: the boot's id ("-" where the machine
 //                has none), the milliseconds since that boot ("-" likewise),
-//                and the operation, auto, manual or setting
+//                and the operation, auto, manual, setting or rate
 //
 // A setting is a correction by hand that no drift explains (the clock was
 // set wrong): its line is a manual one's, and it begins a new calibration
@@ -38,7 +38,12 @@
 // away when the journal reached its bound: its totals are theirs, its reading
 // the last of them. A rate line is written by skewadj-status when it puts a
 // confirmed new rate of drift into the file as its factor: like a reset it
-// begins a new calibration period, at its reading.
+// begins a new calibration period, at its reading. It is a step like the
+// others, of no seconds: its intent (OP rate, no boot: "- -") carries the
+// record adopted, whose times are both the intent's reading; the file is
+// written and synced after it, then the rate line. A rate intent left
+// pending is settled by the file alone, as no clock moved: the rate line when
+// the file holds the record adopted, an undone line when it does not.
 #pragma once
 
 #include <cstdint>
@@ -87,5 +92,5 @@ struct journal_line {
     bool has_boot;           /* intent and undone: a boot id and uptime known */
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t uptime_ms;
-    journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO or JOURNAL_SETTING */
+    journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO, JOURNAL_SETTING or JOURNAL_RATE */
 };

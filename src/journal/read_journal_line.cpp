@@ -193,6 +193,7 @@ bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     }
     if (!with_boot) return true;
     line->operation = kind_of(&fields[11]);
-    if (line->operation < JOURNAL_MANUAL || line->operation > JOURNAL_SETTING) return false;
+    bool steps = line->operation >= JOURNAL_MANUAL && line->operation <= JOURNAL_SETTING;
+    if (!steps && line->operation != JOURNAL_RATE) return false;
     return read_boot(&fields[9], &fields[10], line);
 }

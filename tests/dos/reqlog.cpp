@@ -73,6 +73,7 @@ extern "C" [[noreturn]] void dos_main() {
     char* program = nullptr;
     char* cursor = nullptr;
     char* file = take_file_and_program(&program, &cursor);
+    if (file == nullptr) leave(255);
 
     reqlog_old_1a = get_vector(0x1A);
     reqlog_old_21 = get_vector(0x21);

@@ -15,8 +15,9 @@
 #
 # COMMAND.COM redirects only the standard output; ERRTO.COM, built with the
 # program, runs it with the standard error in a file, and REQLOG.COM notes
-# the clock requests it makes. Exit codes are read with IF ERRORLEVEL. DOSBox's own exit status proves nothing (a crash can end it
-# with 0): only the files the DOS side writes count, DONE.TXT last of all.
+# the clock requests it makes. Exit codes are read with IF ERRORLEVEL, and
+# DONE.TXT is written last of all.
+source "$(dirname "$0")/dosbox.sh"
 source "$(dirname "$0")/../e2e/lib.sh"
 source_dir=$(cd "$TESTS_DIR/.." && pwd)
 
@@ -26,9 +27,6 @@ if ! command -v dosbox >/dev/null; then
 fi
 make -s -C "$source_dir" -f dos/build.mk >/dev/null
 
-# DOSBox runs unprivileged, so that a file without write permission is one
-# its DOS cannot open for writing, as DOS refuses a read-only file.
-chmod 755 "$work"
 drive="$work/c"
 mkdir "$drive"
 cp "$source_dir"/build-dos/{SKEWADJ,ERRTO,REQLOG}.COM "$drive/"
@@ -58,8 +56,7 @@ printf 'an older damaged journal\r\n' >"$drive/HURT.BAD"
 # The emulated clock is the host's local time: a zone that puts it near noon
 # keeps the whole run on one date. A period begun at noon today is at most an
 # hour long at the run: +3 s then is beyond 200 ppm, a setting.
-utc_hour=$((10#$(date -u +%H)))
-zone="DOS$((utc_hour - 12))"
+zone=$(noon_zone)
 noon="$(TZ="$zone" date +%m/%d/%Y), 12:00:00"
 valid_record 0.000011574074 0.25 0.0 "$noon" "$noon" >"$drive/SETTING.INF"
 mkdir "$work/inputs"
@@ -93,41 +90,14 @@ cases=(
   done
   echo 'echo done >DONE.TXT'
 } | sed 's/$/\r/' >"$drive/TEST.BAT"
-# A redirection on an IF line makes its file even when the test fails, so each
-# outcome writes by a jump of its own.
-{
-  echo '@echo off'
-  for code in 5 4 3 2 1; do echo "if errorlevel $code goto code$code"; done
-  echo 'echo 0 >%1'
-  echo 'goto end'
-  for code in 5 4 3 2 1; do printf ':code%s\necho %s >%%1\ngoto end\n' "$code" "$code"; done
-  echo ':end'
-} | sed 's/$/\r/' >"$drive/CODE.BAT"
+code_batch "$drive/CODE.BAT"
 
-cat >"$work/dosbox.conf" <<CONF
-[sdl]
-output=surface
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c $drive
-c:
-call TEST.BAT
-exit
-CONF
 chmod 777 "$drive"
 chmod 666 "$drive"/*
 chmod 444 "$drive/RO.INF"
 
 started=$(date +%s)
-HOME="$work" TZ="$zone" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  timeout 120 setpriv --reuid=65534 --regid=65534 --clear-groups \
-  dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 || true
+run_dosbox "$drive" "$zone" "$work/dosbox.log" 'call TEST.BAT'
 finished=$(date +%s)
 if [ ! -f "$drive/DONE.TXT" ]; then
   fail "DOSBox did not finish the test batch"

@@ -149,25 +149,78 @@ mv pending.jnl skewadj.jnl
 rc=0
 "$STATUS" --apply-rate >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ "$(cat err)" = "The step of -2 s by a run cut off is now recorded." ] || fail "apply: exit $rc $(cat err)"
-tr -d '\r' <skewadj.jnl | tail -3 | cut -d' ' -f1,4 | paste -sd, | grep -qx 'intent -2,auto -2,rate +0' ||
-  fail "the journal's lines: $(tail -3 skewadj.jnl)"
+tr -d '\r' <skewadj.jnl | tail -4 | cut -d' ' -f1,4,12 | paste -sd, | grep -qx 'intent -2 auto,auto -2,intent +0 rate,rate +0' ||
+  fail "the journal's lines: $(tail -4 skewadj.jnl)"
 # The file: the fitted rate's opposite as the factor, a new period from the
-# RTC's reading, in the bytes skewadj writes; the same in the rate line.
+# RTC's reading, the 18 s since the settled step (moved by its -2 s) at the old factor carried
+# as the residue and its opposite as the total, in the bytes skewadj writes;
+# the same in the intent and the rate line.
 rate_line=$(tail -1 skewadj.jnl | tr -d '\r')
-read -r _ date time _ factor _ _ runs auto <<<"$rate_line"
+read -r _ date time _ factor residue total runs auto <<<"$rate_line"
+[ "$(tail -2 skewadj.jnl | head -1 | cut -d' ' -f1-9 | sed 's/^intent/rate/')" = "$rate_line" ] ||
+  fail "the intent is not the rate line's: $(tail -2 skewadj.jnl)"
 awk -v f="$factor" -v p="$clock_ppm" 'BEGIN { exit !((f * 1e6 + p) ^ 2 < 1e-12) }' || fail "factor $factor for $clock_ppm ppm"
-[ "$runs $auto" = "$(tail -2 skewadj.jnl | head -1 | cut -d' ' -f8,9 | tr -d '\r')" ] || fail "totals: $rate_line"
 [[ $time == 08:00:1[0-9].[0-9][0-9][0-9] ]] || fail "the reading: $rate_line"
+awk -v r="$residue" -v t="$total" -v s="${time:6:2}" \
+  'BEGIN { owed = -2.3148148e-05 * (s + 2); exit !((r - owed) ^ 2 < 1e-12 && (t + r) ^ 2 < 1e-12) }' ||
+  fail "the owed seconds carried: $rate_line"
+[ "$runs $auto" = "$(tail -3 skewadj.jnl | head -1 | cut -d' ' -f8,9 | tr -d '\r')" ] || fail "totals: $rate_line"
 when=$(awk -v d="$date" -v t="${time%.*}" 'BEGIN { split(d, a, "-"); printf "%s/%s/%s, %s", a[2], a[3], a[1], t }')
-record "$(printf '%20s' "$factor")" '      0.000000000000' '            0.000000' "$when" "$when" | cmp -s - skewadj.inf ||
-  fail "the file: $(od -c skewadj.inf | head)"
+record "$(printf '%20.13g' "$factor")" "$(printf '%20.13g' "$residue")" "$(printf '%20.7g' "$total")" "$when" "$when" |
+  cmp -s - skewadj.inf || fail "the file: $(od -c skewadj.inf | head)"
 grep -qx "adjustment factor: $factor (the RTC gains 1\.[23][0-9]* s a day, +1[45]\.[0-9]* ppm)" out &&
   grep -qx "               was -2.314814800000e-05 (the RTC gains 2.000 s a day, +23.148 ppm)" out &&
   grep -qx "fitted rate: *gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), since about 2027-0[67]-[0-9]*" out &&
-  grep -qx "calibration start: $date ${time%.*} (was 2027-01-04 08:00:00); total and residue 0" out || fail "what it told: $(cat out)"
+  grep -qx "calibration start: $date ${time%.*} (was 2027-01-04 08:00:00)" out &&
+  grep -qx "owed now: *-0\.000 s by the old factor, carried to the next automatic run" out &&
+  grep -qx "rtc error now: *[-+][0-9]*\.[0-9][0-9] +/- 0\.[0-9][0-9] s (the RTC \(ahead\|behind\))" out &&
+  grep -qx "correct it: *skewadj [-+][0-9]* now, a setting: the owed seconds are then not stepped" out ||
+  fail "what it told: $(cat out)"
 # The history begins again at the new rate; the command is refused now.
 grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the new rate, two are needed' <("$STATUS" -n) ||
   fail "after: $("$STATUS" -n | grep '^drift')"
+# The factor's basis is the fit it came from, not the new period's seconds.
+grep -qx "factor basis: *the rate fitted when it was put into the file on $date: +/-0\.1[0-9][0-9] ppm (+/-0\.01[0-9] s a day), over [67] readings and 2[0-9][0-9]\.[0-9] days" \
+  <("$STATUS" -n) || fail "the basis after: $("$STATUS" -n | grep '^factor basis')"
+cp skewadj.inf adopted.inf
+cp skewadj.jnl adopted.jnl
+# Cut off between the file's write and the rate line, or before the file's
+# write: the report never offers the rate the file holds already, and the
+# next call or run settles the intent by what the file holds.
+# the file | the journal's lines after the settlement | what the settler said
+rows=("adopted.inf|intent +0 rate,rate +0|The new rate put into the file by a run cut off is now recorded."
+  "inf|intent +0 rate,undone +0 rate|")
+for settler in status skewadj; do
+  for row in "${rows[@]}"; do
+    IFS='|' read -r held lines said <<<"$row"
+    head -n -1 adopted.jnl >skewadj.jnl
+    at=$(wc -l <skewadj.jnl)
+    if [ "$held" = inf ]; then inf >skewadj.inf; else cp "$held" skewadj.inf; fi
+    cp skewadj.inf held.inf
+    "$STATUS" -n >report.txt
+    if [ "$held" = inf ]; then
+      grep -q '^new rate: *confirmed' report.txt || fail "$held: the rate not adopted is not offered"
+    else
+      grep -q '^new rate' report.txt && fail "$held: the rate already adopted is offered: $(grep '^new rate' report.txt)"
+      grep -q '^drift fit: .*; agrees with the factor$' report.txt || fail "$held: $(grep '^drift fit' report.txt)"
+    fi
+    rc=0
+    if [ $settler = status ]; then "$STATUS" --apply-rate >out 2>err || rc=$?; else "$SKEWADJ" >out 2>err || rc=$?; fi
+    [ "$(head -1 err)" = "$said" ] || [ -z "$said" ] || fail "$settler $held: $(cat err)"
+    [ -z "$said" ] && [ $settler = status ] && [ -s err ] && fail "$settler $held: $(cat err)"
+    tail -n +"$at" skewadj.jnl | head -2 | tr -d '\r' | cut -d' ' -f1,4,12 | paste -sd, | grep -qx "$lines" ||
+      fail "$settler $held: $(tail -3 skewadj.jnl)"
+    if [ $settler = status ] && [ "$held" = inf ]; then
+      [ "$rc" -eq 0 ] && tail -1 skewadj.jnl | grep -q '^rate ' || fail "$settler $held: not adopted after: exit $rc"
+    elif [ $settler = status ]; then
+      [ "$rc" -eq 1 ] && grep -qx 'No change of rate is confirmed: the factor is kept\.' err && cmp -s skewadj.inf held.inf ||
+        fail "$settler $held: exit $rc, $(cat err)"
+    fi
+    [ "$held" = inf ] || ! grep -q '^new rate' <("$STATUS" -n) || fail "$settler $held: offered after settling"
+  done
+done
+cp adopted.inf skewadj.inf
+cp adopted.jnl skewadj.jnl
 rc=0
 "$STATUS" --apply-rate 2>err || rc=$?
 [ "$rc" -eq 1 ] && [ "$(cat err)" = "No change of rate is confirmed: the factor is kept." ] || fail "again: exit $rc"
@@ -176,5 +229,35 @@ rc=0
 "$SKEWADJ" || fail "the run after"
 tail -1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1,4,5 | grep -qx "auto -1 $factor" || fail "the run after: $(tail -1 skewadj.jnl)"
 [ "$(head -1 skewadj.inf | tr -d ' \r')" = "$factor" ] || fail "the run after changed the factor"
+
+# --- a damaged journal ------------------------------------------------------------
+# A refusal changes no file; a rate adopted keeps every whole line, the
+# damaged journal kept aside.
+rm -f pc skewadj.bad
+"$SKEWADJ_SIM" new pc --at "2027-09-19 08:00:00.500"
+# the journal | the exit code
+rows=("60 23 15 $HANDS|1" "260 23 15 $HANDS|0")
+for row in "${rows[@]}"; do
+  IFS='|' read -r args code <<<"$row"
+  # shellcheck disable=SC2086
+  journal $args >whole.jnl
+  { head -3 whole.jnl; printf 'manual 2027-02-0\0 torn\r\n'; tail -n +4 whole.jnl; printf 'auto 2027-09-18 08:0'; } >skewadj.jnl
+  inf >skewadj.inf
+  cp skewadj.jnl before.jnl
+  cp skewadj.inf before.inf
+  rc=0
+  "$STATUS" --apply-rate >out 2>err || rc=$?
+  [ "$rc" -eq "$code" ] || fail "damaged, $args: exit $rc $(cat err)"
+  if [ "$code" -eq 1 ]; then
+    cmp -s skewadj.inf before.inf && cmp -s skewadj.jnl before.jnl && [ ! -e skewadj.bad ] ||
+      fail "damaged, $args: a refusal changed a file"
+    continue
+  fi
+  cmp -s skewadj.bad before.jnl || fail "damaged, $args: the damaged journal not kept aside"
+  grep -qx "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun." err || fail "damaged: $(cat err)"
+  [ "$(head -n -2 skewadj.jnl)" = "$(cat whole.jnl)" ] || fail "damaged, $args: the whole lines not kept"
+  tr -d '\r' <skewadj.jnl | tail -2 | cut -d' ' -f1 | paste -sd, | grep -qx 'intent,rate' || fail "damaged: $(tail -2 skewadj.jnl)"
+  grep -q "^factor basis: *the rate fitted when it was put into the file" <("$STATUS" -n) || fail "damaged: the basis lost"
+done
 
 [ "$failures" -eq 0 ]

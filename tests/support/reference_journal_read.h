@@ -193,7 +193,8 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     }
     if (!with_boot) return true;
     line->operation = kind_of(&fields[11]);
-    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL && line->operation != JOURNAL_SETTING) {
+    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL && line->operation != JOURNAL_SETTING &&
+        line->operation != JOURNAL_RATE) {
         return false;
     }
     return read_boot(&fields[9], &fields[10], line);

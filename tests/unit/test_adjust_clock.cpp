@@ -43,6 +43,11 @@ TEST(AutomaticCorrection, RoundsToTheNearestSecondHalvesByTheSignOfTheEarned) {
         {1.75, 0.0, 2, -0.25},
         {32766.5, 0.0, 32767, -0.5},
         {-32767.5, 0.0, -32768, 0.5},
+        /* a residue carried from a factor replaced: the sum owed decides */
+        {0.0, -2.125, -2, -0.125},
+        {0.0, -2.5, -3, 0.5},
+        {0.0, 1.5, 2, -0.5},
+        {-0.25, 1.75, 2, -0.5},
         {40000.0, 0.0, 32767, 7233.0},
         {40000.0, 0.25, 32767, 7233.25},
         {-40000.0, 0.0, -32768, -7232.0},

@@ -113,7 +113,7 @@ void add_entry(const journal_line* line, double at, history_totals* totals, drif
 
 }  // namespace
 
-int read_drift_history(const std::string& path, bool local, drift_history* history) {
+int read_drift_history(const std::string& path, bool local, drift_history* history, std::size_t line_limit) {
     *history = {};
     history->path = path;
     std::vector<std::string> lines;
@@ -121,7 +121,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
     history_totals totals = {};
-    for (std::size_t index = 1; index < lines.size(); ++index) {
+    for (std::size_t index = 1; index < lines.size() && index < line_limit; ++index) {
         journal_line line = {};
         /* unread as skewadj leaves it unread: too long, holding a NUL, out of its form */
         const std::string& text = lines[index];
@@ -138,6 +138,10 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
         history->auto_count = line.runs;
         add_entry(&line, epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0, &totals, history);
+        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
+            history->start_line = index;
+            history->start_factor = line.factor;
+        }
     }
     return HISTORY_READ;
 }

@@ -61,6 +61,8 @@ struct drift_history {
     // 1 ms after the reading it works from, a second's fraction it loses;
     // the host sets it at the half second and loses none.
     double setting_loss;
+    std::size_t start_line;  /* the line the history begins at, the version line 0 */
+    double start_factor;     /* the factor that line recorded */
 };
 
 // What a setting of the RTC loses on the machine SKEWADJ_MACHINE names.
@@ -70,5 +72,7 @@ double machine_setting_loss(const char* machine);
 // by .jnl, or .jnl appended where it has none.
 std::string journal_path(const char* inf_file);
 
-// Reads the journal at path; local: the RTC keeps local time.
-int read_drift_history(const std::string& path, bool local, drift_history* history);
+// Reads the journal at path, up to but not including line_limit (the
+// version line 0); local: the RTC keeps local time.
+int read_drift_history(const std::string& path, bool local, drift_history* history,
+                       std::size_t line_limit = static_cast<std::size_t>(-1));

@@ -19,6 +19,18 @@ double scatter_of(const drift_fit* fit) {
     return std::sqrt(squares / std::max(freedom > 0 ? freedom : fit->used, 1));
 }
 
+// A factor adopted has the basis of the fit it came from, not the new
+// period's few days: the lines before the rate's, fitted again.
+void fit_adopted(const status_facts* facts, status_drift* drift) {
+    const drift_history& history = drift->history;
+    if (history.entries.empty() || history.entries.front().kind != ENTRY_RATE) return;
+    if (history.start_factor != facts->record.adj_factor) return;
+    read_drift_history(history.path, facts->rtc_local, &drift->adopted_history, history.start_line);
+    drift->adopted_history.setting_loss = history.setting_loss;
+    fit_drift(&drift->adopted_history, &drift->adopted_fit);
+    drift->adopted = drift->adopted_fit.status == FIT_DONE;
+}
+
 }  // namespace
 
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
@@ -37,5 +49,6 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
     }
-    drift->rate_verdict = verdict_on_rate(&fit, drift->scatter);
+    drift->rate_verdict = verdict_on_rate(&fit, drift->scatter, facts->record.adj_factor);
+    fit_adopted(facts, drift);
 }

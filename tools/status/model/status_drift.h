@@ -22,6 +22,11 @@ struct status_drift {
     double scatter;      /* seconds: the readings used, about the fit */
     double span;         /* seconds from the first reading fitted to the last */
     int rate_verdict;
+    // The fit a factor put into the file came from, while the file keeps
+    // it: the journal's lines before the rate's line fitted again.
+    bool adopted;
+    drift_history adopted_history;
+    drift_fit adopted_fit;
 };
 
 // Reads the journal beside the facts' information file and fits it.

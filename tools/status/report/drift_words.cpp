@@ -32,6 +32,8 @@ std::string rate_refusal(const status_drift* drift) {
             return formatted("No change of rate is confirmed: it rests on %d readings, too few to tell it from one "
                              "misread correction, which the next tells; the factor is kept.\n",
                              fit.used);
+        case RATE_ADOPTED:
+            return formatted("The fitted rate, %+.3f ppm, is the factor already: the factor is kept.\n", fit.rate * 1e6);
         case RATE_BEYOND:
             return formatted("The fitted rate, %+.3f ppm, is beyond 200 ppm, more than any PC clock drifts: the factor "
                              "is kept.\n",

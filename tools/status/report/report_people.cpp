@@ -34,6 +34,14 @@ std::string drift_text(const status_figures* figures) {
 
 std::string basis_text(const status_facts* facts, const status_figures* figures) {
     if (facts->record.adj_factor == 0.0) return "nothing learned yet: correct the clock by hand in some weeks";
+    if (facts->drift != nullptr && facts->drift->adopted) {
+        const drift_fit& fit = facts->drift->adopted_fit;
+        const history_entry& start = facts->drift->history.entries.front();
+        return formatted("the rate fitted when it was put into the file on %s: +/-%.3f ppm (+/-%.3f s a day), "
+                         "over %d readings and %.1f days",
+                         start.when.substr(0, 10).c_str(), fit.rate_sigma * 1e6, fit.rate_sigma * SECONDS_PER_DAY,
+                         fit.used, (fit.points.back().entry->at - fit.points.front().entry->at) / SECONDS_PER_DAY);
+    }
     double days = figures->calibration_seconds / SECONDS_PER_DAY;
     if (figures->factor_uncertainty == 0.0) return "no time yet: the period has only just begun";
     const char* grade = days < WEAK_DAYS ? "weak" : days < FAIR_DAYS ? "fair" : "good";

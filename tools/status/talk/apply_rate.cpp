@@ -1,5 +1,6 @@
 #include "talk/apply_rate.h"
 
+#include <cmath>
 #include <string>
 
 #include "correct/record_step.h"
@@ -11,7 +12,9 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "run/end_run.h"
+#include "runtime/stop_signals.h"
 #include "runtime/stream.h"
+#include "model/error_now.h"
 #include "model/status_drift.h"
 #include "model/status_facts.h"
 #include "textio/format_output.h"
@@ -44,6 +47,23 @@ std::string factor_text(double factor) {
                                                           -factor * 1e6);
 }
 
+// How far off the RTC is now, and the correction by hand that sets it right
+// where the owed seconds the next run steps leave it beyond half a second.
+// Made so soon after the period began, that correction is a setting, which
+// drops the owed seconds: it is the error's opposite alone.
+std::string error_now_text(const status_drift* drift, const time_record* now, bool local, double owed) {
+    double error = 0.0;
+    double sigma = 0.0;
+    estimate_error_now(&drift->fit, &drift->history.entries.back(), epoch_seconds(now, local), &error, &sigma);
+    std::string text = formatted("rtc error now:     %+.2f +/- %.2f s (the RTC %s)\n", error + 0.0, sigma,
+                                 error < 0.0 ? "behind" : "ahead");
+    if (std::fabs(error + owed) > HAND_CORRECTION_ERROR && std::lround(error) != 0) {
+        text += formatted("correct it:        skewadj %+ld now, a setting: the owed seconds are then not stepped\n",
+                          -std::lround(error));
+    }
+    return text;
+}
+
 }  // namespace
 
 void apply_fitted_rate(const char* inf_file) {
@@ -66,23 +86,42 @@ void apply_fitted_rate(const char* inf_file) {
     std::int16_t outcome = read_rtc_tm(&now);
     std::int64_t tick_ms = machine_monotonic_ms();
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
+    // A journal that cannot take the intent refuses the rate: the file
+    // stays as it is, which the journal then tells truly.
+    if (journal.file == nullptr) end_with("The journal cannot be written: the factor is kept.\n", EXIT_WRITE);
     const inf_record before = facts.record;
     inf_record record = before;
     adopt_fitted_rate(&drift.fit, &now, &record);
-    // Written in place and synced as a run writes its record; a failure
-    // kept by the stream is told when the run ends.
+    double owed = record.adj_residue;
+
+    // A step of no seconds, in the order of every step (the invariant: the
+    // journal's last line, or the intent's settlement, says whether the file
+    // holds the rate): the intent, journaled and synced; the record, written
+    // in place and synced; the rate line. A run cut off between leaves the
+    // intent, which the next run settles by what the file holds.
+    hold_stop_signals();
+    std::int16_t phase_ms = tick_phase_ms(tick_ms);
+    journal_line intent = {};
+    record_line(JOURNAL_INTENT, &now, phase_ms, 0, &record, &intent);
+    intent.operation = JOURNAL_RATE;
+    journal_append(&journal, &intent);
+    if (journal.file == nullptr) end_with("The journal cannot be written: the factor is kept.\n", EXIT_WRITE);
+    // A failure kept by the stream is told when the run ends; the intent
+    // stays pending for the next run to settle.
     if (!record_step(&record, file)) end_run(EXIT_WRITE);
     journal_line line = {};
-    record_line(JOURNAL_RATE, &now, tick_phase_ms(tick_ms), 0, &record, &line);
+    record_line(JOURNAL_RATE, &now, phase_ms, 0, &record, &line);
     journal_append(&journal, &line);
     journal_close(&journal);
+    release_stop_signals();
 
     std::string told = formatted("adjustment factor: %s\n               was %s\n", factor_text(record.adj_factor).c_str(),
                                  factor_text(before.adj_factor).c_str());
     told += formatted("fitted rate:       %s, since about %s\n", clock_rate_text(drift.fit.rate, drift.fit.rate_sigma).c_str(),
                       reading_text(drift.fit.change_at, facts.rtc_local).substr(0, 10).c_str());
-    told += formatted("calibration start: %s (was %s); total and residue 0\n", time_text(&now).c_str(),
-                      time_text(&before.base_time).c_str());
+    told += formatted("calibration start: %s (was %s)\n", time_text(&now).c_str(), time_text(&before.base_time).c_str());
+    told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
+    told += error_now_text(&drift, &now, facts.rtc_local, owed);
     stream_print(std_out, "%s", told.c_str());
     end_run(EXIT_DONE);
 }

@@ -1,6 +1,7 @@
-// What the DOS test helpers share: DOS requests, the words of their own
-// command tail, and running a child program with EXEC. Each helper is a
-// program of its own, linked with the DOS start-up only.
+// What the DOS helper programs share (ERRTO, shipped, and the test's REQLOG):
+// DOS requests, the words of their own command tail, and running a child
+// program with EXEC. Each helper is a program of its own, linked with the DOS
+// start-up only.
 #pragma once
 
 #include <cstdint>
@@ -122,14 +123,14 @@ inline int run_child(const char* program, const char* rest) {
 }
 
 // The tail's first two words, the file a helper writes and the program it
-// runs, and in *rest the program's own arguments. A tail short of either
-// ends the helper with 255.
+// runs, and in *rest the program's own arguments. Returns nullptr when the
+// tail is short of either.
 inline char* take_file_and_program(char** program, char** rest) {
     char* cursor = read_tail();
     while (*cursor == ' ') ++cursor;
     char* file = take_word(&cursor);
     *program = take_word(&cursor);
-    if (*file == '\0' || **program == '\0') leave(255);
+    if (*file == '\0' || **program == '\0') return nullptr;
     *rest = cursor;
     return file;
 }
