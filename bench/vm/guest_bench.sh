@@ -134,7 +134,7 @@ wanted phase && for load in quiet busy; do
       rm -f "$trace"
       SKEWADJ_HOST_TRACE=$trace setting $tool >/dev/null 2>&1
       after=$(boundary)
-      record=$(tail -n 1 "$trace" 2>/dev/null)
+      record=$(grep '^setting ' "$trace" 2>/dev/null | tail -n 1)
       # a boundary rtcprobe did not find is no error of the setting's
       if [ "$(echo "$before" | wc -w)" != 4 ] || [ "$(echo "$after" | wc -w)" != 4 ]; then
         echo "BENCH phase-unmeasured $tool load=$load before=$(echo $before | tr ' ' ,) after=$(echo $after | tr ' ' ,)"

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Boots the test guest in benchmark mode and summarises its figures. Run from
-# anywhere: [ROUNDS=N] [PHASE_SETS=M] [PARTS="cost phase system"]
+# anywhere: [ROUNDS=N] [PHASE_SETS=M] [PARTS="cost phase system service"]
 # [PHASE_TOOLS="skewadj skewadj-plain util-linux-systohc busybox-w"]
-# bash bench/vm/run.sh [BINARY_DIR] (N rounds of each cost figure, default 5,
-# and M settings of each phase row, default 2N; PARTS picks the parts,
-# PHASE_TOOLS the phase rows). skewadj and the hwclock tools run only in the
-# guest.
+# [SERVICE_SETS=K] bash bench/vm/run.sh [BINARY_DIR] (N rounds of each cost
+# figure, default 5, and M settings of each phase row, default 2N; PARTS
+# picks the parts, PHASE_TOOLS the phase rows; "service" boots the systemd
+# guest after the other parts' boot, K settings of each of its rows, default
+# 10: bench/vm/service_run.sh). skewadj and the hwclock tools run only in
+# the guest.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 bin=${1:-$src/build-bench/vm}
+parts=${PARTS:-cost phase system service}
+guest_parts=$(echo " $parts " | sed 's/ service / /' | xargs)
+if [ -z "$guest_parts" ]; then
+  exec bash "$src/bench/vm/service_run.sh" "$bin"
+fi
 mkdir -p "$bin/cache"
 # shellcheck source=../../tests/vm/host_lib.sh
 source "$src/tests/vm/host_lib.sh"
@@ -40,7 +47,7 @@ echo "bench/vm: util-linux hwclock from $(basename "$deb"), busybox $(/bin/busyb
 case ${PHASE_SETS:-1} in '' | *[!0-9]*) echo "bench/vm: PHASE_SETS is a count, not $PHASE_SETS" >&2; exit 1 ;; esac
 mkdir -p "$work/root/guest"
 {
-  [ -z "${PARTS:-}" ] || printf "PARTS='%s'\n" "$PARTS"
+  printf "PARTS='%s'\n" "$guest_parts"
   [ -z "${PHASE_SETS:-}" ] || printf "PHASE_SETS='%s'\n" "$PHASE_SETS"
   [ -z "${PHASE_TOOLS:-}" ] || printf "PHASE_TOOLS='%s'\n" "$PHASE_TOOLS"
 } >"$work/root/guest/bench_settings.sh"
@@ -51,3 +58,4 @@ tr -d '\r' <"$console" >"$bin/bench.txt"
 grep -E '^BENCH' "$bin/bench.txt" || true
 grep -q BENCH-DONE "$bin/bench.txt" || { echo "bench/vm: the benchmark did not finish" >&2; exit 1; }
 bash "$src/bench/vm/summary.sh" "$bin/bench.txt"
+case " $parts " in *" service "*) bash "$src/bench/vm/service_run.sh" "$bin" ;; esac

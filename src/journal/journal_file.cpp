@@ -65,7 +65,7 @@ bool next_text(stream* file, char* text, bool* unfit, bool* torn) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;
@@ -81,7 +81,7 @@ bool take_text(journal_state* journal, const char* text, journal_line* line) {
 
 // The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
-// hour or a fold follows: those two leave the intent before them pending,
+// hour, a fold or a check follows: those leave the intent before them pending,
 // and a run needs the values of that intent. With pass_damage, for a damaged
 // journal read again from its start, a line that fails is passed over as if
 // it were not there; it may have been the completion of the intent before
@@ -103,7 +103,8 @@ read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) 
             continue;
         }
         if (more && line.kind == JOURNAL_UNKNOWN) continue;
-        bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD);
+        bool keeps_intent =
+            more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD || line.kind == JOURNAL_CHECK);
         if (last != nullptr && (keeps_intent || !more) && !take_text(journal, last, &line)) return READ_DAMAGED;
         if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;

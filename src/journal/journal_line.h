@@ -6,17 +6,19 @@
 //   KIND DATE TIME STEP FACTOR RESIDUE TOTAL RUNS AUTOSECONDS [BOOT UPTIME OP]
 //
 //   KIND         install, reset, manual, setting, auto, hour, intent, undone,
-//                fold, rate; a reader passes over a kind it does not know
+//                fold, rate, check; a reader passes over a kind it does not know
 //   DATE TIME    the RTC's reading the operation worked from,
 //                YYYY-MM-DD HH:MM:SS.mmm; for a step the reading at the tick
 //                edge before the clocks moved, .mmm the milliseconds from that
 //                tick to the moment the run decided (.000 where not known)
 //   STEP         signed whole seconds the clocks moved: +0 for install and
-//                reset, +3600 or -3600 for an hour
+//                reset, +3600 or -3600 for an hour, +0 for a check
 //   FACTOR RESIDUE TOTAL
 //                the record after the operation, as the information file
 //                writes its numbers (%.13lg, %.13lg, %.7lg, no padding); "-"
-//                each for an hour step, which never reads the file
+//                each for an hour step, which never reads the file; a check's
+//                TOTAL is instead the correction by hand it read (%.7lg
+//                seconds to add, within half a second)
 //   RUNS AUTOSECONDS
 //                totals since the journal began, folded lines included: the
 //                automatic runs that stepped, and the sum of their steps
@@ -33,8 +35,8 @@
 // from before the step; the auto, manual or setting line after it, once the
 // record is synced, completes it. An undone line completes an intent whose
 // step is known never to have reached the clock; an install or a reset
-// settles one whose fate could not be known. Hour lines and kinds not known
-// leave an intent pending. A fold line stands for the automatic lines folded
+// settles one whose fate could not be known. Hour and check lines and kinds
+// not known leave an intent pending. A fold line stands for the automatic lines folded
 // away when the journal reached its bound: its totals are theirs, its reading
 // the last of them. A rate line is written by skewadj-status when it puts a
 // confirmed new rate of drift into the file as its factor: like a reset it
@@ -43,7 +45,11 @@
 // record adopted, whose times are both the intent's reading; the file is
 // written and synced after it, then the rate line. A rate intent left
 // pending is settled by the file alone, as no clock moved: the rate line when
-// the file holds the record adopted, an undone line when it does not.
+// the file holds the record adopted, an undone line when it does not. A
+// check line is written by skewadj-status when a comparison found the clock
+// right to within half a second, nothing to correct: no clock moved and the record is the file's,
+// but the fraction it read is a reading of the clock's error like a
+// correction by hand. It completes no intent.
 #pragma once
 
 #include <cstdint>
@@ -61,13 +67,14 @@ enum journal_kind : std::int16_t {
     JOURNAL_UNDONE,
     JOURNAL_FOLD,
     JOURNAL_RATE,
+    JOURNAL_CHECK,
     JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
 };
 
 /* each kind's word on its line, in the order above: the writer writes it and
    the readers know a kind by it */
 inline constexpr const char* JOURNAL_KIND_NAMES[] = {
-    "install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "?"};
+    "install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "?"};
 static_assert(sizeof(JOURNAL_KIND_NAMES) / sizeof(JOURNAL_KIND_NAMES[0]) == JOURNAL_UNKNOWN + 1,
               "a word for every kind");
 

@@ -3,7 +3,8 @@
 # runs under the kernel's rtc_cmos driver: its sandbox lets the automatic run
 # step both clocks and record it, the run puts the system clock on the RTC's
 # date after systemd moved it to its epoch, its messages reach the journal as
-# text, and without a calibration it does nothing.
+# text, the setting's trace says why the sandbox refused it real-time
+# priority, and without a calibration it does nothing.
 # skewadj never runs on this machine.
 # Usage: systemd_guest.sh SOURCE_DIR BINARY_DIR
 source "$(dirname "$0")/lib.sh"
@@ -20,40 +21,25 @@ if [ -n "$missing_package" ]; then
 fi
 kernel=$(vm_kernel)
 
-# A merged-/usr root: busybox for the check, systemd and its journal, the
-# built skewadj, the shipped service, and a calibration owing 100 s.
+# The root (systemd_root.sh), the check, and a calibration owing 100 s.
+# shellcheck source=systemd_root.sh
+source "$src/tests/dist/systemd_root.sh"
 root=$work/root
-mkdir -p "$root"/usr/{bin,sbin,lib,lib64} "$root"/{etc,proc,sys,dev,run,tmp,guest} "$root/var/lib/skewadj"
-for dir in bin sbin lib lib64; do ln -s "usr/$dir" "$root/$dir"; done
-cp /bin/busybox "$root/usr/bin/busybox"
-for applet in $("$root/usr/bin/busybox" --list); do
-  [ -e "$root/usr/bin/$applet" ] || ln -s busybox "$root/usr/bin/$applet"
-done
-for program in /usr/lib/systemd/systemd /usr/lib/systemd/systemd-journald /usr/bin/systemctl /usr/bin/journalctl; do
-  vm_copy_with_libraries "$root" "$program"
-done
-vm_copy_with_libraries "$root" "$bin/skewadj"
-mv "$root$bin/skewadj" "$root/usr/sbin/skewadj"
-units=$root/usr/lib/systemd/system
-mkdir -p "$units/sysinit.target.wants"
-cp /usr/lib/systemd/system/*.target /usr/lib/systemd/system/*.slice "$units/"
-for unit in systemd-journald.service systemd-journald.socket systemd-journald-dev-log.socket; do
-  cp "/usr/lib/systemd/system/$unit" "$units/"
-  ln -s "../$unit" "$units/sysinit.target.wants/$unit"
-done
-cp "$src/contrib/systemd/skewadj.service" "$src/tests/dist/guest/vm-check.service" "$units/"
-cp "$src/tests/dist/guest/check.sh" "$root/guest/"
 # With the status report built, the Prometheus drop-in refreshes its file.
 prometheus=0
+status_program=
 if [ -x "$bin/skewadj-status" ]; then
   prometheus=1
-  vm_copy_with_libraries "$root" "$bin/skewadj-status"
-  mv "$root$bin/skewadj-status" "$root/usr/bin/skewadj-status"
+  status_program=$bin/skewadj-status
+fi
+systemd_root "$root" "$src" "$bin/skewadj" "$status_program"
+if [ $prometheus = 1 ]; then
   mkdir -p "$root/etc/systemd/system/skewadj.service.d" "$root/var/lib/prometheus/node-exporter"
   cp "$src/contrib/systemd/prometheus-textfile.conf" "$root/etc/systemd/system/skewadj.service.d/"
 fi
+cp "$src/tests/dist/guest/vm-check.service" "$root/usr/lib/systemd/system/"
+cp "$src/tests/dist/guest/check.sh" "$root/guest/"
 : >"$root/guest/in-systemd-guest"
-cp /etc/os-release "$root/etc/"
 # systemd moves a system clock that is behind its epoch forward to it at
 # boot. The RTC starts on a day no release's own epoch has reached (today, or
 # the installed systemd's day if that is later), and /usr/lib/clock-epoch
@@ -76,11 +62,11 @@ timeout --kill-after=10 240 qemu-system-x86_64 \
   -accel tcg -machine q35,hpet=off -cpu qemu64,vendor=GenuineIntel -smp 1 -m 512 \
   -rtc "base=$base,clock=vm" -nic none -nographic -no-reboot \
   -kernel "$kernel" -initrd "$work/initrd.gz" \
-  -append "console=ttyS0 clocksource=acpi_pm quiet panic=-1 sysrq_always_enabled=1 rdinit=/usr/lib/systemd/systemd systemd.unit=vm-check.service skewadj_systemd_guest=1 skewadj_prometheus=$prometheus skewadj_rtc_base=$rtc_base" \
+  -append "console=ttyS0 clocksource=acpi_pm quiet panic=-1 sysrq_always_enabled=1 rdinit=/usr/lib/systemd/systemd systemd.unit=vm-check.service skewadj_systemd_guest=1 skewadj_prometheus=$prometheus skewadj_rtc_base=$rtc_base systemd.setenv=SKEWADJ_HOST_TRACE=/var/lib/skewadj/setting.trace" \
   </dev/null >"$console" 2>&1 || status=$?
 [ $status = 0 ] || echo "systemd guest: qemu ended with status $status (124: timed out)"
 tr -d '\r' <"$console" | grep -a '^RESULT ' || true
-names=(boot-run journal-text no-file)
+names=(boot-run journal-text priority no-file)
 if [ $prometheus = 1 ]; then
   names+=(journal-line prometheus)
 else

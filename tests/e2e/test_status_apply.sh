@@ -115,10 +115,15 @@ done
 # --- the new rate, after a run cut off is settled ------------------------------
 # Day 261: an automatic run whose record and last line are taken back leaves
 # its intent pending; the command records its step first.
+# Day 260 is 2027-09-21, the file's last run that morning.
+inf() {
+  record '     -0.000023148148' '      0.000000000000' '          -14.000000' '09/21/2027, 08:00:00' \
+    '01/04/2027, 08:00:00'
+}
 journal 260 23 15 $HANDS >skewadj.jnl
 inf >skewadj.inf
 rm -f pc
-"$SKEWADJ_SIM" new pc --at "2027-09-19 08:00:00.500"
+"$SKEWADJ_SIM" new pc --at "2027-09-22 08:00:00.500"
 "$STATUS" >report.txt
 grep -qx 'new rate: *confirmed: skewadj-status --apply-rate makes the rate since the change the factor and begins a new calibration period' report.txt ||
   fail "the report names no command: $(cat report.txt)"
@@ -173,9 +178,18 @@ grep -qx "adjustment factor: $factor (the RTC gains 1\.[23][0-9]* s a day, +1[45
   grep -qx "fitted rate: *gains 1\.[23][0-9]* +/- 0\.[0-9]* s a day (+1[45]\.[0-9]* +/- 0\.[0-9]* ppm), since about 2027-0[67]-[0-9]*" out &&
   grep -qx "calibration start: $date ${time%.*} (was 2027-01-04 08:00:00)" out &&
   grep -qx "owed now: *-0\.000 s by the old factor, carried to the next automatic run" out &&
-  grep -qx "rtc error now: *[-+][0-9]*\.[0-9][0-9] +/- 0\.[0-9][0-9] s (the RTC \(ahead\|behind\))" out &&
-  grep -qx "correct it: *skewadj [-+][0-9]* now, a setting: the owed seconds are then not stepped" out ||
+  grep -qx "rtc error now: *[-+][0-9]*\.[0-9][0-9] +/- 0\.[0-9][0-9] s (the RTC \(ahead\|behind\))" out ||
   fail "what it told: $(cat out)"
+# The correction to make is told only where the error now, less what the
+# next run steps, is beyond half a second.
+error_now=$(sed -n 's/^rtc error now: *\([-+][0-9.]*\) .*/\1/p' out)
+owed_now=$(sed -n 's/^owed now: *\([-+]\{0,1\}[0-9.]*\) .*/\1/p' out)
+if awk -v e="$error_now" -v o="$owed_now" 'BEGIN { r = e + o; exit !((r > 0.5 || r < -0.5) && (e >= 0.5 || e <= -0.5)) }'; then
+  grep -qx "correct it: *skewadj [-+][0-9]* now, a setting: the owed seconds are then not stepped" out ||
+    fail "no correction told for $error_now s: $(cat out)"
+elif grep -q '^correct it:' out; then
+  fail "a correction told for $error_now s: $(cat out)"
+fi
 # The history begins again at the new rate; the command is refused now.
 grep -qx 'drift fit: *too few corrections by hand to fit: 0 since the new rate, two are needed' <("$STATUS" -n) ||
   fail "after: $("$STATUS" -n | grep '^drift')"
@@ -234,7 +248,7 @@ tail -1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1,4,5 | grep -qx "auto -1 $factor
 # A refusal changes no file; a rate adopted keeps every whole line, the
 # damaged journal kept aside.
 rm -f pc skewadj.bad
-"$SKEWADJ_SIM" new pc --at "2027-09-19 08:00:00.500"
+"$SKEWADJ_SIM" new pc --at "2027-09-22 08:00:00.500"
 # the journal | the exit code
 rows=("60 23 15 $HANDS|1" "260 23 15 $HANDS|0")
 for row in "${rows[@]}"; do

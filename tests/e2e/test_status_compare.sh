@@ -27,7 +27,7 @@ learned() {
 compare() {
   local at=$1 offset=$2
   shift 2
-  rm -f pc skewadj.inf
+  rm -f pc skewadj.inf skewadj.jnl
   "$SKEWADJ_SIM" new pc --at "$at" --offset "$offset"
   [ "${learned:-yes}" = no ] || learned "$offset" "$at" >skewadj.inf
   rc=0
@@ -90,8 +90,18 @@ for row in "${rows[@]}"; do
   [ "$(value out reference)" = "$reference" ] || fail "$case: reference $(value out reference)"
   [ "$(value out offset)" = "$want_offset" ] || fail "$case: offset $(value out offset)"
   [ "$(value out correction)" = "$correction" ] || fail "$case: correction $(value out correction)"
-  # A whole minute tells the error expected too.
-  [ "$(wc -l <out)" -eq "$([[ $reference == *"as typed" ]] && echo 4 || echo 5)" ] || fail "$case: $(cat out)"
+  # A whole minute tells the error expected too; a clock found right is
+  # recorded as a check, the correction it read in its total's place.
+  lines=$([[ $reference == *"as typed" ]] && echo 4 || echo 5)
+  if [[ $correction == "none needed"* ]]; then
+    lines=$((lines + 1))
+    [ "$(value out journal)" = "the check recorded, a reading for the fit" ] || fail "$case: $(cat out)"
+    tail -n 1 skewadj.jnl | awk -v off="$offset" '{ exit !($1 == "check" && $4 == "+0" && $7 + off == 0) }' ||
+      fail "$case: $(tail -n 1 skewadj.jnl)"
+  elif [ -e skewadj.jnl ]; then
+    fail "$case: a journal written: $(cat skewadj.jnl)"
+  fi
+  [ "$(wc -l <out)" -eq "$lines" ] || fail "$case: $(cat out)"
   if "$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] '; then fail "$case: a request other than a reading of the clock"; fi
 done
 learned=yes

@@ -54,4 +54,29 @@ rc=0
 "$STATUS" -f none.inf --last-run >out 2>err || rc=$?
 [ "$rc" -eq 3 ] && [ ! -s out ] || fail "no file: exit $rc, $(cat out)"
 
+# The fit's rate where it disagrees with the file's factor, with the command
+# that adopts it where it may be; then a rate line and a check line last.
+source "$(dirname "$0")/year_journal.sh"
+record '     -0.000023148148' '      0.000000000000' '          -14.000000' '12/31/2027, 08:00:00' \
+  '01/04/2027, 08:00:00' >year.inf
+rm -f pc
+"$SKEWADJ_SIM" new pc --at "2028-01-05 08:00:00.500"
+# the year (last day, rates, hands), or a command | the line after it
+rows=(
+  "journal 365 23 15 7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 320:0.1|skewadj: stepped the clocks by -2 s; +0.000 s carried to the next run; the RTC gains 2.0 s a day (+23.1 ppm); the fit says the RTC gains 1.3 s a day (+15.1 ppm): skewadj-status -f year.inf --apply-rate."
+  "journal 260 23 15 7:1.2 21:-1.2 60:1.2 120:-1.2 200:1.2 260:-1.2|skewadj: corrected by hand: stepped the clocks by +40 s; learned: the RTC gains 2.0 s a day (+23.1 ppm); the fit says the RTC gains 1.3 s a day (+14.5 ppm)."
+  "journal 200 23 23 7:0.2 21:-0.3 60:0.1 120:0.2 200:-0.2|skewadj: corrected by hand: stepped the clocks by +1 s; learned: the RTC gains 2.0 s a day (+23.1 ppm); the fit says the RTC gains 2.0 s a day (+23.0 ppm)."
+  "journal 365 23 15 7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 320:0.1|"
+  "--apply-rate|skewadj: a new rate adopted and a new calibration period begun; the RTC gains 1.3 s a day (+15.1 ppm)."
+  "--reading -0.3|skewadj: a check recorded, the RTC 0.30 s fast, right to within half a second; the RTC gains 1.3 s a day (+15.1 ppm)."
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r operation want <<<"$row"
+  # shellcheck disable=SC2086
+  if [ "${operation%% *}" = journal ]; then $operation >year.jnl; else "$STATUS" -f year.inf $operation >/dev/null; fi
+  [ -n "$want" ] || continue
+  "$STATUS" -f year.inf --last-run >out 2>err
+  printf '%s\n' "$want" | cmp -s - out && [ ! -s err ] || fail "after '${operation:0:40}': $(cat out err)"
+done
+
 [ "$failures" -eq 0 ]

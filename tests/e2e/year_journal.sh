@@ -4,10 +4,12 @@
 # from day 180 (negative: it loses); corrections by hand as DAY:OFF (OFF:
 # seconds the reading is off, fractions standing for a person's reading);
 # automatic steps each day by the factor the last correction by hand left.
+# With ZERO=check a reading that finds the clock within half a second is a
+# check line, the file left as it was; with ZERO=lost it leaves no line.
 journal() {
   local last=$1 before=$2 after=$3
   shift 3
-  awk -v last="$last" -v before="$before" -v after="$after" -v hands="$*" '
+  awk -v last="$last" -v before="$before" -v after="$after" -v hands="$*" -v zero="${ZERO:-}" '
     function error_at(day) { return day < 180 ? rate_before * 86400 * day : rate_before * 86400 * 180 + rate_after * 86400 * (day - 180) }
     function stamp(day) { return strftime("%Y-%m-%d %H:%M:%S.000", 1799049600 + day * 86400, 1) }
     function round(x) { return x < 0 ? -int(-x + 0.5) : int(x + 0.5) }
@@ -24,7 +26,9 @@ journal() {
           steps += step; runs++; auto += step
           printf "auto %s %+d %.13g %.13g 0 %d %+d\r\n", stamp(day), step, factor, residue, runs, auto
         }
-        if (day in off) {
+        if (day in off && zero != "" && round(error_at(day) + steps + off[day]) == 0) {
+          if (zero == "check") printf "check %s +0 %.13g %.13g %.7g %d %+d\r\n", stamp(day), factor, residue, -(error_at(day) + steps + off[day]), runs, auto
+        } else if (day in off) {
           step = -round(error_at(day) + steps + off[day]); steps += step
           factor = -error_at(day) / (day * 86400)
           printf "manual %s %+d %.13g 0 0 %d %+d\r\n", stamp(day), step, factor, runs, auto

@@ -240,7 +240,7 @@ inline void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;

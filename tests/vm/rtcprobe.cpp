@@ -10,8 +10,10 @@
 //                            and over for a few milliseconds around each, and
 //                            prints for each the fraction of
 //                            the second of CLOCK_MONOTONIC and CLOCK_REALTIME at
-//                            the boundary, the system clock minus the RTC, and
-//                            the boundary's uncertainty; first the delay from
+//                            the boundary, the system clock minus the RTC, the
+//                            boundary's uncertainty, and the fraction of
+//                            CLOCK_MONOTONIC_RAW (which no slew of the system
+//                            clock moves); first the delay from
 //                            the boundary to the arrival of the update interrupt
 //                            at a process of ordinary priority
 //   rtcprobe sleep [COUNT]   sleeps COUNT (default 30) times to an absolute
@@ -191,6 +193,7 @@ int find_edges(int descriptor, int count) {
         double old_ms = now_ms(CLOCK_MONOTONIC);
         double new_ms = old_ms;
         double realtime_ms = 0;
+        double raw_ms = 0;
         /* a report of the update interrupt can come away from any boundary
            (the kernel's alarm, armed just as the second turns, may fire at
            once): the first boundary is searched for through a whole second */
@@ -200,6 +203,7 @@ int find_edges(int descriptor, int count) {
             unsigned char second = cmos_seconds();
             new_ms = now_ms(CLOCK_MONOTONIC);
             realtime_ms = now_ms(CLOCK_REALTIME);
+            raw_ms = now_ms(CLOCK_MONOTONIC_RAW);
             if (second != old_second) break;
             old_ms = new_ms;
             if (new_ms > give_up_ms) {
@@ -216,9 +220,10 @@ int find_edges(int descriptor, int count) {
             std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - edge_ms));
             arrival_ms = edge_ms - 1000.0;
         }
-        std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d\n",
+        std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d raw=%.3f\n",
                     within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
-                    edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0);
+                    edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0,
+                    within_second_ms(raw_ms - half_gap_ms));
     }
     return 0;
 }

@@ -12,7 +12,7 @@ std::string for_people(const status_facts* facts, const status_drift* /*drift*/)
 std::string json(const status_facts* facts, const status_drift* /*drift*/) { return report_json(facts); }
 std::string prometheus(const status_facts* facts, const status_drift* /*drift*/) { return report_prometheus(facts); }
 std::string last_run(const status_facts* facts, const status_drift* drift) {
-    return last_run_line(facts, &drift->history, facts->slew_known, facts->slew_left);
+    return last_run_line(facts, drift, facts->slew_known, facts->slew_left);
 }
 
 constexpr report_form FORMS[] = {

@@ -1,7 +1,8 @@
 // skewadj-status: what skewadj has learned about the real-time clock, read
 // from its information file, and the correction an automatic run would make
 // now. It only reads: the file through a read-only open, the clock through
-// reading requests; only --apply-rate, asked for by name, writes the file.
+// reading requests; only --apply-rate, asked for by name, writes the file,
+// and a check found right (--compare, --reading) is appended to its journal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "talk/apply_rate.h"
 #include "atomic_write.h"
 #include "talk/guided_comparison.h"
+#include "talk/hand_check.h"
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
@@ -91,6 +93,9 @@ int main(int argc, char** argv) {
         finish(EXIT_MACHINE);
     }
     if (options.apply_rate) apply_fitted_rate(options.inf_file);
+    if (options.has_reading) {
+        record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);
+    }
     if (options.compare) compare(&options);
 
     // The last run's line reads no clock: the run that just ended read it.

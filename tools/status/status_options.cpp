@@ -1,6 +1,7 @@
 #include "status_options.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "infofile/default_inf_file.h"
@@ -14,6 +15,7 @@ constexpr const char* USAGE =
     "       skewadj-status [-f inf_file] --compare\n"
     "       skewadj-status [-f inf_file] --last-run\n"
     "       skewadj-status [-f inf_file] --apply-rate\n"
+    "       skewadj-status [-f inf_file] --reading SECONDS\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -34,6 +36,10 @@ constexpr const char* USAGE =
     "                 rate fitted since it as the file's factor and begin a new\n"
     "                 calibration period, as skewadj -r does; the only change\n"
     "                 this program makes to the file\n"
+    "  --reading SECONDS\n"
+    "                 record a check by hand that found the clock right: SECONDS,\n"
+    "                 under half a second, is the correction read, as skewadj\n"
+    "                 would be given it (-0.3: the RTC is 0.3 s fast)\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
@@ -55,16 +61,53 @@ bool alone_with_others(bool alone, const status_options* options, bool format_ch
     return alone && (format_chosen || options->output_file != nullptr || !options->read_clock);
 }
 
+// Seconds as a person writes them: a sign, digits, a point and digits, no
+// exponent.
+bool read_seconds(const char* text, double* seconds) {
+    const char* at = text;
+    if (*at == '+' || *at == '-') ++at;
+    int digits = 0;
+    bool point = false;
+    for (; *at != '\0'; ++at) {
+        if (*at >= '0' && *at <= '9') {
+            ++digits;
+        } else if (*at == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 12) return false;
+    *seconds = std::strtod(text, nullptr);
+    return true;
+}
+
+// The line saying which options the ones given exclude, or null.
+const char* exclusion(const status_options* options, bool format_chosen) {
+    if (alone_with_others(options->compare, options, format_chosen)) {
+        return "Option --compare excludes -n, --json, --prometheus and --output.\n";
+    }
+    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
+        return "Option --apply-rate excludes every other option but -f.\n";
+    }
+    if (options->has_reading &&
+        (options->compare || options->apply_rate || alone_with_others(true, options, format_chosen))) {
+        return "Option --reading excludes every other option but -f.\n";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
-        bool takes_value = std::strcmp(argument, "-f") == 0 || std::strcmp(argument, "--output") == 0;
+        bool takes_value = std::strcmp(argument, "-f") == 0 || std::strcmp(argument, "--output") == 0 ||
+                           std::strcmp(argument, "--reading") == 0;
         if (takes_value && index + 1 >= argc) return wrong("Option '%s' needs a value.\n", argument, message);
         if (std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "--help") == 0) {
             return OPTIONS_HELP;
@@ -77,6 +120,11 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->compare = true;
         } else if (std::strcmp(argument, "--apply-rate") == 0) {
             options->apply_rate = true;
+        } else if (std::strcmp(argument, "--reading") == 0) {
+            if (!read_seconds(argv[++index], &options->reading)) {
+                return wrong("Option --reading needs seconds, such as -0.3, not '%s'.\n", argv[index], message);
+            }
+            options->has_reading = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
         } else if (report_form_of(argument) != FORMAT_TEXT) {
@@ -93,11 +141,7 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             return wrong("Unrecognized option, '%s'\n", argument, message);
         }
     }
-    if (alone_with_others(options->compare, options, format_chosen)) {
-        return wrong("Option --compare excludes -n, --json, --prometheus and --output.\n", "", message);
-    }
-    if (options->apply_rate && (options->compare || alone_with_others(true, options, format_chosen))) {
-        return wrong("Option --apply-rate excludes every other option but -f.\n", "", message);
-    }
+    const char* excluded = exclusion(options, format_chosen);
+    if (excluded != nullptr) return wrong("%s", excluded, message);
     return OPTIONS_RUN;
 }

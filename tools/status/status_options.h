@@ -11,6 +11,8 @@ struct status_options {
     const char* output_file;  /* null: the standard output */
     bool compare;             /* --compare: the guided comparison instead of a report */
     bool apply_rate;          /* --apply-rate: a confirmed new rate into the file instead of a report */
+    bool has_reading;         /* --reading SECONDS: a check by hand recorded instead of a report */
+    double reading;           /* its correction read, seconds to add */
 };
 
 constexpr int OPTIONS_RUN = 0;

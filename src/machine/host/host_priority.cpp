@@ -1,5 +1,6 @@
 #include "machine/host/host_priority.h"
 
+#include <cerrno>
 #include <sched.h>
 #include <sys/mman.h>
 
@@ -13,6 +14,7 @@ struct host_priority {
     int policy;
     sched_param parameters;
     bool locked; /* memory is locked until the restore */
+    int refusal; /* the system's error number where the priority was refused */
 };
 
 host_priority saved;
@@ -28,12 +30,15 @@ void host_lock_memory() {
 
 void host_raise_priority() {
     saved.policy = sched_getscheduler(0);
-    if (saved.policy >= 0 && saved.policy != SCHED_FIFO && saved.policy != SCHED_RR &&
-        sched_getparam(0, &saved.parameters) == 0) {
-        sched_param real_time = {};
-        real_time.sched_priority = SETTING_PRIORITY;
-        saved.raised = sched_setscheduler(0, SCHED_FIFO, &real_time) == 0;
+    if (saved.policy == SCHED_FIFO || saved.policy == SCHED_RR) return;
+    if (saved.policy < 0 || sched_getparam(0, &saved.parameters) != 0) {
+        saved.refusal = errno;
+        return;
     }
+    sched_param real_time = {};
+    real_time.sched_priority = SETTING_PRIORITY;
+    saved.raised = sched_setscheduler(0, SCHED_FIFO, &real_time) == 0;
+    if (!saved.raised) saved.refusal = errno;
 }
 
 void host_restore_priority() {
@@ -44,3 +49,5 @@ void host_restore_priority() {
 bool host_memory_locked() { return saved.locked; }
 
 bool host_priority_raised() { return saved.raised; }
+
+int host_priority_refusal() { return saved.refusal; }

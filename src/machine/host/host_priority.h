@@ -19,3 +19,7 @@ void host_restore_priority();
 // Whether the last host_lock_memory and host_raise_priority were granted.
 bool host_memory_locked();
 bool host_priority_raised();
+
+// The system's error number for the last host_raise_priority's refusal; 0
+// where it was granted, or the process already ran at real-time priority.
+int host_priority_refusal();

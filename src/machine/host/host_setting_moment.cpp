@@ -43,6 +43,7 @@ int keep_setting(int outcome, host_setting_record* record) {
     record->set_ns = host_monotonic_ns();
     record->raised = host_priority_raised();
     record->locked = host_memory_locked();
+    record->priority_refusal = host_priority_refusal();
     host_keep_setting(record);
     return outcome;
 }

@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "machine/host/host_priority_refusal.h"
 
 namespace {
 
@@ -17,6 +20,11 @@ int kept_count;
 const char* trace_path() {
     const char* path = std::getenv("SKEWADJ_HOST_TRACE");
     return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+/* a trace that cannot be written is no fault of the run's */
+bool write_line(int descriptor, const char* line, int length) {
+    return length > 0 && write(descriptor, line, static_cast<std::size_t>(length)) == length;
 }
 
 }  // namespace
@@ -45,6 +53,10 @@ void host_write_trace() {
     for (int index = 0; index < count; ++index) {
         const host_setting_record& record = kept[index];
         char line[LINE_SIZE];
+        if (record.priority_refusal != 0) {
+            host_describe_priority_refusal(record.priority_refusal, line, sizeof line);
+            if (!write_line(descriptor, line, static_cast<int>(std::strlen(line)))) break;
+        }
         int length = std::snprintf(
             line, sizeof line,
             "setting tick_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld allowance_ns=%lld "
@@ -61,8 +73,8 @@ void host_write_trace() {
             if (judged <= 0 || judged >= LINE_SIZE - length + 1) continue;
             length += judged - 1;
         }
-        /* a trace that cannot be written is no fault of the run's: the rest is not tried */
-        if (write(descriptor, line, static_cast<std::size_t>(length)) != length) break;
+        /* the rest is not tried */
+        if (!write_line(descriptor, line, length)) break;
     }
     close(descriptor);
 }

@@ -1,7 +1,9 @@
 // What a setting at the setting moment planned and met, for the benchmark:
 // with SKEWADJ_HOST_TRACE=PATH the backend appends one line per setting to
 // PATH when the run finishes, after both clocks are set, so that the writing
-// delays neither (a symbolic link at PATH is not followed). All instants are
+// delays neither (a symbolic link at PATH is not followed). A setting whose
+// real-time priority was refused is preceded by a line saying why
+// (host_priority_refusal.h). All instants are
 // CLOCK_MONOTONIC in nanoseconds.
 #pragma once
 
@@ -17,6 +19,7 @@ struct host_setting_record {
     std::int64_t set_ns;        /* the setting's return */
     bool raised;                /* the last sleep was at real-time priority */
     bool locked;
+    int priority_refusal;       /* the system's error number where the priority was refused, else 0 */
     const char* chip;           /* the chip's kind after the boundary that followed (null: not judged) */
     const char* verdict;        /* how that boundary bore the kind out (rtc_chip.h) */
     std::int64_t error_ns;      /* the RTC's stand against where it was owed, at that boundary */

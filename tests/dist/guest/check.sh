@@ -86,6 +86,28 @@ if grep -q 'skewadj_prometheus=1' /proc/cmdline; then
   fi
 fi
 
+# The sandbox refuses the setting its real-time priority (no CAP_SYS_NICE,
+# RestrictRealtime= and the system call filter) and the boot's run went on
+# without, its memory locked; the setting's trace, asked for on the kernel's
+# command line, says why before each setting. A root shell is granted it,
+# and its trace has no such line.
+trace=/var/lib/skewadj/setting.trace
+refused='priority refused: EPERM (no CAP_SYS_NICE, RLIMIT_RTPRIO 0, a seccomp filter)'
+settings=$(grep -c '^setting ' "$trace" 2>/dev/null)
+if [ "${settings:-0}" -ge 1 ] && [ "$(grep -cxF "$refused" "$trace")" = "$settings" ] &&
+   [ "$(grep -cE '^setting .* raised=0 locked=1( |$)' "$trace")" = "$settings" ] &&
+   [ "$(grep -v '^setting ' "$trace" | grep -cvxF "$refused")" = 0 ]; then
+  root_trace=/tmp/root.trace
+  SKEWADJ_HOST_TRACE=$root_trace skewadj -f "$INF" 5
+  if grep -qE '^setting .* raised=1 locked=1( |$)' "$root_trace" && ! grep -q '^priority' "$root_trace"; then
+    result priority PASS "$(head -n 1 "$trace")"
+  else
+    result priority FAIL "a root shell's trace: $(tr '\n' '|' <"$root_trace" 2>&1)"
+  fi
+else
+  result priority FAIL "the service's trace: $(tr '\n' '|' <"$trace" 2>&1)"
+fi
+
 # Without an information file the service does nothing, and makes none.
 rm -f "$INF"
 systemctl start skewadj.service

@@ -29,7 +29,7 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
     if (!fit->points.empty()) fit->origin = fit->points.front().entry->at;
     for (fit_point& point : fit->points) {
         point.days = (point.entry->at - fit->origin) / SECONDS_PER_DAY;
-        fit->by_hand += point.entry->kind == ENTRY_MANUAL ? 1 : 0;
+        fit->by_hand += read_by_hand(point.entry->kind) ? 1 : 0;
     }
 }
 

@@ -56,7 +56,7 @@ struct drift_fit {
     fit_model model;
     std::vector<fit_point> points;
     int used;
-    int by_hand;          /* readings that are corrections by hand */
+    int by_hand;          /* readings made by hand: corrections and checks */
     double rate;          /* the recent rate of the uncorrected error, seconds per second: positive, the RTC gains */
     double rate_sigma;
     bool rate_change;

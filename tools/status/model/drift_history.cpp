@@ -101,6 +101,11 @@ void add_entry(const journal_line* line, double at, history_totals* totals, drif
         history->settings_before.push_back(settings_so_far(totals));
         totals->manual_steps += step;
         totals->manual_settings += step != 0 ? 1 : 0;
+    } else if (line->kind == JOURNAL_CHECK) {
+        /* its total's place holds the correction it read; nothing was stepped */
+        double drift_steps = static_cast<double>(totals->auto_before - totals->auto_at_install + totals->manual_steps);
+        history->entries.push_back({ENTRY_CHECK, reading_text(line), at, 0, -line->total - drift_steps});
+        history->settings_before.push_back(settings_so_far(totals));
     } else if ((line->kind == JOURNAL_AUTO || line->kind == JOURNAL_FOLD) && step != 0) {
         double drift_steps = static_cast<double>(line->auto_seconds - totals->auto_at_install + totals->manual_steps);
         history->entries.push_back(
@@ -113,33 +118,112 @@ void add_entry(const journal_line* line, double at, history_totals* totals, drif
 
 }  // namespace
 
+namespace {
+
+/* seconds a line may read earlier than the one before it: the RTC is read at
+   its tick, a setting of the simulated PC loses a millisecond */
+constexpr double ORDER_TOLERANCE = 2.0;
+
+// Whether the line has a place in time: an intent and an undone step are
+// dated with the step they name, and a kind not known tells nothing.
+bool is_timed(journal_kind kind) {
+    return kind != JOURNAL_UNKNOWN && kind != JOURNAL_INTENT && kind != JOURNAL_UNDONE;
+}
+
+// A timed line's place on the uncorrected timeline: the RTC's reading with
+// every automatic and hour step before it taken back, so that a clock
+// stepped back an hour reads on from where it was; where a correction by
+// hand (or a setting) left the clock, after its own step.
+struct line_time {
+    double read;  /* as the line read the clock */
+    double left;  /* as it left it */
+};
+
+std::vector<line_time> uncorrected_times(const std::vector<journal_line>& lines, bool local) {
+    std::vector<line_time> times(lines.size(), line_time{0.0, 0.0});
+    double stepped = 0.0;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const journal_line& line = lines[index];
+        if (!is_timed(line.kind)) continue;
+        bool by_hand = line.kind == JOURNAL_MANUAL || line.kind == JOURNAL_SETTING;
+        double read = epoch_seconds(&line.reading, local) - stepped;
+        times[index] = {read, by_hand ? read + line.step : read};
+        if (!by_hand) stepped += line.step;
+    }
+    return times;
+}
+
+// The later of where a line read the clock and where it left it: a clock
+// set back by other means is dated early, and its setting puts it right.
+double latest(const line_time* time) { return time->read > time->left ? time->read : time->left; }
+
+// The lines out of time order: one dated before where the line kept before
+// it left the clock, or one alone after the line after it while that one
+// goes on from the line before (a date far ahead, as 9999-12-31, leaves the
+// lines after it in order). Compared beyond the tolerance.
+std::vector<bool> out_of_order(const std::vector<journal_line>& lines, bool local) {
+    std::vector<line_time> times = uncorrected_times(lines, local);
+    std::vector<bool> out(lines.size(), false);
+    bool has_kept = false;
+    double kept = 0.0;
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        if (!is_timed(lines[index].kind)) continue;
+        std::size_t next = index + 1;
+        while (next < lines.size() && !is_timed(lines[next].kind)) ++next;
+        bool before_kept = has_kept && latest(&times[index]) < kept - ORDER_TOLERANCE;
+        bool alone_ahead = next < lines.size() && times[index].read > latest(&times[next]) + ORDER_TOLERANCE &&
+                           (!has_kept || latest(&times[next]) >= kept - ORDER_TOLERANCE);
+        if (before_kept || alone_ahead) {
+            out[index] = true;
+            continue;
+        }
+        has_kept = true;
+        kept = times[index].left;
+    }
+    return out;
+}
+
+}  // namespace
+
 int read_drift_history(const std::string& path, bool local, drift_history* history, std::size_t line_limit) {
     *history = {};
     history->path = path;
-    std::vector<std::string> lines;
-    if (!read_lines(path, &lines, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
-    if (lines.empty() || lines.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
+    std::vector<std::string> texts;
+    if (!read_lines(path, &texts, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
+    if (texts.empty() || texts.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
 
-    history_totals totals = {};
-    for (std::size_t index = 1; index < lines.size() && index < line_limit; ++index) {
+    std::vector<journal_line> lines;
+    std::vector<std::size_t> line_numbers;  /* each line's place among the texts */
+    for (std::size_t index = 1; index < texts.size() && index < line_limit; ++index) {
         journal_line line = {};
         /* unread as skewadj leaves it unread: too long, holding a NUL, out of its form */
-        const std::string& text = lines[index];
+        const std::string& text = texts[index];
         if (text.size() > JOURNAL_LINE_MAX || text.find('\0') != std::string::npos ||
             !read_journal_line(text.c_str(), &line)) {
             ++history->lines_skipped;
             continue;
         }
+        lines.push_back(line);
+        line_numbers.push_back(index);
+    }
+    std::vector<bool> out = out_of_order(lines, local);
+    history_totals totals = {};
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const journal_line& line = lines[index];
         if (line.kind != JOURNAL_UNKNOWN) {
             history->has_last = true;
             history->last = line;
         }
+        if (out[index]) {
+            ++history->lines_out_of_order;
+            continue;
+        }
         /* an intent or an undone step moved nothing the totals do not tell */
-        if (line.kind == JOURNAL_UNKNOWN || line.kind == JOURNAL_INTENT || line.kind == JOURNAL_UNDONE) continue;
+        if (!is_timed(line.kind)) continue;
         history->auto_count = line.runs;
         add_entry(&line, epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0, &totals, history);
         if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
-            history->start_line = index;
+            history->start_line = line_numbers[index];
             history->start_factor = line.factor;
         }
     }

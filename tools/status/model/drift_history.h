@@ -21,12 +21,19 @@ constexpr int ENTRY_SETTING = 4;
 // after a correction by hand that confirmed a change, the clock right to
 // that reading; the history begins again there.
 constexpr int ENTRY_RATE = 5;
+// A check that found the clock right to within half a second: no clock
+// moved, but the fraction it read is a reading like a correction by hand's.
+constexpr int ENTRY_CHECK = 6;
 
-// An entry that reads the RTC's uncorrected error: a correction by hand, or
-// the clock set right.
+// An entry that reads the RTC's uncorrected error: a correction by hand or
+// a check, or the clock set right.
 inline bool reads_error(int kind) {
-    return kind == ENTRY_MANUAL || kind == ENTRY_INSTALL || kind == ENTRY_SETTING || kind == ENTRY_RATE;
+    return kind == ENTRY_MANUAL || kind == ENTRY_CHECK || kind == ENTRY_INSTALL || kind == ENTRY_SETTING ||
+           kind == ENTRY_RATE;
 }
+
+// A reading a person made: a correction by hand or a check.
+inline bool read_by_hand(int kind) { return kind == ENTRY_MANUAL || kind == ENTRY_CHECK; }
 
 struct history_entry {
     int kind;
@@ -35,7 +42,8 @@ struct history_entry {
     long step;          /* seconds the clocks were moved */
     // The RTC's error had it never been stepped, in seconds (ahead positive):
     // for a correction by hand the user's reading less every drift step
-    // before it, 0 at the install or a setting; for an automatic step (or a folded
+    // before it (for a check the fraction it read, likewise), 0 at the
+    // install or a setting; for an automatic step (or a folded
     // stretch of them), minus all drift steps up to and including it, which
     // is what skewadj believed the error to be.
     double uncorrected;
@@ -51,6 +59,10 @@ struct drift_history {
     long manual_count;                   /* corrections by hand in the whole journal */
     long auto_count;                     /* automatic runs that stepped, folded ones included */
     long lines_skipped;                  /* lines not understood, left out */
+    // Lines out of time order: dated before the line before them, or alone
+    // after the line after them, on the timeline the RTC would have kept
+    // unstepped; left out of the history.
+    long lines_out_of_order;
     bool has_last;                       /* a line of a kind known was read whole */
     journal_line last;                   /* the last such line: what the last run did */
     // Beside each entry: the settings of the RTC since the history began and

@@ -15,13 +15,26 @@ std::string point_text(const fit_point* point) {
                      point->residual, std::fabs(point->sigmas));
 }
 
-// The lines of the journal that could not be read: cut short or out of their
-// form, which skewadj counts as damage and keeps aside at its next run.
+// The lines of the journal left out of the history, by reason: cut short
+// or out of their form, which skewadj counts as damage and keeps aside at
+// its next run; or out of time order.
 key_value unread_line(const status_drift* drift) {
-    long count = drift->history.lines_skipped;
+    long damaged = drift->history.lines_skipped;
+    long disordered = drift->history.lines_out_of_order;
+    long count = damaged + disordered;
     if (count == 0) return {"journal unread", "0 lines"};
-    return {"journal unread", formatted("%ld line%s damaged or cut short, left out of the history", count,
-                                        count == 1 ? "" : "s")};
+    auto plural = [](long lines) { return lines == 1 ? "" : "s"; };
+    if (disordered == 0) {
+        return {"journal unread", formatted("%ld line%s damaged or cut short, left out of the history", count,
+                                            plural(count))};
+    }
+    if (damaged == 0) {
+        return {"journal unread", formatted("%ld line%s out of time order, left out of the history", count,
+                                            plural(count))};
+    }
+    return {"journal unread", formatted("%ld lines: %ld damaged or cut short, %ld out of time order, left out of "
+                                        "the history",
+                                        count, damaged, disordered)};
 }
 
 // Where the history begins: the last install, or a setting or a rate put

@@ -14,8 +14,14 @@ std::string drift_metrics(const status_drift* drift) {
         text += formatted("# HELP %s %s\n# TYPE %s gauge\n%s %s\n", name, help, name, name, value.c_str());
     };
     gauge("skewadj_journal_lines_unread",
-          "Lines of the journal that could not be read, damaged or cut short, and were left out of the history.",
-          formatted("%ld", drift->history.lines_skipped));
+          "Lines of the journal left out of the history: damaged, cut short or out of time order.",
+          formatted("%ld", drift->history.lines_skipped + drift->history.lines_out_of_order));
+    text += formatted("# HELP skewadj_journal_lines_unread_by_reason Lines of the journal left out of the history, "
+                      "by reason.\n"
+                      "# TYPE skewadj_journal_lines_unread_by_reason gauge\n"
+                      "skewadj_journal_lines_unread_by_reason{reason=\"damaged\"} %ld\n"
+                      "skewadj_journal_lines_unread_by_reason{reason=\"out_of_order\"} %ld\n",
+                      drift->history.lines_skipped, drift->history.lines_out_of_order);
     if (fit.status != FIT_DONE) return text;
     gauge("skewadj_drift_fit_ratio",
           "The recent drift fitted over the corrections by hand, as the factor: negative, the real-time clock gains.",

@@ -11,6 +11,7 @@ const char* verdict_name(int verdict) {
 }
 
 const char* entry_name(int kind) {
+    if (kind == ENTRY_CHECK) return "check";
     return kind == ENTRY_MANUAL ? "hand" : kind == ENTRY_SETTING ? "setting" : kind == ENTRY_RATE ? "rate" : "install";
 }
 

@@ -11,6 +11,7 @@
 #include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
+#include "talk/record_check.h"
 #include "talk/reference_line.h"
 #include "report/report_text.h"
 #include "model/rtc_at_moment.h"
@@ -182,6 +183,19 @@ std::int16_t compare_at_minute(const char* inf_file, std::int64_t moment_ms, boo
     return outcome;
 }
 
+// A comparison that found nothing to correct is a reading all the same:
+// recorded as a check, and the line that says so, or nothing where it could
+// not be (the reason told on the standard error stream).
+std::string recorded_text(const char* inf_file, const clock_comparison* result) {
+    if (result->verdict != COMPARISON_RIGHT) return "";
+    std::string why;
+    int recorded = record_check(inf_file, -result->offset_ms / 1000.0, &why);
+    if (recorded == EXIT_DONE) return "journal:    the check recorded, a reading for the fit\n";
+    say(why);
+    if (recorded != EXIT_WRITE) say("The check was not recorded.\n");
+    return "";
+}
+
 bool minute_told(int verdict) {
     return verdict != COMPARISON_MINUTE_UNKNOWN && verdict != COMPARISON_MINUTE_NONE &&
            verdict != COMPARISON_MINUTES_SEVERAL;
@@ -225,7 +239,7 @@ int guided_comparison(const char* inf_file, bool named, std::string* report) {
             std::int16_t outcome = rtc_at_moment(moment_ms, &rtc_ms);
             if (outcome != CLOCK_OK) return machine_failed(outcome);
             compare_with_time(rtc_ms, typed_ms, &result);
-            *report = result_text(&result, rtc_ms, nullptr, local, command_file);
+            *report = result_text(&result, rtc_ms, nullptr, local, command_file) + recorded_text(inf_file, &result);
             return EXIT_DONE;
         }
         expected_error expected = {};
@@ -236,7 +250,7 @@ int guided_comparison(const char* inf_file, bool named, std::string* report) {
             typed_only = true;
             continue;
         }
-        *report = result_text(&result, rtc_ms, &expected, local, command_file);
+        *report = result_text(&result, rtc_ms, &expected, local, command_file) + recorded_text(inf_file, &result);
         return EXIT_DONE;
     }
 }

@@ -2,7 +2,8 @@
 // clock shows a whole minute, or a time they typed; the RTC's time at that
 // moment, to the millisecond, gives the offset and the correction by hand to
 // make. The prompts and what went wrong go to the standard error stream; no
-// clock is set and no command is run.
+// clock is set and no command is run. A comparison that finds the clock
+// right to within half a second is recorded in the journal as a check.
 #pragma once
 
 #include <string>

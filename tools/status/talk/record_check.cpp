@@ -1,0 +1,63 @@
+#include "talk/record_check.h"
+
+#include <cmath>
+
+#include "correct/settle_intent.h"
+#include "infofile/read_inf_record.h"
+#include "journal/journal_file.h"
+#include "journal/record_line.h"
+#include "machine/machine_ops.h"
+#include "model/formatted.h"
+#include "run/exit_codes.h"
+#include "runtime/stream.h"
+#include "talk/unreadable_file.h"
+#include "timecal/read_rtc_tm.h"
+
+bool is_within_half_second(double correction) { return std::fabs(correction) < 0.5; }
+
+int record_check(const char* inf_file, double correction, std::string* why) {
+    stream* file = stream_open(inf_file, "r+");
+    if (file == nullptr || stream_lock(file) != 0) {
+        if (file != nullptr) stream_close(file);
+        /* a file that reads but cannot be written: a user not its owner */
+        stream* readable = stream_open(inf_file, "r");
+        if (readable != nullptr) stream_close(readable);
+        *why = readable != nullptr ? formatted("Unable to open file '%s' for writing.\n", inf_file)
+                                   : describe_unreadable_file(inf_file);
+        return EXIT_NO_FILE;
+    }
+    inf_record record = {};
+    if (!read_inf_record(file, &record)) {
+        bool failed = stream_read_failed(file) != 0;
+        stream_close(file);
+        *why = failed ? formatted("Unable to read file '%s'.\n", inf_file)
+                      : formatted("Information file, %s, is not valid.\n", inf_file);
+        return failed ? EXIT_NO_FILE : EXIT_INVALID_FILE;
+    }
+    journal_state journal = {};
+    journal_open(inf_file, true, &journal);
+    // A check read against a clock a cut-off run may have stepped: its
+    // record comes first, as for any run.
+    if (journal.has_pending) settle_intent(file, &record, &journal);
+    time_record now = {};
+    std::int16_t outcome = read_rtc_tm(&now);
+    std::int64_t tick_ms = machine_monotonic_ms();
+    if (outcome != CLOCK_OK) {
+        journal_close(&journal);
+        stream_close(file);
+        *why = outcome == CLOCK_STOPPED ? "Real-time clock is not running.\n" : machine_failure_text();
+        return EXIT_MACHINE;
+    }
+    journal_line line = {};
+    record_line(JOURNAL_CHECK, &now, tick_phase_ms(tick_ms), 0, &record, &line);
+    /* + 0.0 writes no -0 */
+    line.total = correction + 0.0;
+    journal_append(&journal, &line);
+    /* a journal that could not take the line has said why, and let go of it */
+    bool recorded = journal.file != nullptr;
+    journal_close(&journal);
+    static_cast<void>(stream_close(file));
+    if (recorded) return EXIT_DONE;
+    *why = "The check was not recorded.\n";
+    return EXIT_WRITE;
+}
