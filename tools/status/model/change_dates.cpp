@@ -16,7 +16,7 @@ std::vector<sample> used_samples(const drift_fit* fit, bool with_newest) {
     std::size_t count = fit->points.size();
     for (std::size_t index = 0; index < count; ++index) {
         const fit_point& point = fit->points[index];
-        if (point.verdict == POINT_USED || (with_newest && index + 1 == count)) samples.push_back({point.days, point.error});
+        if (point.verdict == POINT_USED || (with_newest && index + 1 == count)) samples.push_back({point.days, point.error, is_after_setting(fit, index)});
     }
     return samples;
 }
@@ -119,8 +119,9 @@ void average_over_change_dates(drift_fit* fit) {
        instead: the models over every reading take part, at their own cost */
     if (fit->blunders > 0) {
         std::vector<sample> all;
-        for (const fit_point& point : fit->points) {
-            if (point.verdict != POINT_UNCONFIRMED) all.push_back({point.days, point.error});
+        for (std::size_t index = 0; index < fit->points.size(); ++index) {
+            const fit_point& point = fit->points[index];
+            if (point.verdict != POINT_UNCONFIRMED) all.push_back({point.days, point.error, is_after_setting(fit, index)});
         }
         try_models(all, fit->noise_sigma, 0.0, &models);
     }

@@ -6,6 +6,7 @@
 #include "model/change_dates.h"
 #include "model/fit_least_squares.h"
 #include "model/model_choice.h"
+#include "model/setting_elsewhere.h"
 
 namespace {
 
@@ -71,10 +72,11 @@ void fit_drift(const drift_history* history, drift_fit* fit) {
     fit->status = fit->by_hand < 2 || fit->points.size() < FIT_LEAST_READINGS ? FIT_TOO_FEW : FIT_DONE;
     if (fit->status != FIT_DONE) return;
 
-    std::vector<std::size_t> out = choose_left_out(fit);
+    std::vector<std::size_t> out = choose_with_setting(fit);
     fit->used = static_cast<int>(fit->points.size() - out.size());
     scale_to_scatter(fit);
     judge_readings(fit, out);
+    judge_setting_elsewhere(fit);
 
     double variance = 0.0;
     fit->rate = model_slope(&fit->model, fit->points.back().days, &variance) / SECONDS_PER_DAY;

@@ -28,11 +28,14 @@ constexpr int POINT_UNCONFIRMED = 2;  /* the newest, disagreeing: a blunder or a
 constexpr int MODEL_LINE = 0;
 constexpr int MODEL_HINGE = 1;      /* two rates meeting at a correction */
 constexpr int MODEL_TWO_LINES = 2;  /* two rates meeting between corrections */
-constexpr int MODEL_PARAMETERS = 4;
+/* two lines' four, and the step of a setting made elsewhere */
+constexpr int MODEL_PARAMETERS = 5;
 
 struct fit_model {
     int kind;
     double knot;  /* days since the origin, where the rates meet */
+    bool set_elsewhere;  /* the last parameter the step of a setting made elsewhere */
+    double set_from;     /* days since the origin of the first reading after it */
     double parameters[MODEL_PARAMETERS];
     double covariance[MODEL_PARAMETERS][MODEL_PARAMETERS];  /* days and seconds, scaled */
     double chi_square;  /* in units of the assumed reading noise */
@@ -72,7 +75,20 @@ struct drift_fit {
     // With the newest reading unconfirmed: the recent rate were it the first
     // of a new rate, which the reported sigma is widened to cover.
     double rate_if_change;
+    // A setting made elsewhere: the index of the first reading after it (0:
+    // none), the step it made in the uncorrected error (seconds, the clock
+    // set ahead positive) and its sigma; set_wrong_maybe: the newest reading
+    // is far off alone, which the next tells.
+    std::size_t set_wrong_at;
+    double set_wrong_step;
+    double set_wrong_sigma;
+    bool set_wrong_maybe;
 };
+
+// Whether the point at index comes after the fit's setting made elsewhere.
+inline bool is_after_setting(const drift_fit* fit, std::size_t index) {
+    return fit->set_wrong_at > 0 && index >= fit->set_wrong_at;
+}
 
 // Fits the history's readings: the install and the corrections by hand. The
 // install or setting that begins the history is the start of the line, known

@@ -147,6 +147,8 @@ std::vector<line_time> uncorrected_times(const std::vector<journal_line>& lines,
         if (!is_timed(line.kind)) continue;
         bool by_hand = line.kind == JOURNAL_MANUAL || line.kind == JOURNAL_SETTING;
         double read = epoch_seconds(&line.reading, local) - stepped;
+        /* a fold is dated at the last of its runs: its steps were made by then */
+        if (line.kind == JOURNAL_FOLD) read -= line.step;
         times[index] = {read, by_hand ? read + line.step : read};
         if (!by_hand) stepped += line.step;
     }

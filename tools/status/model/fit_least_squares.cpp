@@ -5,9 +5,15 @@
 
 namespace {
 
-// The model's basis functions at x days, and their derivatives in x.
-void basis(int kind, double knot, bool early, double days, double* value, double* slope) {
+int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
+
+// The model's basis functions at x days, and their derivatives in x; the
+// step of a setting made elsewhere, when the model has one, is the last.
+void basis(const fit_model* model, bool early, bool stepped, double days, double* value, double* slope) {
+    int kind = model->kind;
+    double knot = model->knot;
     for (int index = 0; index < MODEL_PARAMETERS; ++index) value[index] = slope[index] = 0.0;
+    if (model->set_elsewhere && stepped) value[parameter_count(kind)] = 1.0;
     if (kind == MODEL_TWO_LINES) {
         int first = early ? 0 : 2;
         value[first] = 1.0;
@@ -23,8 +29,6 @@ void basis(int kind, double knot, bool early, double days, double* value, double
         slope[2] = 1.0;
     }
 }
-
-int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
 
 // Swaps the row with the largest entry in the pivot's column into place;
 // false when the column is empty: the matrix is singular.
@@ -75,12 +79,18 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
     model->kind = kind;
     model->knot = knot;
     model->count = parameter_count(kind);
+    for (const sample& each : samples) {
+        if (!each.set_elsewhere || model->set_elsewhere) continue;
+        model->set_elsewhere = true;
+        model->set_from = each.days;
+        model->count += 1;
+    }
     double normal[MODEL_PARAMETERS][MODEL_PARAMETERS] = {};
     double right[MODEL_PARAMETERS] = {};
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
     for (std::size_t index = 0; index < samples.size(); ++index) {
-        basis(kind, knot, index < split, samples[index].days, value, slope);
+        basis(model, index < split, samples[index].set_elsewhere, samples[index].days, value, slope);
         for (int row = 0; row < model->count; ++row) {
             right[row] += value[row] * samples[index].error;
             for (int column = 0; column < model->count; ++column) normal[row][column] += value[row] * value[column];
@@ -94,7 +104,7 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
         }
     }
     for (std::size_t index = 0; index < samples.size(); ++index) {
-        basis(kind, knot, index < split, samples[index].days, value, slope);
+        basis(model, index < split, samples[index].set_elsewhere, samples[index].days, value, slope);
         double predicted = 0.0;
         for (int row = 0; row < model->count; ++row) predicted += value[row] * model->parameters[row];
         double residual = (samples[index].error - predicted) / sigma;
@@ -107,6 +117,8 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
 namespace {
 
 bool early_side(const fit_model* model, double days) { return days < model->knot; }
+
+bool after_setting(const fit_model* model, double days) { return model->set_elsewhere && days >= model->set_from; }
 
 // The model's parameters weighted by one row of its basis, and the variance
 // that its covariance gives the sum.
@@ -127,13 +139,13 @@ double weighted(const fit_model* model, const double* weights, double* variance)
 double model_value(const fit_model* model, double days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
-    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    basis(model, early_side(model, days), after_setting(model, days), days, value, slope);
     return weighted(model, value, variance);
 }
 
 double model_slope(const fit_model* model, double days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
-    basis(model->kind, model->knot, early_side(model, days), days, value, slope);
+    basis(model, early_side(model, days), after_setting(model, days), days, value, slope);
     return weighted(model, slope, variance);
 }

@@ -11,9 +11,11 @@
 struct sample {
     double days;
     double error;
+    bool set_elsewhere;  /* after a setting made elsewhere: the line shifted by its step */
 };
 
-// Least squares of the model over the samples; split: the index of the
+// Least squares of the model over the samples, with one parameter more, the
+// step of a setting made elsewhere, when any sample comes after one; split: the index of the
 // first sample on the later line (two lines only). Seconds of noise sigma.
 // False when the samples do not fix the model's parameters.
 bool solve_model(const std::vector<sample>& samples, int kind, double knot, std::size_t split, double sigma,

@@ -52,6 +52,11 @@ double best_model(const std::vector<sample>& samples, double sigma, fit_model* b
     return best_cost;
 }
 
+// The line alone, with its step where a setting made elsewhere is fitted.
+double line_model(const std::vector<sample>& samples, double sigma, fit_model* model) {
+    return solve_model(samples, MODEL_LINE, 0.0, 0, sigma, model) ? model->chi_square : HUGE_VAL;
+}
+
 // The best model with the readings out left out, and its penalised cost;
 // HUGE_VAL when too few would be left to judge them by: a reading is left
 // out only against a line of four or more, which two readings alone do not
@@ -61,9 +66,12 @@ double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, f
     if (count - out.size() < (out.empty() ? 2 : 4)) return HUGE_VAL;
     std::vector<sample> samples;
     for (std::size_t index = 0; index < count; ++index) {
-        if (!is_left_out(out, index)) samples.push_back({fit->points[index].days, fit->points[index].error});
+        if (is_left_out(out, index)) continue;
+        samples.push_back({fit->points[index].days, fit->points[index].error, is_after_setting(fit, index)});
     }
-    double cost = best_model(samples, fit->noise_sigma, model);
+    /* after a setting made elsewhere the line goes on at its rate: no change */
+    double cost = fit->set_wrong_at > 0 ? line_model(samples, fit->noise_sigma, model)
+                                        : best_model(samples, fit->noise_sigma, model);
     for (std::size_t each : out) cost += each + 1 == count ? NEWEST_PENALTY : BLUNDER_PENALTY;
     return cost;
 }
@@ -77,7 +85,7 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index) {
 }
 
 // Every choice of up to two readings left out; the best model is the fit's.
-std::vector<std::size_t> choose_left_out(drift_fit* fit) {
+std::vector<std::size_t> choose_left_out(drift_fit* fit, double* cost) {
     std::size_t count = fit->points.size();
     std::vector<std::size_t> best_out;
     double best_cost = HUGE_VAL;
@@ -99,5 +107,6 @@ std::vector<std::size_t> choose_left_out(drift_fit* fit) {
         if (count > PAIRS_LIMIT) continue;
         for (std::size_t second = first + 1; second < count; ++second) consider({first, second});
     }
+    if (cost != nullptr) *cost = best_cost;
     return best_out;
 }

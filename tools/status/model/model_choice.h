@@ -24,5 +24,5 @@ bool is_left_out(const std::vector<std::size_t>& out, std::size_t index);
 
 // Every choice of up to two readings left out, each against the best model
 // of the rest; sets the fit's model to the best and returns the readings it
-// leaves out.
-std::vector<std::size_t> choose_left_out(drift_fit* fit);
+// leaves out; *cost, when asked, the best's penalised chi-square.
+std::vector<std::size_t> choose_left_out(drift_fit* fit, double* cost = nullptr);

@@ -5,6 +5,7 @@
 
 #include "machine/machine_ops.h"
 #include "model/error_now.h"
+#include "model/setting_elsewhere.h"
 
 namespace {
 
@@ -50,5 +51,9 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
     }
     drift->rate_verdict = verdict_on_rate(&fit, drift->scatter, facts->record.adj_factor);
+    if (drift->rate_verdict != RATE_APPLIES && restores_displaced_rate(&fit, drift->scatter, drift->agrees)) {
+        drift->rate_verdict = RATE_APPLIES;
+        drift->restores_rate = true;
+    }
     fit_adopted(facts, drift);
 }

@@ -22,6 +22,7 @@ struct status_drift {
     double scatter;      /* seconds: the readings used, about the fit */
     double span;         /* seconds from the first reading fitted to the last */
     int rate_verdict;
+    bool restores_rate;  /* the rate offered is the one a setting made elsewhere displaced */
     // The fit a factor put into the file came from, while the file keeps
     // it: the journal's lines before the rate's line fitted again.
     bool adopted;

@@ -1,6 +1,8 @@
 #include "report/drift_report.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "report/setting_words.h"
+#include "model/setting_elsewhere.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
     bool read = drift->journal == HISTORY_READ;
     bool done = read && fit.status == FIT_DONE;
     bool changed = done && fit.rate_change;
+    bool found = done && setting_found_by(&fit) != nullptr;
     std::string blunders;
     std::string unconfirmed;
     left_out_json(&fit, &blunders, &unconfirmed);
@@ -87,6 +90,10 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"rate_change_start_uncertainty_days", or_null(changed, json_number(fit.change_at_sigma / SECONDS_PER_DAY))},
         {"rate_before_ppm", or_null(changed, json_number(correction_ratio(fit.earlier_rate) * 1e6))},
         {"rate_before_uncertainty_ppm", or_null(changed, json_number(fit.earlier_rate_sigma * 1e6))},
+        {"set_wrong", or_null(done, fit.set_wrong_at > 0 ? "true" : "false")},
+        {"set_wrong_unconfirmed", or_null(done, fit.set_wrong_maybe ? "true" : "false")},
+        {"set_wrong_before", or_null(found, json_quoted(set_wrong_date(&fit, facts->rtc_local)))},
+        {"set_wrong_seconds", or_null(found, formatted("%ld", setting_correction(&fit)))},
         {"blunders", or_null(done, blunders)},
         {"unconfirmed", or_null(done, unconfirmed)},
         {"rtc_error_now_seconds", or_null(done, json_number(drift->now_error))},
@@ -95,5 +102,6 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"drift_fit_span_seconds", or_null(done, json_number(drift->span))},
         {"drift_fit_scatter_seconds", or_null(done, json_number(drift->scatter))},
         {"rate_can_be_applied", or_null(read, drift->rate_verdict == RATE_APPLIES ? "true" : "false")},
+        {"rate_restores_displaced", or_null(read, drift->restores_rate ? "true" : "false")},
     };
 }

@@ -5,6 +5,7 @@
 #include "report/drift_report.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "report/setting_words.h"
 
 namespace {
 
@@ -97,8 +98,12 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                                                     ppm_text(fit.earlier_rate, fit.earlier_rate_sigma).c_str(),
                                                     ppm_text(fit.rate, fit.rate_sigma).c_str()));
     }
-    if (drift->rate_verdict == RATE_APPLIES) {
-        bool named = std::strcmp(facts->inf_file, DEFAULT_INF_FILE) != 0;
+    std::string set_wrong = set_wrong_text(&fit, facts->rtc_local);
+    if (!set_wrong.empty()) lines.emplace_back("setting elsewhere", set_wrong);
+    bool named = std::strcmp(facts->inf_file, DEFAULT_INF_FILE) != 0;
+    if (drift->restores_rate) {
+        lines.emplace_back("new rate", restore_offer_text(apply_rate_command(facts->inf_file, named)));
+    } else if (drift->rate_verdict == RATE_APPLIES) {
         lines.emplace_back("new rate", formatted("confirmed: %s makes the rate since the change the factor and "
                                                  "begins a new calibration period",
                                                  apply_rate_command(facts->inf_file, named).c_str()));

@@ -1,6 +1,7 @@
 #include "report/drift_report.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "model/setting_elsewhere.h"
 
 std::string drift_metrics(const status_drift* drift) {
     if (drift->journal != HISTORY_READ) return "";
@@ -34,6 +35,14 @@ std::string drift_metrics(const status_drift* drift) {
           fit.unconfirmed ? "1" : "0");
     gauge("skewadj_drift_fit_rate_change", "1 when the drift changed rate during the history.",
           fit.rate_change ? "1" : "0");
+    gauge("skewadj_drift_fit_set_wrong", "1 when the clock was set wrong elsewhere and the readings after confirm it.",
+          fit.set_wrong_at > 0 ? "1" : "0");
+    gauge("skewadj_drift_fit_set_wrong_unconfirmed",
+          "1 when the newest correction by hand is far off alone: maybe a setting made elsewhere.",
+          fit.set_wrong_maybe ? "1" : "0");
+    gauge("skewadj_drift_fit_set_wrong_seconds",
+          "The correction by hand that undid a setting made elsewhere, whole seconds; 0 when none.",
+          formatted("%ld", setting_found_by(&fit) != nullptr ? setting_correction(&fit) : 0L));
     gauge("skewadj_drift_fit_disagrees", "1 when the fitted drift and the adjustment factor disagree.",
           drift->agrees ? "0" : "1");
     gauge("skewadj_rtc_error_estimate_seconds",

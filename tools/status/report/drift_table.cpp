@@ -3,6 +3,8 @@
 #include "report/drift_report.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "model/setting_elsewhere.h"
+#include "report/setting_words.h"
 
 namespace {
 
@@ -19,12 +21,13 @@ std::string without_trailing_blanks(const std::string& text) {
     return result;
 }
 
-std::string reading_row(const history_entry* entry, const fit_point* point) {
+std::string reading_row(const history_entry* entry, const fit_point* point, const drift_fit* fit) {
     std::string residual = "-";
     std::string note;
     if (point != nullptr) {
         residual = formatted("%+.2f", point->residual);
         if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
+        if (point == setting_found_by(fit)) note += (note.empty() ? "" : "; ") + set_wrong_label(fit);
     }
     return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
                      entry_name(entry->kind), entry->step, entry->uncorrected, residual.c_str(),
@@ -57,7 +60,7 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
             change_told = true;
         }
         if (reads_error(entry.kind)) {
-            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr);
+            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr, &fit);
             ++next_point;
         } else {
             text += step_row(&entry, fitted);

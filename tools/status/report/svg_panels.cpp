@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/setting_elsewhere.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "report/setting_words.h"
 
 namespace {
 
@@ -139,9 +141,13 @@ std::string readings(const picture* view) {
                         y_of(&view->lower, point.residual + fit->noise_sigma), bar.c_str());
         text += marker(across, down, point.verdict);
         text += marker(across, y_of(&view->upper, point.entry->uncorrected), point.verdict);
-        if (point.verdict == POINT_USED) continue;
         /* near the right edge the words go to the left of the mark */
         bool right_edge = across > LEFT + PLOT_WIDTH - 180;
+        if (&point == setting_found_by(fit)) {
+            text += text_at(right_edge ? across - 9 : across + 9, y_of(&view->upper, point.entry->uncorrected) + 4,
+                            right_edge ? "end" : "start", set_wrong_label(fit), SMALL);
+        }
+        if (point.verdict == POINT_USED) continue;
         std::string style = formatted("font-size=\"12\" fill=\"%s\"", colour_of(point.verdict));
         text += text_at(right_edge ? across - 9 : across + 9, down + 4, right_edge ? "end" : "start",
                         formatted("%s %s, %+.1f s", point.verdict == POINT_BLUNDER ? "blunder" : "unconfirmed",

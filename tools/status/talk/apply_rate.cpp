@@ -11,6 +11,7 @@
 #include "machine/machine_ops.h"
 #include "report/drift_words.h"
 #include "report/report_text.h"
+#include "report/setting_words.h"
 #include "run/end_run.h"
 #include "runtime/stop_signals.h"
 #include "runtime/stream.h"
@@ -117,8 +118,11 @@ void apply_fitted_rate(const char* inf_file) {
 
     std::string told = formatted("adjustment factor: %s\n               was %s\n", factor_text(record.adj_factor).c_str(),
                                  factor_text(before.adj_factor).c_str());
-    told += formatted("fitted rate:       %s, since about %s\n", clock_rate_text(drift.fit.rate, drift.fit.rate_sigma).c_str(),
-                      reading_text(drift.fit.change_at, facts.rtc_local).substr(0, 10).c_str());
+    std::string since = drift.restores_rate
+                            ? "before and since the wrong setting found " + set_wrong_date(&drift.fit, facts.rtc_local)
+                            : "since about " + reading_text(drift.fit.change_at, facts.rtc_local).substr(0, 10);
+    told += formatted("fitted rate:       %s, %s\n", clock_rate_text(drift.fit.rate, drift.fit.rate_sigma).c_str(),
+                      since.c_str());
     told += formatted("calibration start: %s (was %s)\n", time_text(&now).c_str(), time_text(&before.base_time).c_str());
     told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
     told += error_now_text(&drift, &now, facts.rtc_local, owed);
