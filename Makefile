@@ -14,10 +14,20 @@ LINT_PACKAGES := clang-tidy cppcheck
 # is not installed either.
 TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
 	python3:python3 dos:python3 dos:unzip svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
+# The ARM guests (QEMU's arm64 virt board and a 32-bit board with an I2C
+# RTC) and the cross compilers of their static programs and of the arm64
+# package.
+TEST_PACKAGES += arm:qemu-system-arm arm:g++-aarch64-linux-gnu arm:g++-arm-linux-gnueabihf
 # Downloaded, never installed, and unpacked into SKEWADJ_TEST_DEPS/NAME for
-# the tests to read: the virtual machines' kernel, promtool.
+# the tests to read: the virtual machines' kernel, promtool. GROUP:PACKAGE:ARCH
+# is another architecture's, unpacked into SKEWADJ_TEST_DEPS/PACKAGE_ARCH: the
+# ARM guests' kernels and busybox.
 TEST_FETCHES := vm:linux-image-cloud-amd64 promtool:prometheus
+TEST_FETCHES += arm:linux-image-cloud-arm64:arm64 arm:busybox-static:arm64 \
+	arm:linux-image-armmp:armhf arm:busybox-static:armhf \
+	arm:libc6:arm64 arm:libgcc-s1:arm64 arm:libstdc++6:arm64 arm:libcap-ng0:arm64 arm:util-linux:arm64
 export SKEWADJ_TEST_DEPS := $(CURDIR)/build-test-deps
+comma := ,
 
 .PHONY: all build deps test-deps test test-unit test-sanitize packager-builds lint demo bench fuzz package clean dos dos-release
 
@@ -49,6 +59,7 @@ test: test-deps build dos dos-release
 	$(MAKE) --no-print-directory lint
 	cd build && $(NOSETTIME) ctest --output-on-failure -j$(JOBS)
 	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
+	$(if $(findstring $(comma)arm$(comma),$(comma)$(SKEWADJ_TEST_SKIP)$(comma)),,JOBS=$(JOBS) ARCH=arm64 $(NOSETTIME) bash tests/dist/package.sh)
 	$(MAKE) --no-print-directory packager-builds
 	cmake --preset sanitize >/dev/null
 	cmake --build build-sanitize -j$(JOBS)
@@ -71,9 +82,10 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) $(NOSETTIME) bash tests/fuzz/run.sh
 
 # The Debian package, built from a copy of the tree and checked from a
-# scratch root; never installed here.
+# scratch root; never installed here. ARCH=arm64 builds the arm64 one with
+# the cross compilers.
 package: test-deps
-	JOBS=$(JOBS) $(NOSETTIME) bash tests/dist/package.sh
+	JOBS=$(JOBS) ARCH=$(ARCH) $(NOSETTIME) bash tests/dist/package.sh
 
 demo: build
 	$(NOSETTIME) bash demo/run.sh

@@ -8,7 +8,12 @@
 # package already installed or unpacked is not looked at again, so a machine
 # that has everything needs no network. A package named GROUP:PACKAGE is
 # needed only by the tests of GROUP, and is left out when SKEWADJ_TEST_SKIP
-# (names separated by commas) names GROUP.
+# (names separated by commas) names GROUP. A package to fetch named
+# PACKAGE:ARCH is another architecture's (the ARM guests' kernels and
+# busybox): it comes through an apt configuration of its own, its package
+# lists and cache in DIR/apt and this machine's sources, so that this
+# machine's architectures and lists stay as they are, and is unpacked into
+# DIR/PACKAGE_ARCH.
 # Usage: ensure-packages.sh PACKAGE... [--fetch DIR PACKAGE...]
 set -euo pipefail
 
@@ -44,8 +49,10 @@ for package in "${installs[@]}"; do
   fi
 done
 unfetched=()
+# The folder a fetched package is unpacked into.
+folder_of() { printf '%s\n' "$fetch_dir/${1/:/_}"; }
 for package in "${fetches[@]}"; do
-  [ -d "$fetch_dir/$package" ] || unfetched+=("$package")
+  [ -d "$(folder_of "$package")" ] || unfetched+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && [ ${#unfetched[@]} -eq 0 ] && exit 0
 
@@ -92,9 +99,20 @@ apt_get() {
   $SUDO apt-get -o DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0)) "$@"
 }
 
-wanting=("${missing[@]}" "${unfetched[@]}")
-echo "Updating the package lists for ${wanting[*]}" >&2
-apt_get update -qq
+native_unfetched=()
+foreign_architectures=()
+for package in "${unfetched[@]}"; do
+  case $package in
+    *:*) [[ " ${foreign_architectures[*]} " == *" ${package#*:} "* ]] || foreign_architectures+=("${package#*:}") ;;
+    *) native_unfetched+=("$package") ;;
+  esac
+done
+
+wanting=("${missing[@]}" "${native_unfetched[@]}")
+if [ ${#wanting[@]} -gt 0 ]; then
+  echo "Updating the package lists for ${wanting[*]}" >&2
+  apt_get update -qq
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}" >&2
   DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -107,10 +125,30 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
+# The other architectures' apt: its own lists, cache and an empty record of
+# installed packages, so that nothing of this machine's apt state is read or
+# written; updated once a run that fetches for it.
+foreign=()
+if [ ${#foreign_architectures[@]} -gt 0 ]; then
+  apt_state=$fetch_dir/apt
+  mkdir -p "$apt_state/lists/partial" "$apt_state/cache/archives/partial"
+  : >>"$apt_state/status"
+  foreign=(-o "APT::Architecture=${foreign_architectures[0]}" -o "Dir::State::Lists=$apt_state/lists"
+    -o "Dir::State::status=$apt_state/status" -o "Dir::Cache=$apt_state/cache")
+  for architecture in "${foreign_architectures[@]}"; do foreign+=(-o "APT::Architectures::=$architecture"); done
+  echo "Updating the package lists of ${foreign_architectures[*]} in $apt_state" >&2
+  apt-get "${foreign[@]}" update -qq || { echo "Cannot update the package lists of ${foreign_architectures[*]}" >&2; exit 1; }
+fi
+
+# apt's options for the package: the other architectures' for PACKAGE:ARCH.
+apt_options() { case $1 in *:*) printf '%s\n' "${foreign[@]}" ;; esac; }
+
 # Prints the file name of the .deb that apt-get download left in the scratch folder.
 download() {
+  local options
+  mapfile -t options < <(apt_options "$1")
   rm -f "$scratch"/*.deb
-  (cd "$scratch" && apt-get download -q "$1" >/dev/null 2>&1) || { echo "Cannot download $1" >&2; return 1; }
+  (cd "$scratch" && apt-get "${options[@]}" download -q "$1" >/dev/null 2>&1) || { echo "Cannot download $1" >&2; return 1; }
   ls "$scratch"/*.deb
 }
 
@@ -119,13 +157,16 @@ for package in "${unfetched[@]}"; do
   deb=$(download "$package")
   # Its own files, beyond folders and documentation: none for a metapackage.
   if [ -z "$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ && $6 !~ /^\.\/usr\/share\/(doc|lintian|bug)\//')" ]; then
-    target=$(apt-cache depends "$package" | awk '/^ *Depends: / { print $2; exit }')
+    mapfile -t options < <(apt_options "$package")
+    target=$(apt-cache "${options[@]}" depends "$package" | awk '/^ *Depends: / { sub(/:.*/, "", $2); print $2; exit }')
     [ -n "$target" ] || { echo "$package holds no files and depends on nothing" >&2; exit 1; }
+    case $package in *:*) target=$target:${package#*:} ;; esac
     echo "Fetching $target for $package" >&2
     deb=$(download "$target")
   fi
-  rm -rf "$fetch_dir/$package.part"
-  dpkg-deb -x "$deb" "$fetch_dir/$package.part"
+  folder=$(folder_of "$package")
+  rm -rf "$folder.part"
+  dpkg-deb -x "$deb" "$folder.part"
   mv "$deb" "$fetch_dir/debs/"
-  mv "$fetch_dir/$package.part" "$fetch_dir/$package"
+  mv "$folder.part" "$folder"
 done

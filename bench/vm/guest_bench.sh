@@ -11,7 +11,9 @@
 # - system-minus-rtc: the system clock against the RTC after an hour's step
 #   within the day and across midnight.
 # PARTS (default "cost phase system") picks the parts, PHASE_TOOLS the
-# settings of the phase rows.
+# settings of the phase rows. On the ARM boards (bench/vm/arm.sh) the
+# settings name the RTC (BENCH_RTC, an I2C chip made first with BENCH_I2C)
+# and the guest may have no util-linux hwclock (BENCH_WITHOUT_UTIL_LINUX=1).
 # Runs only inside the test guest: its /init sets the marker, its kernel
 # command line names the mode and its root holds /guest/in-guest.
 if [ "${SKEWADJ_VM_GUEST:-}" != 1 ] || [ ! -e /guest/in-guest ] || ! grep -q 'skewadj_vm=' /proc/cmdline; then
@@ -29,7 +31,16 @@ SETS=${PHASE_SETS:-$((ROUNDS * 2))}
 PHASE_TOOLS=${PHASE_TOOLS:-skewadj skewadj-plain util-linux-systohc busybox-w}
 wanted() { case " $PARTS " in *" $1 "*) return 0 ;; esac; return 1; }
 UTIL_LINUX=/opt/util-linux/hwclock
-[ -x "$UTIL_LINUX" ] || { echo "BENCH-ERROR util-linux hwclock missing from the guest"; exit 1; }
+[ -x "$UTIL_LINUX" ] || [ "${BENCH_WITHOUT_UTIL_LINUX:-}" = 1 ] ||
+  { echo "BENCH-ERROR util-linux hwclock missing from the guest"; exit 1; }
+BENCH_RTC=${BENCH_RTC:-/dev/rtc0}
+if [ -n "${BENCH_I2C:-}" ]; then
+  echo "$BENCH_I2C" >/sys/bus/i2c/devices/i2c-0/new_device
+  for tenth in $(seq 50); do [ -c "$BENCH_RTC" ] && break; sleep 0.1; done
+  [ -c "$BENCH_RTC" ] || { echo "BENCH-ERROR no $BENCH_RTC after making $BENCH_I2C"; exit 1; }
+fi
+export SKEWADJ_MACHINE=host:$BENCH_RTC RTCPROBE_RTC=$BENCH_RTC
+hwclock() { command hwclock -f "$BENCH_RTC" "$@"; }
 
 set_clocks() { date -u -s "$1" >/dev/null && hwclock -w -u; }
 
@@ -71,12 +82,14 @@ wanted cost && for round in $(seq "$ROUNDS"); do
   export SKEWADJ_HOST_POLL=1
   cost skewadj-automatic-polling skewadj -f bench.inf
   unset SKEWADJ_HOST_POLL
-  cost util-linux-show "$UTIL_LINUX" --show --utc
-  cost util-linux-hctosys "$UTIL_LINUX" --hctosys --utc
-  cost util-linux-systohc "$UTIL_LINUX" --systohc --utc
-  cost busybox-r hwclock -r -u
-  cost busybox-s hwclock -s -u
-  cost busybox-w hwclock -w -u
+  if [ -x "$UTIL_LINUX" ]; then
+    cost util-linux-show "$UTIL_LINUX" --show --utc
+    cost util-linux-hctosys "$UTIL_LINUX" --hctosys --utc
+    cost util-linux-systohc "$UTIL_LINUX" --systohc --utc
+  fi
+  cost busybox-r hwclock -f "$BENCH_RTC" -r -u
+  cost busybox-s hwclock -f "$BENCH_RTC" -s -u
+  cost busybox-w hwclock -f "$BENCH_RTC" -w -u
 done
 
 # The RTC's boundary, found by rtcprobe edge, before and after a setting.
@@ -84,7 +97,7 @@ done
 # boundary where it was against the monotonic clock. The hwclock tools copy
 # the system clock into the RTC: a right setting puts the boundary on the
 # system clock's whole second.
-boundary() { rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $5, $9 } $1 == "interrupt" { delay = $3 } END { print delay }' | tr '\n' ' '; }
+boundary() { rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $5, $9 } $1 == "interrupt" { delay = $3 } END { print (delay == "" ? "none" : delay) }' | tr '\n' ' '; }
 
 setting() {
   case $1 in
@@ -110,7 +123,8 @@ phase_row() {
       moved = wrap($5 - $1)
       against = $6; if (against >= 500) against -= 1000
       error = tool ~ /^skewadj/ ? moved : against
-      printf "error_ms=%.2f monotonic_shift_ms=%.2f system_at_boundary_ms=%.2f interrupt_delay_ms=%.2f uncertainty_ms=%.3f", error, moved, against, $8, $7
+      delay = $8 == "none" ? "none" : sprintf("%.2f", $8)
+      printf "error_ms=%.2f monotonic_shift_ms=%.2f system_at_boundary_ms=%.2f interrupt_delay_ms=%s uncertainty_ms=%.3f", error, moved, against, delay, $7
       n = split(record, pairs, " ")
       for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); f[kv[1]] = kv[2] }
       if (n > 1 && f["woke_ns"] > 0) {

@@ -42,7 +42,9 @@ if has phase; then
     stats=$(echo "$lines" | field error_ms | awk '{ a = $1 < 0 ? -$1 : $1; s += a; if (a > m) m = a } END { printf "%.2f %.2f", s / NR, m }')
     range=$(echo "$lines" | field error_ms | median_of)
     raised=$(echo "$lines" | field rt | awk '{ s += $1 } END { print NR ? s : "-" }')
-    delay=$(echo "$lines" | field interrupt_delay_ms | median_of | awk '{ print $2 }')
+    # an RTC without the update interrupt (an I2C chip) has no delay to show
+    delay=$(echo "$lines" | field interrupt_delay_ms | { grep -v '^none$' || true; } | median_of | awk '{ print $2 }')
+    delay=${delay:-none}
     printf '%-22s %-6s %-4s %-10s %-10s %-26s %-5s %s\n' "$tool" "${load#load=}" "$count" ${stats} "$range" "$raised" "$delay"
   done
   unmeasured=$(awk '$2 == "phase-unmeasured"' "$file" | wc -l)

@@ -2,7 +2,12 @@
 # Builds the Debian package from a copy of the tree, lints it, and checks it
 # from a scratch root (dpkg-deb -x) and in a root of its own that dpkg
 # installs it into (man_steps.sh): it is never installed on this machine.
-# Usage: package.sh (from anywhere in the tree)
+# With ARCH naming another architecture (arm64), the package is built with
+# the cross compilers, its tests left to the native build, and checked as
+# far as this machine can without running it: lint, files, units, maintainer
+# scripts and manual pages (the arm64 guest runs its programs:
+# tests/vm/vm_test.sh).
+# Usage: [ARCH=arm64] package.sh (from anywhere in the tree)
 source "$(dirname "$0")/lib.sh"
 src=$(cd "$(dirname "$0")/../.." && pwd)
 PACKAGE_TOOLS=(dpkg-dev debhelper lintian cmake libgtest-dev man-db strace python3)
@@ -11,6 +16,17 @@ JOBS=${JOBS:-$(nproc)}
 # The tests in the package build read what make test-deps fetched into this
 # tree, not into the copy they run in.
 export SKEWADJ_TEST_DEPS
+
+native=$(dpkg --print-architecture)
+arch=${ARCH:-$native}
+cross=
+build_options=(-b -us -uc)
+if [ "$arch" != "$native" ]; then
+  cross=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null) ||
+    { fail "dpkg-architecture knows no architecture '$arch'"; exit 1; }
+  PACKAGE_TOOLS+=("g++-$cross")
+  build_options=(-a "$arch" -Pnocheck "${build_options[@]}")
+fi
 
 for package in "${PACKAGE_TOOLS[@]}"; do
   installed "$package" && continue
@@ -32,22 +48,24 @@ fi
 # The source package, from the clean tree, for lintian.
 (cd "$work" && dpkg-source -b skewadj) >"$work/source.log" 2>&1 || { cat "$work/source.log"; fail "dpkg-source -b failed"; }
 
-echo "package: building with dpkg-buildpackage -b -us -uc"
+echo "package: building with dpkg-buildpackage ${build_options[*]}"
 started=$SECONDS
-if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$JOBS" dpkg-buildpackage -b -us -uc) >"$work/build.log" 2>&1; then
+options="parallel=$JOBS"
+[ -z "$cross" ] || options="nocheck $options"
+if ! (cd "$tree" && DEB_BUILD_OPTIONS="$options" dpkg-buildpackage "${build_options[@]}") >"$work/build.log" 2>&1; then
   tail -n 60 "$work/build.log"
   fail "dpkg-buildpackage failed; the end of its log is above"
   exit 1
 fi
 echo "package: built in $((SECONDS - started)) s"
-grep -E '^[0-9]+% tests passed' "$work/build.log" | sed 's/^/package: tests in the build: /'
-if [ "$(id -u)" -eq 0 ]; then
+[ -n "$cross" ] || grep -E '^[0-9]+% tests passed' "$work/build.log" | sed 's/^/package: tests in the build: /'
+if [ "$(id -u)" -eq 0 ] && [ -z "$cross" ]; then
   grep -q 'setpriv --bounding-set -sys_time ctest ' "$work/build.log" ||
     fail "the build ran its tests with the right to set the time"
 fi
 
-changes=$(ls "$work"/skewadj_*.changes)
-deb=$(ls "$work"/skewadj_*.deb)
+changes=$(ls "$work"/skewadj_*_"$arch".changes)
+deb=$(ls "$work"/skewadj_*_"$arch".deb)
 lintian --display-info "$changes" "$work"/skewadj_*.dsc 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log" || true
 if [ -s "$work/lintian.log" ]; then
   sed 's/^/package: lintian: /' "$work/lintian.log"
@@ -55,7 +73,12 @@ else
   echo "package: lintian: no tags on the binary and source packages"
 fi
 ! grep -qE '^[EW]: ' "$work/lintian.log" || fail "lintian reports errors or warnings"
-echo "package: $(basename "$deb"), installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
+echo "package: $(basename "$deb"), installed size $(dpkg-deb -f "$deb" Installed-Size) KiB, Depends: $(dpkg-deb -f "$deb" Depends)"
+# The libraries it needs are named by the packages every Debian system of
+# its architecture has, never by a cross toolchain's.
+dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
+[ "$(LC_ALL=C sort "$work/depends" | tr '\n' ' ')" = "libc6 libgcc-s1 libstdc++6 " ] ||
+  fail "the package depends on $(dpkg-deb -f "$deb" Depends), not on libc6, libgcc-s1 and libstdc++6"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -101,55 +124,12 @@ cat "$work"/control/p*inst "$work"/control/p*rm 2>/dev/null |
        END { exit found }' >"$work/enables" ||
   fail "the package enables or starts a unit: $(cat "$work/enables")"
 
-skewadj=$root/usr/sbin/skewadj
-sim=$root/usr/bin/skewadj-sim
-code=0
-"$skewadj" '-?' 2>"$work/usage" || code=$?
-[ "$code" -eq 1 ] && [ "$(wc -l <"$work/usage")" -eq 12 ] && grep -q '^USAGE: Auto adjustment: ' "$work/usage" ||
-  fail "the packaged skewadj -? gave exit code $code and: $(cat "$work/usage")"
-
-# Three weeks of a clock 23 ppm fast with an automatic run each morning (the
-# last just before a correction by hand), then a day and the next run.
-cd "$work"
-on_pc() { SKEWADJ_MACHINE=sim:pc "$skewadj" -f skewadj.inf "$@"; }
-"$sim" new pc --at "2027-01-04 08:00:00" --drift 23
-on_pc -i
-for ((day = 1; day <= 21; day++)); do
-  "$sim" advance pc 1d
-  on_pc
-done
-on_pc -42
-"$sim" advance pc 1d
-on_pc || fail "the packaged skewadj's automatic run gave exit code $?"
-factor=$(sed -n '1s/\r$//p' skewadj.inf)
-# 42 s over 21 days: the clock gains 23.15 millionths of a second a second.
-awk -v f="$factor" 'BEGIN { exit !(f > -2.32e-05 && f < -2.31e-05) }' ||
-  fail "the factor learned is '$factor', not 23.15 ppm fast"
-error=$("$sim" show pc | sed -n 's/^rtc-error //p')
-awk -v e="$error" 'BEGIN { exit !(e > -1 && e < 1) }' || fail "the RTC is $error s off after the automatic run"
-echo "package: a simulated PC 23 ppm fast, after the correction and a day: factor$factor, RTC off by $error s"
-
-status=$root/usr/bin/skewadj-status
-if [ -x "$status" ]; then
-  "$status" -f skewadj.inf -n >"$work/status.txt" || fail "the packaged skewadj-status -n gave exit code $?"
-  [ -s "$work/status.txt" ] || fail "the packaged skewadj-status printed nothing"
-  SKEWADJ_MACHINE=sim:pc "$status" -f skewadj.inf --prometheus >"$work/status.prom" ||
-    fail "the packaged skewadj-status --prometheus gave exit code $?"
-  grep -q '^skewadj_' "$work/status.prom" || fail "the packaged skewadj-status --prometheus wrote no skewadj_ metric"
-  sed 's/^/package: skewadj-status: /' "$work/status.txt"
+# Its programs run here only when they are this machine's.
+if [ -n "$cross" ]; then
+  echo "package: the $arch programs run in the $arch guest (tests/vm/vm_test.sh), not here"
 else
-  echo "package: SKIPPED: skewadj-status is not in this package"
+  source "$(dirname "$0")/package_programs.sh"
 fi
-
-# The manual page's steps as written, in a root where dpkg installed the
-# package; then its removal and purge.
-steps=0
-bash "$src/tests/dist/man_steps.sh" "$deb" || steps=$?
-case $steps in
-  0) echo "package: the steps of skewadj(8) work as written on a fresh install" ;;
-  77) echo "package: SKIPPED: the steps of skewadj(8)" ;;
-  *) fail "the steps of skewadj(8) did not work as written (above)" ;;
-esac
 
 for page in "$root"/usr/share/man/man*/*.gz; do
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page.txt" 2>"$work/page.err" ||
@@ -161,4 +141,5 @@ done
 [ "$failures" -eq 0 ] || exit 1
 mkdir -p "$src/build-package"
 cp "$deb" "$src/build-package/"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "package: checked from a scratch root; $(basename "$deb") is in build-package/"

@@ -97,6 +97,25 @@ TEST(SimClock, DriftIsExactFromItsAnchor) {
     EXPECT_EQ(sim_clock_ms(&slow, 1000000), 0);
 }
 
+// Spans of years with drifts that do not divide the millisecond, true times
+// before the anchor, and readings past 64 bits, the same on 32-bit targets.
+TEST(SimClock, ExactOverLongSpansAndBeforeItsAnchor) {
+    std::int64_t ms = 0;
+    std::int32_t ns = 0;
+    sim_clock odd = {0, 0, 0, 1234567, false};  /* 1.234567 ppm over 23 days */
+    sim_clock_read(&odd, 2000000123, &ms, &ns);
+    EXPECT_EQ(ms, 2000000123 + 2469);
+    EXPECT_EQ(ns, 134151);
+    sim_clock gains = {5000000, 0, 3000000, 23000000, false};  /* 1500 s before the anchor */
+    sim_clock_read(&gains, 1500000, &ms, &ns);
+    EXPECT_EQ(ms, 5000000 - 1500000 - 35);
+    EXPECT_EQ(ns, 500000);
+    sim_clock fastest = {0, 0, 0, SIM_DRIFT_MAX_UPPM, false};  /* twice the true rate */
+    EXPECT_EQ(sim_clock_ms(&fastest, 3000000000007), 6000000000014);
+    EXPECT_FALSE(sim_clock_within_calendar(&fastest, INT64_MAX / 2 + 1));
+    EXPECT_FALSE(sim_clock_within_calendar(&fastest, INT64_MIN + 1));
+}
+
 sim_state sample_state() {
     sim_state state = {};
     state.true_ms = 63910454709300;

@@ -6,16 +6,18 @@
 //                            at its arrival, and the system clock minus the
 //                            RTC (read then, taken as UTC), in milliseconds
 //   rtcprobe edge [COUNT]    finds COUNT (default 2) of the RTC's second
-//                            boundaries by reading its seconds register over
-//                            and over for a few milliseconds around each, and
-//                            prints for each the fraction of
+//                            boundaries by reading its seconds over and over
+//                            for a few milliseconds around each (the PC's
+//                            register through its ports, elsewhere through
+//                            the driver), and prints for each the fraction of
 //                            the second of CLOCK_MONOTONIC and CLOCK_REALTIME at
 //                            the boundary, the system clock minus the RTC, the
 //                            boundary's uncertainty, and the fraction of
 //                            CLOCK_MONOTONIC_RAW (which no slew of the system
 //                            clock moves); first the delay from
 //                            the boundary to the arrival of the update interrupt
-//                            at a process of ordinary priority
+//                            at a process of ordinary priority, where the RTC
+//                            has one
 //   rtcprobe sleep [COUNT]   sleeps COUNT (default 30) times to an absolute
 //                            CLOCK_MONOTONIC instant 200-300 ms ahead, at the
 //                            real-time priority skewadj takes for its setting
@@ -34,6 +36,7 @@
 //                            synchronised by NTP (on) or not (off), as a time
 //                            daemon would, and prints "synchronised" or
 //                            "unsynchronised"
+// The RTC is /dev/rtc0, or the device RTCPROBE_RTC names.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,12 +48,13 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/io.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/timex.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "rtcprobe_seconds.h"
 
 namespace {
 
@@ -111,9 +115,11 @@ int watch_ticks(int descriptor, int count) {
 
 // Runs a probe on the RTC device, opened for it alone.
 int on_rtc(int (*probe)(int descriptor, int count), int count) {
-    int descriptor = open("/dev/rtc0", O_RDONLY);
+    const char* device = std::getenv("RTCPROBE_RTC");
+    if (device == nullptr) device = "/dev/rtc0";
+    int descriptor = open(device, O_RDONLY);
     if (descriptor < 0) {
-        std::fprintf(stderr, "rtcprobe: /dev/rtc0: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "rtcprobe: %s: %s\n", device, std::strerror(errno));
         return 1;
     }
     int status = probe(descriptor, count);
@@ -147,41 +153,56 @@ void sleep_until_ms(double instant_ms) {
     }
 }
 
-// The seconds register of the MC146818, read through its index and data
-// ports: a read takes microseconds and never waits out an update, as a read
-// through the driver does.
-constexpr unsigned short CMOS_INDEX = 0x70;
-constexpr unsigned short CMOS_DATA = 0x71;
+// One reading of the RTC's seconds, placed midway through the read on both
+// clocks: through the driver a read can take milliseconds (an I2C chip).
+struct seconds_reading {
+    int second;
+    double monotonic_ms;
+    double realtime_ms;
+    double raw_ms;
+};
 
-unsigned char cmos_seconds() {
-    outb(0x00, CMOS_INDEX);
-    return inb(CMOS_DATA);
+bool read_seconds_at(int descriptor, seconds_reading* reading) {
+    double monotonic_before = now_ms(CLOCK_MONOTONIC);
+    double realtime_before = now_ms(CLOCK_REALTIME);
+    double raw_before = now_ms(CLOCK_MONOTONIC_RAW);
+    reading->second = rtc_seconds_register(descriptor);
+    double monotonic_after = now_ms(CLOCK_MONOTONIC);
+    double realtime_after = now_ms(CLOCK_REALTIME);
+    double raw_after = now_ms(CLOCK_MONOTONIC_RAW);
+    reading->monotonic_ms = (monotonic_before + monotonic_after) / 2;
+    reading->realtime_ms = (realtime_before + realtime_after) / 2;
+    reading->raw_ms = (raw_before + raw_after) / 2;
+    return reading->second >= 0;
 }
 
 // The update interrupt, as an ordinary process sees it, gives the boundary
-// to within its delay; each boundary after it is then found by reading the
-// seconds register from 30 ms before it until it changes, at real-time
-// priority where allowed. The boundary is taken midway between the last read
-// of the old second and the first of the new.
+// to within its delay; an RTC without one (an I2C chip) is read through a
+// whole second for its first boundary. Each boundary after it is then found
+// by reading the seconds from 30 ms before it until they change, at
+// real-time priority where allowed. The boundary is taken midway between the
+// last read of the old second and the first of the new.
 int find_edges(int descriptor, int count) {
-    if (ioperm(CMOS_INDEX, 2, 1) != 0) {
-        std::fprintf(stderr, "rtcprobe: ioperm: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (!rtc_seconds_register_open(descriptor)) return 1;
     pollfd stale = {descriptor, POLLIN, 0};
     unsigned long report = 0;
     if (poll(&stale, 1, 0) == 1 && read(descriptor, &report, sizeof report) < 0) return 1;
-    if (ioctl(descriptor, RTC_UIE_ON, 0) < 0) {
+    bool interrupt = ioctl(descriptor, RTC_UIE_ON, 0) == 0;
+    if (!interrupt && errno != EINVAL) {
         std::fprintf(stderr, "rtcprobe: RTC_UIE_ON: %s\n", std::strerror(errno));
         return 1;
     }
-    pollfd watch = {descriptor, POLLIN, 0};
-    if (poll(&watch, 1, 3000) != 1 || read(descriptor, &report, sizeof report) < 0) {
-        std::fprintf(stderr, "rtcprobe: no update interrupt\n");
-        return 1;
+    /* without the interrupt the first search starts at once */
+    double arrival_ms = now_ms(CLOCK_MONOTONIC) - 1000.0 + 30.0;
+    if (interrupt) {
+        pollfd watch = {descriptor, POLLIN, 0};
+        if (poll(&watch, 1, 3000) != 1 || read(descriptor, &report, sizeof report) < 0) {
+            std::fprintf(stderr, "rtcprobe: no update interrupt\n");
+            return 1;
+        }
+        arrival_ms = now_ms(CLOCK_MONOTONIC);
+        ioctl(descriptor, RTC_UIE_OFF, 0);
     }
-    double arrival_ms = now_ms(CLOCK_MONOTONIC);
-    ioctl(descriptor, RTC_UIE_OFF, 0);
 
     sched_param priority = {};
     priority.sched_priority = 50;
@@ -189,41 +210,40 @@ int find_edges(int descriptor, int count) {
     if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
     for (int edge = 1; edge <= count; ++edge) {
         sleep_until_ms(arrival_ms + 1000.0 * edge - 30.0);
-        unsigned char old_second = cmos_seconds();
-        double old_ms = now_ms(CLOCK_MONOTONIC);
-        double new_ms = old_ms;
-        double realtime_ms = 0;
-        double raw_ms = 0;
+        seconds_reading old_reading = {};
+        if (!read_seconds_at(descriptor, &old_reading)) return 1;
+        seconds_reading new_reading = old_reading;
         /* a report of the update interrupt can come away from any boundary
            (the kernel's alarm, armed just as the second turns, may fire at
            once): the first boundary is searched for through a whole second */
         double window_ms = edge == 1 ? 1100.0 : 100.0;
-        double give_up_ms = old_ms + window_ms;
+        double give_up_ms = old_reading.monotonic_ms + window_ms;
         for (;;) {
-            unsigned char second = cmos_seconds();
-            new_ms = now_ms(CLOCK_MONOTONIC);
-            realtime_ms = now_ms(CLOCK_REALTIME);
-            raw_ms = now_ms(CLOCK_MONOTONIC_RAW);
-            if (second != old_second) break;
-            old_ms = new_ms;
-            if (new_ms > give_up_ms) {
+            if (!read_seconds_at(descriptor, &new_reading)) return 1;
+            if (new_reading.second != old_reading.second) break;
+            old_reading = new_reading;
+            if (new_reading.monotonic_ms > give_up_ms) {
                 std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
                 return 1;
             }
         }
         rtc_time reading = {};
         if (read_seconds(descriptor, &reading) < 0) return 1;
-        double half_gap_ms = (new_ms - old_ms) / 2;
-        double edge_ms = new_ms - half_gap_ms;
-        double edge_realtime_ms = realtime_ms - half_gap_ms;
+        double half_gap_ms = (new_reading.monotonic_ms - old_reading.monotonic_ms) / 2;
+        double edge_ms = new_reading.monotonic_ms - half_gap_ms;
+        double edge_realtime_ms = new_reading.realtime_ms - half_gap_ms;
         if (edge == 1) {
-            std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - edge_ms));
+            if (interrupt) std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - edge_ms));
             arrival_ms = edge_ms - 1000.0;
         }
+        /* the RTC read after the boundary holds the new second, or, read
+           through a slow bus, a later one */
+        double rtc_ms = rtc_epoch_seconds(reading) * 1e3;
+        rtc_ms -= 1000.0 * static_cast<double>(static_cast<long long>((now_ms(CLOCK_MONOTONIC) - edge_ms) / 1000.0));
         std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d raw=%.3f\n",
                     within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
-                    edge_realtime_ms - rtc_epoch_seconds(reading) * 1e3, half_gap_ms, real_time ? 1 : 0,
-                    within_second_ms(raw_ms - half_gap_ms));
+                    edge_realtime_ms - rtc_ms, half_gap_ms, real_time ? 1 : 0,
+                    within_second_ms(new_reading.raw_ms - half_gap_ms));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "machine/host/host_failure.h"
 #include "machine/host/host_units.h"
 #include "machine/host/host_update_wait.h"
+#include "machine/host/host_utc_calendar.h"
 #include "machine/machine_ops.h"
 
 namespace {
@@ -117,9 +118,31 @@ int host_rtc_read(rtc_time* reading) {
     }
 }
 
+namespace {
+
+// The setting with the day of the week and of the year of its date: a chip
+// of the DS1307 family keeps the day of the week in a register of its own,
+// which the driver writes from the setting as it is.
+rtc_time with_week_day(const rtc_time* setting) {
+    rtc_time dated = *setting;
+    tm broken = {};
+    broken.tm_year = setting->tm_year;
+    broken.tm_mon = setting->tm_mon;
+    broken.tm_mday = setting->tm_mday;
+    time_t seconds = 0;
+    if (host_utc_seconds(&broken, &seconds)) {
+        dated.tm_wday = broken.tm_wday;
+        dated.tm_yday = broken.tm_yday;
+    }
+    return dated;
+}
+
+}  // namespace
+
 int host_rtc_write(const rtc_time* setting) {
+    rtc_time dated = with_week_day(setting);
     for (;;) {
-        if (ioctl(rtc.descriptor, RTC_SET_TIME, setting) == 0) {
+        if (ioctl(rtc.descriptor, RTC_SET_TIME, &dated) == 0) {
             remember(setting, false);
             return MACHINE_OK;
         }

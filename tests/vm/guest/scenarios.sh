@@ -32,17 +32,38 @@ line_text() { sed -n "${2}p" "$1" | tr -d "$CR"; }
 # within LOW VALUE HIGH
 within() { [ "$1" -le "$2" ] && [ "$2" -le "$3" ]; }
 
+# Where the kernel makes the update interrupt from the alarm (the ARM
+# boards' PL031), the interrupt after a setting follows the setting, not the
+# RTC's second: there the host asks (skewadj_boundary=read) for the RTC's
+# boundaries to be found by reading it.
+boundary_read=
+grep -q 'skewadj_boundary=read' /proc/cmdline && boundary_read=1
 # The seconds a run may move the RTC on by: a run whose information file has
 # no chip learned beside it yet sets at the learning moment, watches the
-# boundary after it and makes the setting again, up to 2 s more.
-RUN_SECONDS=6
+# boundary after it and makes the setting again, up to 2 s more; the host
+# may name more (skewadj_run_s=N).
+run_s=$(sed -n 's/.*skewadj_run_s=\([0-9]*\).*/\1/p' /proc/cmdline)
+run_s=${run_s:-6}
+# How far a step of whole seconds may move the RTC's boundary, in ms: the
+# PC's chip restarts its second at the setting, within 150 ms of the
+# boundary; the host names a closer bound for a chip that keeps its phase
+# (skewadj_phase_ms=N).
+phase_ms=$(sed -n 's/.*skewadj_phase_ms=\([0-9]*\).*/\1/p' /proc/cmdline)
+phase_ms=${phase_ms:-150}
 
 # The fraction of the second of the guest's monotonic clock at the RTC's
-# update interrupt, in milliseconds, averaged over three ticks.
+# update interrupt, or at its boundary, in milliseconds, averaged over three.
 tick_phase() {
-  rtcprobe phase 3 | awk -F'[= ]' 'NR == 1 { first = $3 }
+  if [ -n "$boundary_read" ]; then rtcprobe edge 3 | grep '^edge '; else rtcprobe phase 3; fi |
+    awk -F'[= ]' 'NR == 1 { first = $3 }
     { d = $3 - first; if (d > 500) d -= 1000; if (d < -500) d += 1000; sum += d }
     END { printf "%.3f", first + sum / NR }'
+}
+
+# The system clock minus the RTC at one of its ticks, in milliseconds.
+system_minus_rtc() {
+  if [ -n "$boundary_read" ]; then rtcprobe edge 1; else rtcprobe phase 1; fi |
+    sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p'
 }
 
 expect_stderr() { printf '%s\n' "$2" | cmp -s - "$1"; }
@@ -141,9 +162,9 @@ for row in "2026-01-31 23:30:00|+h|3600" "2026-02-01 00:30:00|-h|-3600" \
   rtc_date=$(date -u -d "@$rtc" '+%Y-%m-%d')
   # the system clock against the RTC at its tick, in ms: a step across
   # midnight leaves them as close as one within the day
-  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
-  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
+  if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within -2 $((sys - rtc)) 2 && [ "$close" = yes ] &&
      [ "$rtc_date" = "$expected" ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
@@ -172,10 +193,10 @@ for row in "2026-08-10 12:00:00|32|5|5" "2026-01-31 23:30:00|32|+h|3600" "2026-0
   # a correction just after the install is the clock set right, not a drift
   case $operation in [+-]h) ;; *) warning="$warning
 $(setting_line "+$seconds")" ;; esac
-  gap=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=//p')
+  gap=$(system_minus_rtc)
   close=$(awk -v gap="${gap:-9999}" 'BEGIN { print (gap > -50 && gap < 50) ? "yes" : "no" }')
   if [ $rc_install = 0 ] && [ ! -s err_install ] && [ $rc = 0 ] && expect_stderr err "$warning" &&
-     within 0 $moved $RUN_SECONDS && [ "$close" = yes ]; then
+     within 0 $moved $run_s && [ "$close" = yes ]; then
     result "$name" PASS "rtc $(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//'), sys $(date -u), sys-rtc ${gap} ms"
   else
     result "$name" FAIL "rc=$rc_install/$rc moved=$moved sys-rtc=${gap:-?} ms sys $(date -u) stderr=$(cat err_install err)"
@@ -191,7 +212,7 @@ TZ=CET-1 skewadj +h 2>err; rc=$?
 rtc=$(rtc_epoch); sys=$(sys_epoch)
 rm /etc/adjtime
 moved=$((rtc - before - 3600))
-if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within 3598 $((rtc - sys)) 3602; then
+if [ $rc = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within 3598 $((rtc - sys)) 3602; then
   result local-timescale PASS "rtc $(date -u -d "@$rtc" '+%H:%M:%S') local, sys $(date -u -d "@$sys" '+%H:%M:%S') UTC"
 else
   result local-timescale FAIL "rc=$rc moved=$moved rtc-sys=$((rtc - sys)) stderr=$(tr -d "$CR" <err)"
@@ -232,7 +253,7 @@ rtc=$(rtc_epoch); sys=$(sys_epoch)
 moved=$((rtc - before - 15))
 factor=$(line_text drift.inf 1)
 factor_ok=$(awk -v f="$factor" 'BEGIN { r = f * 86400 / 15; print (r > 0.999 && r < 1.0) ? 1 : 0 }')
-if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved $RUN_SECONDS && within -2 $((sys - rtc)) 2 &&
+if [ $rc = 0 ] && [ $rc_manual = 0 ] && [ ! -s err ] && within 0 $moved $run_s && within -2 $((sys - rtc)) 2 &&
    [ "$factor_ok" = 1 ] && [ "$(line_text drift.inf 3)" = "            15.00000" ] &&
    [ "$(line_epoch drift.inf 4)" = "$base" ] && [ "$(line_epoch drift.inf 5)" = "$base" ]; then
   result manual-step PASS "factor $factor"
@@ -308,7 +329,7 @@ for mode in slew step; do
     name=step-back
   fi
   moved=$((after - before + 1))
-  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved $RUN_SECONDS; then
+  if [ $rc = 0 ] && [ ! -s err ] && [ "$verdict" = yes ] && within 0 $moved $run_s; then
     result $name PASS "the clock went back ${back} ms at most; ${left} ms left to slew"
   else
     result $name FAIL "rc=$rc moved=$moved back ${back:-?} ms, left ${left:-?} ms, stderr=$(tr -d "$CR" <err err_install)"
@@ -322,7 +343,7 @@ phase_before=$(tick_phase)
 skewadj -f phase.inf -i 2>err && skewadj -f phase.inf 7 2>>err; rc=$?
 phase_after=$(tick_phase)
 error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
-if [ $rc = 0 ] && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+if [ $rc = 0 ] && awk -v e="$error" -v bound="$phase_ms" 'BEGIN { exit !(e > -bound && e < bound) }'; then
   result rtc-phase PASS "phase moved by $error ms"
 else
   result rtc-phase FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
@@ -337,7 +358,7 @@ if [ -x /usr/bin/setpriv ]; then
   /usr/bin/setpriv --bounding-set -sys_nice,-ipc_lock sh -c 'ulimit -l 0; ulimit -r 0; skewadj -f phase.inf 7' 2>err; rc=$?
   phase_after=$(tick_phase)
   error=$(awk -v a="$phase_after" -v b="$phase_before" 'BEGIN { d = a - b; while (d >= 500) d -= 1000; while (d < -500) d += 1000; printf "%.1f", d }')
-  if [ $rc = 0 ] && expect_stderr err "$(setting_line +7)" && awk -v e="$error" 'BEGIN { exit !(e > -150 && e < 150) }'; then
+  if [ $rc = 0 ] && expect_stderr err "$(setting_line +7)" && awk -v e="$error" -v bound="$phase_ms" 'BEGIN { exit !(e > -bound && e < bound) }'; then
     result rtc-phase-ordinary PASS "phase moved by $error ms"
   else
     result rtc-phase-ordinary FAIL "rc=$rc phase moved by $error ms stderr=$(tr -d "$CR" <err)"
@@ -346,12 +367,18 @@ else
   result rtc-phase-ordinary SKIP "setpriv was not copied into the guest"
 fi
 
-# --- the PC's chip learned from the boundary after each setting, borne out --
+# --- the chip learned from the boundary after each setting, borne out: the
+# PC's, waited for by its interrupt, or the one the host names
+# (skewadj_chip=KIND), however its ticks are waited for --------------------
+chip_kind=$(sed -n 's/.*skewadj_chip=\([a-z]*\).*/\1/p' /proc/cmdline)
+chip_kind=${chip_kind:-pc}
+chip_wait=interrupt
+[ "$chip_kind" = pc ] || chip_wait='[a-z]*'
 SKEWADJ_HOST_TRACE=chip.trace skewadj -f phase.inf 3 2>err; rc=$?
 learned=$(grep '^/dev/rtc0 ' phase.rtc)
 if [ $rc = 0 ] && [ "$(sed -n 1p phase.rtc)" = "skewadj-rtc 1" ] &&
-   echo "$learned" | grep -q '^/dev/rtc0 pc [3-9][0-9]* [0-9-]* interrupt$' &&
-   grep -q ' chip=pc verdict=confirmed error_ns=' chip.trace; then
+   echo "$learned" | grep -q "^/dev/rtc0 $chip_kind [3-9][0-9]* [0-9-]* $chip_wait\$" &&
+   grep -q " chip=$chip_kind verdict=confirmed error_ns=" chip.trace; then
   result chip-learned PASS "$learned, $(sed 's/.* chip=/chip=/' chip.trace | tr '\n' ' ')"
 else
   result chip-learned FAIL "rc=$rc $(tr '\n' ' ' <phase.rtc) trace $(tr '\n' ' ' <chip.trace)"
@@ -365,15 +392,19 @@ skewadj -f status.inf -i 2>err; rc=$?
 date -u -s "@$(($(sys_epoch) + 5))" >/dev/null
 cp status.inf status.kept
 skewadj-status -f status.inf >status.txt 2>err_status; rc_status=$?
-probe=$(rtcprobe phase 1 | sed -n 's/.*system_minus_rtc=\([-0-9.]*\).*/\1/p')
+probe=$(system_minus_rtc)
 reported=$(sed -n 's/^rtc offset: *\([-+0-9.]*\) s (the RTC behind the system clock)$/\1/p' status.txt)
-agree=$(awk -v r="$reported" -v p="$probe" 'BEGIN { d = r + p / 1000; print (r != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+# within 50 ms, or the bound the host names (skewadj_status_ms=N) for an RTC
+# whose update interrupt, which the report waits for, comes late
+status_ms=$(sed -n 's/.*skewadj_status_ms=\([0-9]*\).*/\1/p' /proc/cmdline)
+status_s=$(awk -v ms="${status_ms:-50}" 'BEGIN { print ms / 1000 }')
+agree=$(awk -v r="$reported" -v p="$probe" -v b="$status_s" 'BEGIN { d = r + p / 1000; print (r != "" && d > -b && d < b) ? 1 : 0 }')
 # Without the right to set the time: the report only reads.
 without_sys_time=
 [ -x /usr/bin/setpriv ] && without_sys_time="/usr/bin/setpriv --bounding-set -sys_time"
 $without_sys_time skewadj-status -f status.inf --prometheus >status.prom 2>>err_status || rc_status=$?
 metric=$(sed -n 's/^skewadj_rtc_offset_seconds \(-[0-9.]*\)$/\1/p' status.prom)
-agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -0.05 && d < 0.05) ? 1 : 0 }')
+agree=$(awk -v a="$agree" -v r="$reported" -v m="$metric" -v b="$status_s" 'BEGIN { d = r - m; print (a == 1 && m != "" && d > -b && d < b) ? 1 : 0 }')
 if [ $rc = 0 ] && [ $rc_status = 0 ] && [ ! -s err_status ] && [ "$agree" = 1 ] &&
    grep -qx 'ntp: *not synchronised' status.txt && ! grep -q '^warning' status.txt &&
    within -6 "${reported%.*}" -3 && cmp -s status.inf status.kept; then
@@ -410,5 +441,29 @@ else
   result ntp-warning FAIL "kernel $synced/$after_step/$unsynced rc=$rc_auto/$rc_reset/$rc_status/$rc_manual/$rc_off/$rc_off_manual auto=$(tr -d "$CR" <err_auto) manual=$(tr -d "$CR" <err_manual) off=$(tr -d "$CR" <err_off) status: $(tr '\n' '|' <ntp.txt)"
 fi
 rtcprobe ntp off >/dev/null
+
+# --- the Debian package's programs, where the host unpacked the package into
+# the guest's root beside the Debian libraries it depends on: each runs from
+# its installed path, on a simulated PC and on this guest's RTC ----------------
+if [ -x /usr/sbin/skewadj ]; then
+  code=0
+  /usr/sbin/skewadj '-?' 2>usage.txt || code=$?
+  /usr/bin/skewadj-sim new pc --at "2027-01-04 08:00:00" --drift 23 >/dev/null 2>sim.err; rc_sim=$?
+  SKEWADJ_MACHINE=sim:pc /usr/sbin/skewadj -f sim.inf -i 2>>sim.err; rc_sim_install=$?
+  set_clocks "2026-05-08 10:00:00"
+  /usr/sbin/skewadj -f package.inf -i 2>err; rc_install=$?
+  before=$(rtc_epoch)
+  /usr/sbin/skewadj -f package.inf 3 2>>err; rc_step=$?
+  after=$(rtc_epoch)
+  /usr/bin/skewadj-status -f package.inf >package.txt 2>>err; rc_status=$?
+  moved=$((after - before - 3))
+  if [ $code = 1 ] && [ "$(wc -l <usage.txt)" = 12 ] && [ $rc_sim = 0 ] && [ $rc_sim_install = 0 ] &&
+     [ $rc_install = 0 ] && [ $rc_step = 0 ] && [ $rc_status = 0 ] && within 0 $moved $run_s &&
+     expect_stderr err "$(setting_line +3)" && grep -q '^rtc offset:' package.txt; then
+    result installed-package PASS "usage, a simulated PC, a step of 3 s and the report from /usr/sbin and /usr/bin"
+  else
+    result installed-package FAIL "usage=$code sim=$rc_sim/$rc_sim_install rc=$rc_install/$rc_step/$rc_status moved=$moved stderr=$(cat sim.err err | tr -d "$CR")"
+  fi
+fi
 
 echo "SCENARIOS-DONE"
