@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis, run by `make lint`: the layers' includes
-# (scripts/check-includes.sh), clang-tidy (its checks and the reasons
+# (scripts/check-includes.sh), the design page's citations of the code
+# (scripts/check-design-citations.sh), clang-tidy (its checks and the reasons
 # for those left out are in .clang-tidy) over src/ and tools/, and cppcheck
 # over src/, tools/, tests/, bench/ and dos/. Prints every finding, then one
 # line per check; exits 1 when any found anything. JOBS files are checked at
@@ -20,6 +21,8 @@ status=0
 
 # The include graph against the layers docs/design.md states.
 bash scripts/check-includes.sh || status=1
+# Each bound and rule docs/design.md cites, there in the file it names.
+bash scripts/check-design-citations.sh || status=1
 
 # clang-tidy reads each file's flags from the compile commands of the default
 # preset; configuring is enough, nothing is built. The tests are left to

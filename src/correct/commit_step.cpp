@@ -77,8 +77,9 @@ void tell_unwritten(const step_plan* plan) {
 //   3. the step of both clocks; one that never reached the RTC completes the
 //      intent as undone and ends the run;
 //   4. the RTC read again, for the record's times;
-//   5. the record of the step, written and synced, tried again while that
-//      fails; one that cannot be written ends the run telling the step;
+//   5. the record of the step, written and synced, three times at most
+//      while that fails (record_step); one that cannot be written ends the
+//      run telling the step;
 //   6. the record's line, journaled, which completes the intent.
 //
 // A run with nothing to step makes 4, 5 (once) and 6 alone: its record moves

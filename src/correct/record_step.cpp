@@ -7,6 +7,7 @@
 
 namespace {
 
+/* tries at writing and syncing the record of a step the clocks took */
 constexpr std::int16_t RECORD_ATTEMPTS = 3;
 
 }  // namespace

@@ -71,6 +71,13 @@ enum journal_kind : std::int16_t {
     JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
 };
 
+/* each kind's word on its line, in the order above: the writer writes it and
+   the readers know a kind by it */
+inline constexpr const char* JOURNAL_KIND_NAMES[] = {
+    "install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "?"};
+static_assert(sizeof(JOURNAL_KIND_NAMES) / sizeof(JOURNAL_KIND_NAMES[0]) == JOURNAL_UNKNOWN + 1,
+              "a word for every kind");
+
 constexpr const char* JOURNAL_VERSION_LINE = "skewadj journal 1";
 
 /* a boot id is a UUID on Linux: 36 characters */

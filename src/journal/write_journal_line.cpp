@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr const char* KIND_NAMES[] = {"install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "?"};
 constexpr const char* READING = "%s %04d-%02d-%02d %02d:%02d:%02d.%03d ";
 constexpr const char* RECORD = " %.13lg %.13lg %.7lg";
 /* 19 digits and a sign hold every 64-bit value */
@@ -43,7 +42,7 @@ void put_count_64(stream* file, std::int64_t count) {
 
 }  // namespace
 
-const char* journal_kind_name(journal_kind kind) { return KIND_NAMES[kind]; }
+const char* journal_kind_name(journal_kind kind) { return JOURNAL_KIND_NAMES[kind]; }
 
 void write_journal_line(const journal_line* line, stream* file) {
     const time_record* reading = &line->reading;

@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "infofile/read_inf_record.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string reason;
         sim_slots_parse(read_bytes(pc_path), &state, &place, &reason);
         bool set_any = false;
-        for (const sim_log_entry& entry : state.log) set_any = set_any || (entry.service != 0x02 && entry.service != 0x04);
+        for (const sim_log_entry& entry : state.log) set_any = set_any || !is_rtc_reading(entry.service);
         fuzz_check(!set_any, "a refused file moved the clocks");
     }
     if (code == EXIT_DONE) fuzz_check(reader_takes(inf_path), "a run that succeeded left a file the reader refuses");

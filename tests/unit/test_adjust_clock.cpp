@@ -14,6 +14,7 @@
 
 #include "correct/adjust_clock.h"
 #include "correct/automatic_correction.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "machine/scripted/scripted_machine.h"
 #include "run/end_run.h"
@@ -78,8 +79,8 @@ std::string record_text(const std::string& factor, const std::string& residue, c
            "04/01/1993, 10:00:00\r\n";
 }
 
-constexpr std::uint8_t BIOS = 0x1A;
-constexpr std::uint8_t DOS = 0x21;
+constexpr std::uint8_t BIOS = BIOS_TIME_INTERRUPT;
+constexpr std::uint8_t DOS = DOS_INTERRUPT;
 
 // One run of the operation to its end, as the entry point makes it.
 [[noreturn]] void run_adjust(const std::string& path, std::int16_t manual_seconds) {
@@ -97,16 +98,16 @@ protected:
     // the reading before, the step, the reading after.
     void start_script(std::int16_t after_cx, std::int16_t after_dx) {
         const script_row rows[] = {
-            {BIOS, 0x02, 0x1000, 0x0000, 1, false},
-            {BIOS, 0x02, 0x1000, 0x0100, 1, false},
-            {BIOS, 0x04, 0x1993, 0x0402, 1, false},
-            {BIOS, 0x02, 0x1000, 0x0100, 1, false},
-            {BIOS, 0x02, 0x1000, 0x0200, 1, false},
-            {BIOS, 0x03, 0, 0, 1, false},
-            {DOS, 0x2D, 0, 0, 1, false},
-            {BIOS, 0x02, after_cx, after_dx, 1, false},
-            {BIOS, 0x02, after_cx, static_cast<std::int16_t>(after_dx + 0x0100), 1, false},
-            {BIOS, 0x04, 0x1993, 0x0402, 1, false},
+            {BIOS, READ_RTC_TIME, 0x1000, 0x0000, 1, false},
+            {BIOS, READ_RTC_TIME, 0x1000, 0x0100, 1, false},
+            {BIOS, READ_RTC_DATE, 0x1993, 0x0402, 1, false},
+            {BIOS, READ_RTC_TIME, 0x1000, 0x0100, 1, false},
+            {BIOS, READ_RTC_TIME, 0x1000, 0x0200, 1, false},
+            {BIOS, SET_RTC_TIME, 0, 0, 1, false},
+            {DOS, SET_DOS_TIME, 0, 0, 1, false},
+            {BIOS, READ_RTC_TIME, after_cx, after_dx, 1, false},
+            {BIOS, READ_RTC_TIME, after_cx, static_cast<std::int16_t>(after_dx + 0x0100), 1, false},
+            {BIOS, READ_RTC_DATE, 0x1993, 0x0402, 1, false},
         };
         scripted_start(rows, 10);
         machine_use(scripted_machine());

@@ -11,6 +11,7 @@
 
 #include "correct/dates_apart_warning.h"
 #include "machine/bcd.h"
+#include "machine/clock_requests.h"
 #include "machine/machine_ops.h"
 #include "runtime/stream.h"
 #include "support/swapped_descriptor.h"
@@ -28,14 +29,14 @@ std::int16_t rtc_date_dx = 0;
 bool refuses = false;
 
 int answer(std::uint8_t interrupt_number, register_block* block) {
-    std::uint8_t service = static_cast<std::uint8_t>(high_byte(block->ax));
+    std::uint8_t service = request_service(block);
     if (refuses || interrupt_number != BIOS_TIME_INTERRUPT) return MACHINE_FAILED;
-    if (service == 0x02) {
+    if (service == READ_RTC_TIME) {
         block->cx = rtc_time_cx;
         block->dx = rtc_time_dx;
         return MACHINE_OK;
     }
-    if (service == 0x04) {
+    if (service == READ_RTC_DATE) {
         block->cx = rtc_date_cx;
         block->dx = rtc_date_dx;
         return MACHINE_OK;

@@ -2,6 +2,7 @@
 // bound, the date read at once after it, and every refusal.
 #include <gtest/gtest.h>
 
+#include "machine/clock_requests.h"
 #include "machine/regs.h"
 #include "machine/scripted/scripted_machine.h"
 #include "timecal/read_rtc_tm.h"
@@ -11,10 +12,10 @@ namespace {
 constexpr std::uint8_t BIOS = BIOS_TIME_INTERRUPT;
 
 script_row read_time(int cx, int dx, int repeat = 1) {
-    return {BIOS, 0x02, static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx), repeat, false};
+    return {BIOS, READ_RTC_TIME, static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx), repeat, false};
 }
 script_row read_date(int cx, int dx) {
-    return {BIOS, 0x04, static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx), 1, false};
+    return {BIOS, READ_RTC_DATE, static_cast<std::int16_t>(cx), static_cast<std::int16_t>(dx), 1, false};
 }
 
 class ReadRtcTm : public testing::Test {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock_requests.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_crc32.h"
 #include "machine/sim/sim_state.h"
@@ -123,9 +124,9 @@ sim_state sample_state() {
     state.fail = SIM_FAIL_DOS_SET;
     state.boot_number = 3;
     state.boot_true_ms = 63910454000000;
-    sim_log_entry reads = {0x1A, 0x02, 0x2359, 0x3000, false, 1};
+    sim_log_entry reads = {BIOS_TIME_INTERRUPT, READ_RTC_TIME, 0x2359, 0x3000, false, 1};
     for (int repeat = 0; repeat < 412; ++repeat) sim_log_append(&state, &reads);
-    sim_log_entry refused = {0x21, 0x2D, 0x0000, 0x1032, true, 1};
+    sim_log_entry refused = {DOS_INTERRUPT, SET_DOS_TIME, 0x0000, 0x1032, true, 1};
     sim_log_append(&state, &refused);
     return state;
 }
@@ -257,9 +258,9 @@ std::vector<sim_state> run_states() {
     std::vector<sim_state> states;
     sim_state state = sample_state();
     states.push_back(state);
-    const sim_log_entry steps[] = {{0x1A, 0x03, 0x1001, 0x2800, false, 1},
-                                   {0x21, 0x2D, 0x0A01, 0x1C32, false, 1},
-                                   {0x1A, 0x02, 0x1001, 0x2800, false, 998}};
+    const sim_log_entry steps[] = {{BIOS_TIME_INTERRUPT, SET_RTC_TIME, 0x1001, 0x2800, false, 1},
+                                   {DOS_INTERRUPT, SET_DOS_TIME, 0x0A01, 0x1C32, false, 1},
+                                   {BIOS_TIME_INTERRUPT, READ_RTC_TIME, 0x1001, 0x2800, false, 998}};
     for (const sim_log_entry& step : steps) {
         state.true_ms += step.count;
         sim_log_append(&state, &step);
@@ -319,7 +320,7 @@ TEST(SimStateSlots, GrowthAndOlderVersionsTakeANewFile) {
     std::int64_t offset = 0;
     for (std::uint16_t dx = 0; sim_slots_next(&state, &place, static_cast<std::int64_t>(image.size()), &bytes, &offset);
          ++dx) {
-        sim_log_entry read = {0x1A, 0x02, 0x1234, dx, false, 1};
+        sim_log_entry read = {BIOS_TIME_INTERRUPT, READ_RTC_TIME, 0x1234, dx, false, 1};
         sim_log_append(&state, &read);
     }
     EXPECT_GT(sim_state_body_text(&state).size(), 4000U);

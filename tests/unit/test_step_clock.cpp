@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "correct/step_clock.h"
+#include "machine/clock_requests.h"
 #include "machine/regs.h"
 #include "machine/scripted/scripted_machine.h"
 #include "timecal/read_rtc_tm.h"
@@ -86,26 +87,26 @@ recorded_request request(std::uint8_t interrupt_number, std::uint8_t service, in
 // Loads the script of a case and gives the requests it must produce.
 std::vector<recorded_request> start_case(const step_case& step) {
     std::vector<script_row> script = {
-        row(BIOS, 0x02, step.before_cx, step.before_dx, 2), row(BIOS, 0x02, step.tick_cx, step.tick_dx),
-        row(BIOS, 0x03, 0, 0)};
+        row(BIOS, READ_RTC_TIME, step.before_cx, step.before_dx, 2), row(BIOS, READ_RTC_TIME, step.tick_cx, step.tick_dx),
+        row(BIOS, SET_RTC_TIME, 0, 0)};
     std::vector<recorded_request> expected = {
-        request(BIOS, 0x02, step.before_cx, step.before_dx), request(BIOS, 0x02, step.before_cx, step.before_dx),
-        request(BIOS, 0x02, step.tick_cx, step.tick_dx), request(BIOS, 0x03, step.set_cx, step.set_dx)};
+        request(BIOS, READ_RTC_TIME, step.before_cx, step.before_dx), request(BIOS, READ_RTC_TIME, step.before_cx, step.before_dx),
+        request(BIOS, READ_RTC_TIME, step.tick_cx, step.tick_dx), request(BIOS, SET_RTC_TIME, step.set_cx, step.set_dx)};
     if (step.carry) {
-        script.push_back(row(BIOS, 0x02, step.set_cx, step.set_dx, 3));
-        script.push_back(row(BIOS, 0x02, step.after_cx, step.after_dx));
-        script.push_back(row(BIOS, 0x04, step.date_cx, step.date_dx));
-        script.push_back(row(BIOS, 0x05, 0, 0));
-        for (int repeat = 0; repeat < 3; ++repeat) expected.push_back(request(BIOS, 0x02, step.set_cx, step.set_dx));
-        expected.push_back(request(BIOS, 0x02, step.after_cx, step.after_dx));
-        expected.push_back(request(BIOS, 0x04, step.date_cx, step.date_dx));
-        expected.push_back(request(BIOS, 0x05, step.rtc_date_cx, step.rtc_date_dx));
+        script.push_back(row(BIOS, READ_RTC_TIME, step.set_cx, step.set_dx, 3));
+        script.push_back(row(BIOS, READ_RTC_TIME, step.after_cx, step.after_dx));
+        script.push_back(row(BIOS, READ_RTC_DATE, step.date_cx, step.date_dx));
+        script.push_back(row(BIOS, SET_RTC_DATE, 0, 0));
+        for (int repeat = 0; repeat < 3; ++repeat) expected.push_back(request(BIOS, READ_RTC_TIME, step.set_cx, step.set_dx));
+        expected.push_back(request(BIOS, READ_RTC_TIME, step.after_cx, step.after_dx));
+        expected.push_back(request(BIOS, READ_RTC_DATE, step.date_cx, step.date_dx));
+        expected.push_back(request(BIOS, SET_RTC_DATE, step.rtc_date_cx, step.rtc_date_dx));
     }
-    script.push_back(row(DOS, 0x2D, 0, 0));
-    expected.push_back(request(DOS, 0x2D, step.dos_time_cx, step.dos_time_dx));
+    script.push_back(row(DOS, SET_DOS_TIME, 0, 0));
+    expected.push_back(request(DOS, SET_DOS_TIME, step.dos_time_cx, step.dos_time_dx));
     if (step.carry) {
-        script.push_back(row(DOS, 0x2B, 0, 0));
-        expected.push_back(request(DOS, 0x2B, step.dos_date_cx, step.dos_date_dx));
+        script.push_back(row(DOS, SET_DOS_DATE, 0, 0));
+        expected.push_back(request(DOS, SET_DOS_DATE, step.dos_date_cx, step.dos_date_dx));
     }
     scripted_start(script.data(), static_cast<int>(script.size()));
     return expected;
@@ -162,7 +163,7 @@ TEST_F(StepClock, EveryRefusalStopsTheStep) {
 }
 
 TEST_F(StepClock, StoppedClockBeforeAndAfterTheSetting) {
-    script_row stopped_first[] = {row(BIOS, 0x02, 0x1020, 0x3000, 3000)};
+    script_row stopped_first[] = {row(BIOS, READ_RTC_TIME, 0x1020, 0x3000, 3000)};
     scripted_start(stopped_first, 1);
     bool rtc_stepped = true;
     EXPECT_EQ(step_clock(3600, &rtc_stepped), CLOCK_STOPPED);
@@ -170,8 +171,8 @@ TEST_F(StepClock, StoppedClockBeforeAndAfterTheSetting) {
     EXPECT_EQ(scripted_request_count(), 2001);
 
     // The time is set, then the clock stops before the date can be read.
-    script_row stopped_after[] = {row(BIOS, 0x02, 0x2329, 0x5900), row(BIOS, 0x02, 0x2330, 0x0000),
-                                  row(BIOS, 0x03, 0, 0), row(BIOS, 0x02, 0x0030, 0x0000, 3000)};
+    script_row stopped_after[] = {row(BIOS, READ_RTC_TIME, 0x2329, 0x5900), row(BIOS, READ_RTC_TIME, 0x2330, 0x0000),
+                                  row(BIOS, SET_RTC_TIME, 0, 0), row(BIOS, READ_RTC_TIME, 0x0030, 0x0000, 3000)};
     scripted_start(stopped_after, 4);
     EXPECT_EQ(step_clock(3600, &rtc_stepped), CLOCK_STOPPED);
     EXPECT_TRUE(rtc_stepped);

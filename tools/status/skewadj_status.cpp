@@ -13,13 +13,11 @@
 #include "atomic_write.h"
 #include "talk/guided_comparison.h"
 #include "talk/hand_check.h"
-#include "talk/last_run.h"
 #include "infofile/default_inf_file.h"
 #include "machine/machine_ops.h"
 #include "machine/regs.h"
-#include "report/report_text.h"
+#include "report_forms.h"
 #include "run/exit_codes.h"
-#include "report/drift_report.h"
 #include "model/status_facts.h"
 #include "status_options.h"
 #include "talk/tell.h"
@@ -75,23 +73,6 @@ void write_standard_output(const std::string& text) {
     finish(EXIT_DONE);
 }
 
-std::string report_in(int format, const status_facts* facts, const status_drift* drift) {
-    switch (format) {
-        case FORMAT_JSON:
-            return report_json(facts);
-        case FORMAT_PROMETHEUS:
-            return report_prometheus(facts);
-        case FORMAT_HISTORY:
-            return drift_table(facts, drift);
-        case FORMAT_SVG:
-            return drift_svg(facts, drift);
-        case FORMAT_LAST_RUN:
-            return last_run_line(facts, drift, facts->slew_known, facts->slew_left);
-        default:
-            return report_for_people(facts);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +99,8 @@ int main(int argc, char** argv) {
     if (options.compare) compare(&options);
 
     // The last run's line reads no clock: the run that just ended read it.
-    bool last_run = options.format == FORMAT_LAST_RUN;
+    const report_form* form = report_form_at(options.format);
+    bool last_run = form->tells_last_run;
     status_facts facts = {};
     const char* failure = "";
     int gathered = gather_status_facts(options.inf_file, options.read_clock && !last_run, &facts, &failure);
@@ -141,7 +123,7 @@ int main(int argc, char** argv) {
     gather_status_drift(&facts, &drift);
     facts.drift = &drift;
 
-    std::string report = report_in(options.format, &facts, &drift);
+    std::string report = form->render(&facts, &drift);
     if (options.output_file != nullptr) {
         if (!write_file_atomically(options.output_file, report)) {
             static_cast<void>(std::fprintf(stderr, "Unable to write file '%s'.\n", options.output_file));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "infofile/default_inf_file.h"
+#include "report_forms.h"
 
 namespace {
 
@@ -52,16 +53,6 @@ int wrong(const char* format, const char* argument, const char** message) {
     static_cast<void>(std::snprintf(message_text, sizeof message_text, format, argument));
     *message = message_text;
     return OPTIONS_WRONG;
-}
-
-/* by format number; the text for people has no option */
-constexpr const char* FORM_OPTIONS[] = {"", "--json", "--prometheus", "--history", "--svg", "--last-run"};
-
-int form_of(const char* argument) {
-    for (int format = FORMAT_JSON; format <= FORMAT_LAST_RUN; ++format) {
-        if (std::strcmp(argument, FORM_OPTIONS[format]) == 0) return format;
-    }
-    return FORMAT_TEXT;
 }
 
 // The guided comparison reads the clock and answers on the standard output;
@@ -136,11 +127,11 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->has_reading = true;
         } else if (std::strcmp(argument, "-n") == 0) {
             options->read_clock = false;
-        } else if (form_of(argument) != FORMAT_TEXT) {
-            int format = form_of(argument);
+        } else if (report_form_of(argument) != FORMAT_TEXT) {
+            int format = report_form_of(argument);
             if (format_chosen && options->format != format) {
                 static_cast<void>(std::snprintf(message_text, sizeof message_text, "Options %s and %s exclude each other.\n",
-                                                FORM_OPTIONS[options->format], argument));
+                                                report_form_at(options->format)->option, argument));
                 *message = message_text;
                 return OPTIONS_WRONG;
             }

@@ -1,17 +1,13 @@
 // The command line of skewadj-status.
 #pragma once
 
+/* the report for people: the first form of report_forms.h */
 constexpr int FORMAT_TEXT = 0;
-constexpr int FORMAT_JSON = 1;
-constexpr int FORMAT_PROMETHEUS = 2;
-constexpr int FORMAT_HISTORY = 3;  /* the journal's corrections as a table */
-constexpr int FORMAT_SVG = 4;      /* the same as a picture */
-constexpr int FORMAT_LAST_RUN = 5; /* one line: what the last run did, for the service's journal */
 
 struct status_options {
     const char* inf_file;
     bool read_clock;          /* false after -n: the file alone */
-    int format;
+    int format;               /* the form's place in report_forms.h */
     const char* output_file;  /* null: the standard output */
     bool compare;             /* --compare: the guided comparison instead of a report */
     bool apply_rate;          /* --apply-rate: a confirmed new rate into the file instead of a report */
