@@ -75,8 +75,9 @@ bool set_for_kind(sim_state* state, std::int64_t* asked_ms, std::int64_t* tick_m
     run.changed = true;
     state->true_ms = boundary_ms;
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
-    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
-    bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
+    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_COUNT_OFF || verdict == RTC_CHIP_LEARNED ||
+                 verdict == RTC_CHIP_RELEARNED;
+    bool off = !rtc_chip_within_tolerance(error_ns);
     if (!known || !off) return false;
     std::int64_t delay_ms = rtc_chip_plan_for(run.device.kind).delay_ns / RTC_CHIP_NS_PER_MS;
     std::int64_t seconds = (boundary_ms + 1 - delay_ms - tick) / MS_PER_SECOND + 1;
