@@ -88,6 +88,22 @@ rm keep-08.rtc
 status | grep -qx 'rtc chip: *not learned yet' || fail "status, nothing learned: $(status | grep chip)"
 status --json | grep -qF '"rtc_chips": []' || fail "status --json, nothing learned"
 
+# A chip that takes a setting's count whole seconds short, its phase right:
+# the boundary shows the count off, which bears out no kind, and the setting
+# made again leaves the RTC exact. The kind stays, one setting more behind it.
+for kind in pc restart keep; do
+  name=$kind-23
+  "$SKEWADJ_SIM" advance "$name" 1d
+  "$SKEWADJ_SIM" set "$name" --fail rtc-count
+  read -r _ evidence <<<"$(learned "$name.rtc")"
+  before=$(rtc_error "$name")
+  run "$name" "$name.inf" 2 || fail "count off, $kind: exit $?"
+  want=$(awk -v a="$before" 'BEGIN { printf "%+.3f", a + 2 }')
+  [ "$(rtc_error "$name")" = "$want" ] || fail "count off, $kind: rtc-error $(rtc_error "$name"), want $want"
+  [ "$(learned "$name.rtc")" = "$kind $((evidence + 1))" ] || fail "count off, $kind: $(cat "$name.rtc")"
+  grep -qx 'fail none' "$name" || fail "count off, $kind: the fault not spent: $(grep '^fail' "$name")"
+done
+
 # A PC given no kind sets as it always has, and learns nothing.
 "$SKEWADJ_SIM" new plain --at '2026-03-15 08:05:09.300' --offset 5.300
 SKEWADJ_MACHINE=sim:plain "$SKEWADJ" -f plain.inf -i

@@ -127,7 +127,7 @@ rows=(
   "new x --at 0001-01-01_00:00:00 --offset -0.001|offset '-0.001' puts the clocks outside the years 1 to 9999."
   "new x --offset 1000000000000000000000|offset '1000000000000000000000' puts the clocks outside the years 1 to 9999."
   "set pc --stopped maybe|invalid value 'maybe' for --stopped (want yes or no)."
-  "set pc --fail disk|invalid fault 'disk' (want rtc-read, rtc-set, dos-set or none)."
+  "set pc --fail disk|invalid fault 'disk' (want rtc-read, rtc-set, dos-set, rtc-count or none)."
   "set pc --rtc 2026-03-15_10:00:00 --dos now|invalid time 'now' (want YYYY-MM-DD HH:MM:SS[.mmm], a date that exists)."
   "set pc --at 2026-03-15_10:00:00|unknown argument '--at' for set."
   "show pc x|unknown argument 'x' for show."

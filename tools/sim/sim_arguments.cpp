@@ -88,7 +88,7 @@ bool parse_yes_no(const char* text, std::int64_t* yes, std::string* message) {
 
 bool parse_fault_argument(const char* text, sim_fault* fault, std::string* message) {
     if (sim_fault_from_name(text, fault)) return true;
-    return refuse(message, std::string("invalid fault '") + text + "' (want rtc-read, rtc-set, dos-set or none).");
+    return refuse(message, std::string("invalid fault '") + text + "' (want rtc-read, rtc-set, dos-set, rtc-count or none).");
 }
 
 // The options after PATH, as name and value pairs, each name one of `known`.

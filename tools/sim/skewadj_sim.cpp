@@ -29,7 +29,7 @@ constexpr const char* USAGE =
     "  advance PATH DURATION\n"
     "      move true time on by DURATION, each clock by its own rate\n"
     "  set PATH [--rtc TIME] [--dos TIME] [--drift PPM] [--dos-drift PPM]\n"
-    "           [--stopped yes|no] [--fail rtc-read|rtc-set|dos-set|none]\n"
+    "           [--stopped yes|no] [--fail rtc-read|rtc-set|dos-set|rtc-count|none]\n"
     "           [--rtc-kind pc|restart|keep]\n"
     "      change the PC as told\n"
     "  show PATH\n"

@@ -68,8 +68,11 @@ bool rtc_chip_explains(rtc_chip_kind kind, const rtc_chip_observation* seen) {
 }
 
 bool rtc_chip_same_phase(std::int64_t first_ns, std::int64_t second_ns) {
-    std::int64_t apart = phase_distance(first_ns, second_ns);
-    return apart > -RTC_CHIP_TOLERANCE_NS && apart < RTC_CHIP_TOLERANCE_NS;
+    return rtc_chip_within_tolerance(phase_distance(first_ns, second_ns));
+}
+
+bool rtc_chip_within_tolerance(std::int64_t error_ns) {
+    return error_ns > -RTC_CHIP_TOLERANCE_NS && error_ns < RTC_CHIP_TOLERANCE_NS;
 }
 
 std::int64_t rtc_chip_error_ns(const rtc_chip_observation* seen) {
@@ -80,6 +83,8 @@ const char* rtc_chip_verdict_name(rtc_chip_verdict verdict) {
     switch (verdict) {
         case RTC_CHIP_CONFIRMED:
             return "confirmed";
+        case RTC_CHIP_COUNT_OFF:
+            return "count-off";
         case RTC_CHIP_LEARNED:
             return "learned";
         case RTC_CHIP_RELEARNED:
@@ -93,6 +98,7 @@ const char* rtc_chip_verdict_name(rtc_chip_verdict verdict) {
 
 rtc_chip_verdict rtc_chip_judge(const rtc_chip_observation* seen, rtc_chip_kind* kind, std::int32_t* evidence) {
     if (*kind != RTC_CHIP_UNKNOWN && rtc_chip_explains(*kind, seen)) {
+        if (!rtc_chip_within_tolerance(rtc_chip_error_ns(seen))) return RTC_CHIP_COUNT_OFF;
         if (*evidence < INT32_MAX) ++*evidence;
         return RTC_CHIP_CONFIRMED;
     }

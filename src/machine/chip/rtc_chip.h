@@ -56,12 +56,17 @@ bool rtc_chip_explains(rtc_chip_kind kind, const rtc_chip_observation* seen);
 // tolerance.
 bool rtc_chip_same_phase(std::int64_t first_ns, std::int64_t second_ns);
 
+// Whether a distance in time is within the tolerance.
+bool rtc_chip_within_tolerance(std::int64_t error_ns);
+
 // How far the RTC stands ahead of where it is owed, at the boundary seen:
 // the time asked run on from the tick.
 std::int64_t rtc_chip_error_ns(const rtc_chip_observation* seen);
 
 enum rtc_chip_verdict {
     RTC_CHIP_CONFIRMED,  /* the kind held: one more piece of evidence */
+    RTC_CHIP_COUNT_OFF,  /* the kind held put the boundary there, but the RTC's
+                            count is whole seconds off the time asked */
     RTC_CHIP_LEARNED,    /* a chip not known is known now */
     RTC_CHIP_RELEARNED,  /* the boundary contradicted the kind held: another kind explains it */
     RTC_CHIP_AMBIGUOUS,  /* more than one kind explains it, and not the kind held */
@@ -72,5 +77,8 @@ const char* rtc_chip_verdict_name(rtc_chip_verdict verdict);
 
 // What a chip held as *kind with *evidence settings behind it is after the
 // observation: the kind and evidence updated (an unexplained boundary
-// forgets the kind, to be learned again by polling).
+// forgets the kind, to be learned again by polling). A setting planned for
+// the kind held is judged by its count as well as its phase: a boundary in
+// the kind's place whose reading is not the seconds owed leaves the kind
+// and its evidence as they were, and the setting is to be made again.
 rtc_chip_verdict rtc_chip_judge(const rtc_chip_observation* seen, rtc_chip_kind* kind, std::int32_t* evidence);

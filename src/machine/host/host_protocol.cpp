@@ -320,8 +320,9 @@ bool keep_count(const rtc_chip_observation* seen) {
 }
 
 // The boundary after a setting judges the chip's kind; a setting that left
-// the RTC off where it was owed (planned for a kind the chip is not) is made
-// again by the kind now known, whole seconds on from its tick. again: this
+// the RTC off where it was owed (planned for a kind the chip is not, or its
+// count taken whole seconds off) is made again by the kind now known, whole
+// seconds on from its tick. again: this
 // is the setting made again, which is judged but not made a third time.
 // Returns whether the setting was made again.
 bool judge_setting(bool again) {
@@ -348,8 +349,9 @@ bool judge_setting(bool again) {
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
     host_trace_judged(rtc_chip_name(kind), rtc_chip_verdict_name(verdict), error_ns);
     if (!again && verdict == RTC_CHIP_UNEXPLAINED && kind == RTC_CHIP_KEEP) return keep_count(&seen);
-    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
-    bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
+    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_COUNT_OFF || verdict == RTC_CHIP_LEARNED ||
+                 verdict == RTC_CHIP_RELEARNED;
+    bool off = !rtc_chip_within_tolerance(error_ns);
     if (again || !known || !off) return false;
     rtc_chip_plan plan = rtc_chip_plan_for(kind);
     std::int64_t earliest_ns = host_monotonic_ns() + AGAIN_LEAD_NS - plan.delay_ns;

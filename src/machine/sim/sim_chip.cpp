@@ -14,6 +14,8 @@ constexpr std::int64_t MS_PER_SECOND = 1000;
 constexpr std::int64_t LONGEST_LOOK_MS = 2000;
 /* how long after a setting a 2Dh of its time is still its copy */
 constexpr std::int64_t COPY_WITHIN_MS = 2000;
+/* how far short the injected fault rtc-count takes a count */
+constexpr std::int64_t COUNT_SHORT_MS = 7000;
 
 struct sim_chip_run {
     bool told;
@@ -34,8 +36,13 @@ sim_chip_run run;
 
 std::int64_t ns_of(std::int64_t ms) { return ms * RTC_CHIP_NS_PER_MS; }
 
-// The chip's answer to a write of value_ms (whole seconds) at true time at.
+// The chip's answer to a write of value_ms (whole seconds) at true time at;
+// the fault rtc-count spends itself on the write it shortens.
 void write_chip(sim_state* state, std::int64_t at, std::int64_t value_ms) {
+    if (state->fail == SIM_FAIL_RTC_COUNT) {
+        value_ms -= COUNT_SHORT_MS;
+        state->fail = SIM_FAIL_NONE;
+    }
     std::int64_t part_ms = 0;
     if (state->chip == RTC_CHIP_PC) part_ms = MS_PER_SECOND / 2;
     if (state->chip == RTC_CHIP_KEEP) part_ms = sim_floor_mod(sim_clock_ms(&state->rtc, at), MS_PER_SECOND);
@@ -75,8 +82,9 @@ bool set_for_kind(sim_state* state, std::int64_t* asked_ms, std::int64_t* tick_m
     run.changed = true;
     state->true_ms = boundary_ms;
     std::int64_t error_ns = rtc_chip_error_ns(&seen);
-    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_LEARNED || verdict == RTC_CHIP_RELEARNED;
-    bool off = error_ns <= -RTC_CHIP_TOLERANCE_NS || error_ns >= RTC_CHIP_TOLERANCE_NS;
+    bool known = verdict == RTC_CHIP_CONFIRMED || verdict == RTC_CHIP_COUNT_OFF || verdict == RTC_CHIP_LEARNED ||
+                 verdict == RTC_CHIP_RELEARNED;
+    bool off = !rtc_chip_within_tolerance(error_ns);
     if (!known || !off) return false;
     std::int64_t delay_ms = rtc_chip_plan_for(run.device.kind).delay_ns / RTC_CHIP_NS_PER_MS;
     std::int64_t seconds = (boundary_ms + 1 - delay_ms - tick) / MS_PER_SECOND + 1;

@@ -16,6 +16,7 @@ constexpr fault_name fault_names[] = {
     {SIM_FAIL_RTC_READ, "rtc-read"},
     {SIM_FAIL_RTC_SET, "rtc-set"},
     {SIM_FAIL_DOS_SET, "dos-set"},
+    {SIM_FAIL_RTC_COUNT, "rtc-count"},
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "machine/chip/rtc_chip.h"
 #include "machine/sim/sim_clock.h"
 
-enum sim_fault { SIM_FAIL_NONE, SIM_FAIL_RTC_READ, SIM_FAIL_RTC_SET, SIM_FAIL_DOS_SET };
+/* SIM_FAIL_RTC_COUNT: a chip of a known kind takes the count of its next
+   setting whole seconds short, once, its phase as its kind has it */
+enum sim_fault { SIM_FAIL_NONE, SIM_FAIL_RTC_READ, SIM_FAIL_RTC_SET, SIM_FAIL_DOS_SET, SIM_FAIL_RTC_COUNT };
 
 struct sim_log_entry {
     std::uint8_t interrupt_number;

@@ -4,7 +4,7 @@
 //   true TRUE_MS
 //   rtc ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM running|stopped
 //   dos ANCHOR_MS ANCHOR_NS ANCHOR_TRUE_MS DRIFT_UPPM
-//   fail none|rtc-read|rtc-set|dos-set
+//   fail none|rtc-read|rtc-set|dos-set|rtc-count
 //   boot NUMBER BOOT_TRUE_MS
 //   chip pc|restart|keep       (only where the PC was given a chip's kind)
 //   log
