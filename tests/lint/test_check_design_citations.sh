@@ -6,19 +6,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../scripts/check-design-citations.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() {  # name expected-exit expected-output tree
-  local name=$1 code=$2 expected=$3 tree=$4 rc=0
-  bash "$check" "$tree" >"$work/out" 2>&1 || rc=$?
-  if [ "$rc" -ne "$code" ] || ! diff <(printf '%s\n' "$expected") "$work/out" >"$work/diff"; then
-    echo "FAIL: $name: exit $rc (want $code)"
-    cat "$work/diff"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/lint/lib.sh
+source "$here/lib.sh"
 
 expect "the fixture" 1 'docs/design.md:4: `src/low/low.h:WAIT_LIMIT`: WAIT_LIMIT does not appear in src/low/low.h
 docs/design.md:5: `src/low/gone.h:WAIT_LIMIT_MS`: src/low/gone.h is no file of the tree
@@ -40,5 +29,4 @@ expect "a page whose citations hold" 0 'check-design-citations: 2 citations, 1 f
 rm "$work/clean/docs/design.md"
 expect "no design page" 1 "check-design-citations: $work/clean/docs/design.md is missing" "$work/clean"
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "citation check: all cases pass"
+finish "citation check"

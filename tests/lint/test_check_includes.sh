@@ -5,19 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/../../scripts/check-includes.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() {  # name expected-exit expected-output tree
-  local name=$1 code=$2 expected=$3 tree=$4 rc=0
-  bash "$check" "$tree" >"$work/out" 2>&1 || rc=$?
-  if [ "$rc" -ne "$code" ] || ! diff <(printf '%s\n' "$expected") "$work/out" >"$work/diff"; then
-    echo "FAIL: $name: exit $rc (want $code)"
-    cat "$work/diff"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/lint/lib.sh
+source "$here/lib.sh"
 
 expect "the fixture" 1 'src/low/low.cpp:2: src/low includes src/top ("top/top.h"), which climbs up
 src/stray/stray.h: in no layer of docs/design.md
@@ -51,5 +40,4 @@ printf '```layers\nsrc/top -> src/low\nsrc/low -> src/top\n```\n' >"$work/unread
 expect "a cycle" 1 'check-includes: docs/design.md, layers: src/top reaches itself through the arrows
 check-includes: docs/design.md, layers: src/low reaches itself through the arrows' "$work/unreadable"
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "include check: all cases pass"
+finish "include check"

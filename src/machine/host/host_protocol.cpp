@@ -177,16 +177,11 @@ int answer_date(register_block* block) {
     return MACHINE_OK;
 }
 
+// The reading as seconds of its own timescale, counted as UTC whatever the
+// RTC keeps: the setting only moves it by whole seconds.
 bool seconds_of(const rtc_time* held, std::int64_t* seconds) {
-    tm broken = {};
-    broken.tm_year = held->tm_year;
-    broken.tm_mon = held->tm_mon;
-    broken.tm_mday = held->tm_mday;
-    broken.tm_hour = held->tm_hour;
-    broken.tm_min = held->tm_min;
-    broken.tm_sec = held->tm_sec;
-    time_t counted = 0;
-    if (!host_utc_seconds(&broken, &counted)) return false;
+    time_t counted = host_rtc_seconds(held, false);
+    if (counted == -1) return false;
     *seconds = counted;
     return true;
 }
