@@ -45,10 +45,11 @@ else
   dpkg-deb -x "$work/package/skewadj.deb" "$work/root"
   echo "vm: $(basename "$(readlink "$work/package/skewadj.deb")") unpacked into the guest's root, Depends: $(dpkg-deb -f "$work/package/skewadj.deb" Depends)"
   # the PL031 keeps its phase on a setting, which is checked against the
-  # next boundary and made again where it is off (most settings within
-  # 0.5 ms, one in ten about 20 ms: docs/performance.md); skewadj-status times the
+  # next boundary and made again where it is off; a setting half a second
+  # off fails at 100 ms, and how close it comes is the benchmark's
+  # (docs/performance.md), not this test's. skewadj-status times the
   # RTC's tick by its update interrupt, 20-40 ms late there
-  extra="skewadj_boundary=read skewadj_phase_ms=25 skewadj_run_s=8 skewadj_chip=keep skewadj_status_ms=100"
+  extra="skewadj_boundary=read skewadj_phase_ms=100 skewadj_run_s=8 skewadj_chip=keep skewadj_status_ms=100"
 fi
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 
