@@ -33,7 +33,8 @@
 # (PREDICTED and SIGMA the report's rtc_error_now just before, or -; ADOPTED
 # 1 where --apply-rate ran after it; CHANGE, BLUNDER and SET_WRONG 1 where
 # the report after it names a change of rate, a blunder or a setting made
-# elsewhere; OFF_MS the milliseconds off or asleep since the install; the
+# elsewhere (refused.txt: "MS LINE" where the named command was refused);
+# OFF_MS the milliseconds off or asleep since the install; the
 # rest that report's JSON: two_rates, drift_fit_clock_ppm and its
 # uncertainty, drift_fit_span_seconds, rate_running_ppm, rate_off_ppm and
 # their sigmas, - where null or absent); status.json,
@@ -50,7 +51,7 @@ SIM=$build/skewadj-sim
 STATUS=$build/skewadj-status
 mkdir -p "$dir"
 cd "$dir"
-rm -f pc pc.new.* skewadj.inf skewadj.jnl skewadj.rtc status.json truth.txt plan.txt errors.txt checks.txt
+rm -f pc pc.new.* skewadj.inf skewadj.jnl skewadj.rtc status.json truth.txt plan.txt errors.txt checks.txt refused.txt
 export SKEWADJ_MACHINE=sim:$PWD/pc
 exec </dev/null
 DAY_MS=86400000
@@ -139,7 +140,9 @@ hand() {
     [ "$now" -gt "$window_from" ] && window_from=$now
   fi
   if status 2>/dev/null | grep -q 'skewadj-status --apply-rate'; then
-    status --apply-rate >/dev/null 2>&1 && adopted=1
+    if status --apply-rate >/dev/null 2>apply.err; then adopted=1; else
+      printf '%s %s\n' "$now" "$(head -n 1 apply.err)" >>refused.txt
+    fi
   fi
   status --json >after.json || true
   [ "$(member after.json rate_change)" = true ] && change=1
@@ -201,4 +204,4 @@ status --json >status.json || true
   grep '^truth ' plan.txt | cut -d' ' -f2-
   printf 'window_from %s\nhands %s\nruns %s\nreal_off %s\nshutdown %s\n' "$window_from" "$hands" "$runs" "$real_off" "$shutdown"
 } >truth.txt
-rm -f before.json after.json suggest.json
+rm -f before.json after.json suggest.json apply.err

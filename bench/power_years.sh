@@ -8,7 +8,8 @@
 #
 # CHECKS=random|suggested, VARIANT=fixed|broad, ONE_RATE=yes and SHUTDOWN=no
 # as in bench/power_year.sh; BUILD=DIR (default ./build). WORK=DIR keeps the
-# years there (made anew; default a directory in /dev/shm, removed at the
+# years there (made anew unless RESUME=yes, which runs only the years not
+# finished there; default a directory in /dev/shm, removed at the
 # end: the simulated PC syncs its state at every run, which a disk makes
 # slow); TABLE=FILE prints the table of an earlier KEEP and runs nothing;
 # COMPARE=FILE (a KEEP of the same seeds and kind with ONE_RATE=yes) adds the
@@ -34,13 +35,16 @@ if [ -n "${TABLE:-}" ]; then
   work=
 elif [ -n "${WORK:-}" ]; then
   work=$WORK
-  rm -rf "$work" && mkdir -p "$work"
+  [ "${RESUME:-no}" = yes ] || rm -rf "$work"
+  mkdir -p "$work"
 else
   work=$(mktemp -d -p /dev/shm)
   trap 'rm -rf "$work"' EXIT
 fi
 if [ -z "${TABLE:-}" ]; then
-  seq "$first" "$last" | xargs -P "$jobs" -I{} sh -c 'bash "$0/bench/power_year.sh" "$1" "$2/$3" "$3" "$4" "${CHECKS:-random}" 2>"$2/$3.err" ||
+  for ((seed = first; seed <= last; seed++)); do
+    [ "${RESUME:-no}" = yes ] && [ -s "$work/$seed/truth.txt" ] || echo "$seed"
+  done | xargs -P "$jobs" -I{} sh -c 'bash "$0/bench/power_year.sh" "$1" "$2/$3" "$3" "$4" "${CHECKS:-random}" 2>"$2/$3.err" ||
     echo "seed $3: the year failed: $(tail -n 3 "$2/$3.err")" >&2' "$root" "$build" "$work" {} "$kind"
 fi
 
@@ -54,7 +58,7 @@ fact() { sed -n "s/^$2 //p" "$1"; }
 #  14 change named in any report  15 in the last  16 blunder in any  17 in the last
 #  18 rates adopted  19 two rates in that report (0/1)
 #  20 running rate fitted  21 sigma  22 true  23 off rate fitted  24 sigma  25 true
-#  26 a setting made elsewhere named in any report
+#  26 a setting made elsewhere named in any report  27 --apply-rate named and refused (times)
 year_line() {
   local year=$work/$1 json
   json=$year/status.json
@@ -66,6 +70,7 @@ year_line() {
     function abs(x) { return x < 0 ? -x : x }
     FILENAME ~ /plan.txt$/ && $1 != "truth" { if ($2 == "off" || $2 == "sleep") { at[++events] = $1; down[events] = 1 }
       else if ($2 == "on" || $2 == "wake") { at[++events] = $1; down[events] = 0 } }
+    FILENAME ~ /refused.txt$/ { refused_count++ }
     FILENAME ~ /errors.txt$/ { n++; square += $2 * $2; if (abs($2) > worst) worst = abs($2) }
     FILENAME ~ /checks.txt$/ { made++; adopted += $7; change_any += $8; blunder_any += $9; set_wrong_any += $10
       if ($5 != "-") { predictions++; pull = abs(($4 - $5) / $6); one += pull <= 1; two_sigma += pull <= 2 }
@@ -83,11 +88,11 @@ year_line() {
         if (state) off_time += to - (since > from ? since : from)
         truth = sprintf("%.4f", run + (off - run) * off_time / (to - from))
       }
-      printf "%s %d %d %.4f %.3f %.3f %d %s %s %s %d %d %d %d %d %d %d %d %d %s %s %.4f %s %s %.4f %d\n", seed, made, n, square,
+      printf "%s %d %d %.4f %.3f %.3f %d %s %s %s %d %d %d %d %d %d %d %d %d %s %s %.4f %s %s %.4f %d %d\n", seed, made, n, square,
         n ? sqrt(square / n) : 0, worst, fitted, fitted ? rate : "-", fitted ? sigma : "-", truth,
         predictions, one, two_sigma, (change_any > 0), change_end, (blunder_any > 0), blunder_end, adopted, two,
-        fitted ? run_fit : "-", fitted ? run_sigma : "-", run, fitted ? off_fit : "-", fitted ? off_sigma : "-", off, (set_wrong_any > 0) }
-  ' "$year/plan.txt" "$year/errors.txt" "$year/checks.txt"
+        fitted ? run_fit : "-", fitted ? run_sigma : "-", run, fitted ? off_fit : "-", fitted ? off_sigma : "-", off, (set_wrong_any > 0), refused_count }
+  ' "$year/plan.txt" "$year/errors.txt" "$year/checks.txt" "$([ -f "$year/refused.txt" ] && echo "$year/refused.txt" || echo /dev/null)"
 }
 if [ -n "${TABLE:-}" ]; then cat "$TABLE"; else
   for ((seed = first; seed <= last; seed++)); do year_line "$seed"; done
@@ -107,7 +112,7 @@ fi | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" -v kind="$kind" '
       pull = abs(($23 - $25) / $24); off_one += pull <= 1; off_two += pull <= 2 }
     predictions += $11; one += $12; two += $13
     change_any += $14; change_end += $15; blunder_any += $16; blunder_end += $17; adopting += $18 > 0; adoptions += $18
-    set_wrong_any += $26 }
+    set_wrong_any += $26; refused += $27 }
   END {
     printf "%s years %d (failed %d); a window of runs in %d, %d runs in it\n\n", kind, years, failed, windows, runs
     printf "| row | measured | n |\n|---|---|---|\n"
@@ -119,7 +124,7 @@ fi | tee "${KEEP:-/dev/null}" | awk -v compare="${COMPARE:-}" -v kind="$kind" '
     printf "| years with a false change of rate: in any report / in the last | %s / %s | %d years |\n", pct(change_any, years), pct(change_end, years), years
     printf "| years with a false blunder: in any report / in the last | %s / %s | %d years |\n", pct(blunder_any, years), pct(blunder_end, years), years
     printf "| years with a false setting made elsewhere, in any report | %s | %d years |\n", pct(set_wrong_any, years), years
-    printf "| years in which a rate was adopted (adoptions) | %s (%d) | %d years |\n", pct(adopting, years), adoptions, years
+    printf "| years in which a rate was adopted (adoptions; named and refused) | %s (%d; %d) | %d years |\n", pct(adopting, years), adoptions, refused, years
     printf "| RMS after each automatic run, days 60-365 after the third correction by hand | %.2f s (median year %.2f s, worst year %.2f s, worst run %.1f s) | %d runs of %d years |\n", windows ? sqrt(square / runs) : 0, windows ? median(rms, windows) : 0, worst_year, worst, runs, windows
     if (compare != "") printf "| years worse than their own one-rate run by more than 0.2 s RMS (better by more) | %s (%s) | %d years |\n", pct(worse, compared), pct(better, compared), compared
   }'
