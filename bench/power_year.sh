@@ -37,8 +37,8 @@
 # OFF_MS the milliseconds off or asleep since the install; the
 # rest that report's JSON: two_rates, drift_fit_clock_ppm and its
 # uncertainty, drift_fit_span_seconds, rate_running_ppm, rate_off_ppm and
-# their sigmas, - where null or absent); status.json,
-# skewadj-status --json after the year's last event.
+# their sigmas, - where null or absent); status.json, that report after
+# the year's last correction by hand.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 dir=$2
@@ -199,7 +199,8 @@ while read -r moment what value <&3; do
       hand "$now" "$value" ;;
   esac
 done 3<plan.txt
-status --json >status.json || true
+# the report after the year's last correction by hand (the PC may be off now)
+if [ -f after.json ]; then mv after.json status.json; else status --json >status.json || true; fi
 {
   grep '^truth ' plan.txt | cut -d' ' -f2-
   printf 'window_from %s\nhands %s\nruns %s\nreal_off %s\nshutdown %s\n' "$window_from" "$hands" "$runs" "$real_off" "$shutdown"
