@@ -24,11 +24,13 @@
 //                totals since the journal began, folded lines included: the
 //                automatic runs that stepped, and the sum of their steps
 //   BOOT UPTIME ASLEEP TEMP
-//                the machine's power history at the reading, "-" each where
-//                not known: the boot's id, the milliseconds since that boot
-//                with suspended time included, the milliseconds of them spent
-//                suspended, and the board's temperature in degrees Celsius
-//                to a tenth ("41.5", "-3.0")
+//                the machine's power history at the reading (an hour step's:
+//                as its line is written, a second or two after), "-" each
+//                where not known: the boot's id, the milliseconds since that
+//                boot with suspended time included, the milliseconds of them
+//                spent suspended, and the board's temperature in degrees
+//                Celsius to a tenth ("41.5", "-3.0"); a line settling an
+//                intent keeps the intent's
 //   OP           intent and undone only: the operation, auto, manual,
 //                setting or rate
 //   DIFFERENCE SHARE
