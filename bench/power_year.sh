@@ -9,9 +9,10 @@
 #   power_year.sh BUILD DIR SEED KIND [CHECKS]
 #
 # KIND desktop, laptop or server; CHECKS random (default: each correction at
-# its planned moment) or suggested (at each planned moment the person asks
-# the report and corrects at its "next_check", or, where the PC is off then,
-# a minute after it is next on; at once where the report names none).
+# its planned moment) or suggested (from the third correction on, at each
+# planned moment the person asks the report and corrects at its
+# "next_check", or, where the PC is off then, a minute after it is next on;
+# at once where the report names none).
 # VARIANT=fixed|broad (default fixed, bench/power_plan.awk); ONE_RATE=yes
 # passes --one-rate to every skewadj-status; SHUTDOWN=no leaves out the
 # shutdown line (`skewadj-status --shutdown`, written before each power off
@@ -80,7 +81,7 @@ rtc_error() {
 }
 # the milliseconds from the plan's start to an RTC reading "YYYY-MM-DD HH:MM:SS"
 moment_of() {
-  awk -v text="$1" 'BEGIN { gsub(/[-:]/, " ", text)
+  TZ=UTC awk -v text="$1" 'BEGIN { gsub(/[-:]/, " ", text)
     printf "%.0f", (mktime(text) - mktime("2027 01 04 07 00 00")) * 1000 }'
 }
 
@@ -126,7 +127,8 @@ hand() {
     status --json >before.json || true
     predicted=$(member before.json rtc_error_now_seconds)
     sigma=$(member before.json rtc_error_now_uncertainty_seconds)
-    [ "$predicted" = null ] && predicted=- sigma=-
+    case $predicted$sigma in "" | *null*) predicted=- sigma=- ;; esac
+    [ -n "$predicted" ] && [ -n "$sigma" ] || predicted=- sigma=-
   fi
   error=$(rtc_error)
   seconds=$(awk -v e="$error" -v o="$2" 'BEGIN { r = e + o
@@ -186,7 +188,7 @@ while read -r moment what value <&3; do
       if [ -n "$pending_at" ] && [ "$pending_at" -lt $((now + 60000)) ]; then pending_at=$((now + 60000)); fi ;;
     off | sleep) power "$what" ;;
     hand)
-      if [ "$checks" = suggested ] && [ "$hands" -ge 1 ]; then
+      if [ "$checks" = suggested ] && [ "$hands" -ge 2 ]; then
         # a suggested check not made yet is made now, before the next is asked
         [ -n "$pending_at" ] && { pending_at=; hand "$pending_planned" "$pending_noise"; }
         status --json >suggest.json || true
