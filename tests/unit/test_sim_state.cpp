@@ -303,7 +303,7 @@ TEST(SimStateSlots, TornSaveLeavesTheOldOrTheNewState) {
         ++place.sequence;
     }
     // Slot 1 was padded to its share: the file's length is set.
-    std::size_t header_size = std::string("skewadj-sim state 3\nslots 4096\n").size();
+    std::size_t header_size = std::string("skewadj-sim state 4\nslots 4096\n").size();
     EXPECT_EQ(image.size(), 2 * static_cast<std::size_t>(place.slot_size) - header_size);
 }
 

@@ -141,7 +141,8 @@ int dos_boot_time(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms
 
 constexpr machine_ops dos_ops = {dos_request,         dos_monotonic_ms,       dos_finish,
                                  dos_failure_text,    dos_clock_synchronised, dos_rtc_offset,
-                                 dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, dos_slew_remaining, nullptr, nullptr};
+                                 dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, dos_slew_remaining, nullptr, nullptr,
+                                 nullptr};
 
 }  // namespace
 

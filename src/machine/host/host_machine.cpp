@@ -63,7 +63,8 @@ bool explains_os_failures() { return true; }
 constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish,
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
                              host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
-                             host_slew_remaining,   explains_os_failures, host_chip_keep_at};
+                             host_slew_remaining,   explains_os_failures, host_chip_keep_at,
+                             nullptr};
 
 }  // namespace
 
