@@ -117,8 +117,9 @@ bool parse_boot(const std::vector<std::string>& words, sim_state* parsed) {
 bool parse_chip(const std::vector<std::string>& lines, std::size_t* line_number, sim_state* parsed) {
     std::vector<std::string> words = words_of(lines[*line_number]);
     if (words.size() != 2 || words[0] != "chip") return true;
+    if (!rtc_chip_from_name(words[1].c_str(), &parsed->chip) || parsed->chip == RTC_CHIP_UNKNOWN) return false;
     ++*line_number;
-    return rtc_chip_from_name(words[1].c_str(), &parsed->chip) && parsed->chip != RTC_CHIP_UNKNOWN;
+    return true;
 }
 
 // A state of a layout before the power line: on, as a PC never switched off.
@@ -146,7 +147,6 @@ bool parse_power(const std::vector<std::string>& lines, std::size_t* line_number
     power_of_old(parsed);
     std::vector<std::string> words = words_of(lines[*line_number]);
     if (words.empty() || words[0] != "power") return true;
-    ++*line_number;
     if (words.size() != 6 || !sim_power_from_name(words[1].c_str(), &parsed->power)) return false;
     bool down = parsed->power != SIM_POWER_ON;
     if (!parse_meant(words[2], down, parse_integer, &parsed->down_since_ms) ||
@@ -158,19 +158,23 @@ bool parse_power(const std::vector<std::string>& lines, std::size_t* line_number
     if (parsed->off_drift_given && !parse_drift(words[5], &parsed->off_drift_uppm)) return false;
     std::int64_t until = down ? parsed->down_since_ms : parsed->true_ms;
     bool within_boot = until >= parsed->boot_true_ms && until <= parsed->true_ms;
-    return within_boot && parsed->asleep_ms >= 0 && parsed->asleep_ms <= until - parsed->boot_true_ms &&
-           (!down || parsed->rtc.drift_uppm == sim_off_drift(parsed));
+    if (!within_boot || parsed->asleep_ms < 0 || parsed->asleep_ms > until - parsed->boot_true_ms ||
+        (down && parsed->rtc.drift_uppm != sim_off_drift(parsed))) {
+        return false;
+    }
+    ++*line_number;
+    return true;
 }
 
 // The temperature line, where the line at *line_number is one; moves past it.
 bool parse_temperature(const std::vector<std::string>& lines, std::size_t* line_number, sim_state* parsed) {
     std::vector<std::string> words = words_of(lines[*line_number]);
     if (words.empty() || words[0] != "temperature") return true;
-    ++*line_number;
     std::int64_t tenths = 0;
     if (words.size() != 2 || !parse_integer(words[1], &tenths) || tenths < SIM_COLDEST_DC || tenths > SIM_HOTTEST_DC) {
         return false;
     }
+    ++*line_number;
     parsed->has_temperature = true;
     parsed->temperature_dc = static_cast<std::int16_t>(tenths);
     return true;
