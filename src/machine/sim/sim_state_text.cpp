@@ -216,68 +216,87 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// The true, rtc, dos and fail lines from *line_number on, which is left at
+// the last of them, or at the first found damaged; *dos_line is the dos
+// line's, whose reading is checked once the power line has said whether it
+// runs.
+bool parse_clocks(const std::vector<std::string>& lines, std::size_t* line_number, std::size_t* dos_line,
+                  sim_state* parsed) {
+    if (*line_number >= lines.size()) return false;
+    std::vector<std::string> words = words_of(lines[*line_number]);
+    if (words.size() != 2 || words[0] != "true" || !parse_integer(words[1], &parsed->true_ms) ||
+        !sim_within_calendar(parsed->true_ms)) {
+        return false;
+    }
+    // A clock whose reading lies outside the calendar has a year no register can hold.
+    if (++*line_number >= lines.size() || !parse_clock(words_of(lines[*line_number]), "rtc", true, &parsed->rtc) ||
+        !sim_clock_within_calendar(&parsed->rtc, parsed->true_ms)) {
+        return false;
+    }
+    *dos_line = ++*line_number;
+    if (*line_number >= lines.size() || !parse_clock(words_of(lines[*line_number]), "dos", false, &parsed->dos)) {
+        return false;
+    }
+    if (++*line_number >= lines.size()) return false;
+    words = words_of(lines[*line_number]);
+    return words.size() == 2 && words[0] == "fail" && sim_fault_from_name(words[1].c_str(), &parsed->fail);
+}
+
+// The lines after the fail line up to the log line, where *line_number is
+// left, or at the first found damaged: the boot, the chip, the power and the
+// temperature, as the layout has them.
+bool parse_boot_and_power(const std::vector<std::string>& lines, std::size_t* line_number, std::size_t dos_line,
+                          sim_body_layout layout, sim_state* parsed) {
+    parsed->boot_number = 1;
+    parsed->boot_true_ms = 0;
+    bool booted = layout != SIM_BODY_FIRST;
+    if (booted && (++*line_number >= lines.size() || !parse_boot(words_of(lines[*line_number]), parsed))) {
+        return false;
+    }
+    if (++*line_number >= lines.size()) return false;
+    if (booted && !parse_chip(lines, line_number, parsed)) return false;
+    bool powered = layout == SIM_BODY_POWERED;
+    if (*line_number >= lines.size()) return false;
+    if (powered) {
+        if (!parse_power(lines, line_number, parsed)) return false;
+    } else {
+        power_of_old(parsed);
+    }
+    parsed->dos.stopped = parsed->power != SIM_POWER_ON;
+    if (!sim_clock_within_calendar(&parsed->dos, parsed->true_ms)) {
+        *line_number = dos_line;
+        return false;
+    }
+    if (*line_number >= lines.size()) return false;
+    return !powered || parse_temperature(lines, line_number, parsed);
+}
+
+// The log line, the requests and the end line, last of all and followed by
+// its newline, which shows the file is whole.
+bool parse_log(const std::vector<std::string>& lines, std::size_t* line_number, const std::string& text,
+               sim_state* parsed) {
+    if (*line_number >= lines.size() || lines[*line_number] != "log") return false;
+    for (++*line_number; *line_number < lines.size() && lines[*line_number] != "end"; ++*line_number) {
+        sim_log_entry entry = {};
+        if (!parse_log_line(lines[*line_number], &entry)) return false;
+        parsed->log.push_back(entry);
+    }
+    return *line_number + 1 == lines.size() && !text.empty() && text.back() == '\n';
+}
+
 // The state from its true line, lines[first] on, in the body's layout;
 // damage is named by the line's number in text.
 bool parse_lines(const std::vector<std::string>& lines, std::size_t first, sim_body_layout layout,
                  const std::string& text, sim_state* state, std::string* reason) {
     std::size_t line_number = first;
-    auto damaged = [&]() {
+    std::size_t dos_line = first;
+    sim_state parsed = {};
+    if (!parse_clocks(lines, &line_number, &dos_line, &parsed) ||
+        !parse_boot_and_power(lines, &line_number, dos_line, layout, &parsed) ||
+        !parse_log(lines, &line_number, text, &parsed)) {
         *reason = "state file is damaged (line " + std::to_string(line_number + 1) + ")";
         return false;
-    };
-    sim_state parsed = {};
-    std::vector<std::string> words;
-    if (line_number >= lines.size()) return damaged();
-    words = words_of(lines[line_number]);
-    if (words.size() != 2 || words[0] != "true" || !parse_integer(words[1], &parsed.true_ms) ||
-        !sim_within_calendar(parsed.true_ms)) {
-        return damaged();
     }
-    // A clock whose reading lies outside the calendar has a year no register can hold.
-    if (++line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "rtc", true, &parsed.rtc) ||
-        !sim_clock_within_calendar(&parsed.rtc, parsed.true_ms)) {
-        return damaged();
-    }
-    // The DOS clock's reading is known once the power line has said whether it runs.
-    std::size_t dos_line = ++line_number;
-    if (line_number >= lines.size() || !parse_clock(words_of(lines[line_number]), "dos", false, &parsed.dos)) {
-        return damaged();
-    }
-    if (++line_number >= lines.size()) return damaged();
-    words = words_of(lines[line_number]);
-    if (words.size() != 2 || words[0] != "fail" || !sim_fault_from_name(words[1].c_str(), &parsed.fail)) {
-        return damaged();
-    }
-    parsed.boot_number = 1;
-    parsed.boot_true_ms = 0;
-    bool booted = layout != SIM_BODY_FIRST;
-    if (booted && (++line_number >= lines.size() || !parse_boot(words_of(lines[line_number]), &parsed))) {
-        return damaged();
-    }
-    if (++line_number >= lines.size()) return damaged();
-    if (booted && !parse_chip(lines, &line_number, &parsed)) return damaged();
-    bool powered = layout == SIM_BODY_POWERED;
-    if (line_number >= lines.size()) return damaged();
-    if (powered) {
-        if (!parse_power(lines, &line_number, &parsed)) return damaged();
-    } else {
-        power_of_old(&parsed);
-    }
-    parsed.dos.stopped = parsed.power != SIM_POWER_ON;
-    if (!sim_clock_within_calendar(&parsed.dos, parsed.true_ms)) {
-        line_number = dos_line;
-        return damaged();
-    }
-    if (line_number >= lines.size()) return damaged();
-    if (powered && !parse_temperature(lines, &line_number, &parsed)) return damaged();
-    if (line_number >= lines.size() || lines[line_number] != "log") return damaged();
-    for (++line_number; line_number < lines.size() && lines[line_number] != "end"; ++line_number) {
-        sim_log_entry entry = {};
-        if (!parse_log_line(lines[line_number], &entry)) return damaged();
-        parsed.log.push_back(entry);
-    }
-    // The end line, last of all and followed by its newline, shows the file is whole.
-    if (line_number + 1 != lines.size() || text.empty() || text.back() != '\n') return damaged();
     *state = parsed;
     return true;
 }
