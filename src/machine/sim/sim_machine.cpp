@@ -292,13 +292,24 @@ int keeps_utc(bool* local) {
 }
 
 // Each boot of the simulated PC is named by its number; its time since boot
-// is true time, as the RTC's own rate is measured against.
-int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+// is true time, as the RTC's own rate is measured against, its time asleep
+// counted in, as Linux's boot time counts it; the time asleep is the boot's
+// own (skewadj-sim sleep and wake).
+int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms) {
     if (!load()) return MACHINE_FAILED;
     int written = std::snprintf(boot_id, static_cast<std::size_t>(size), "sim-boot-%lld",
                                 static_cast<long long>(state.boot_number));
     if (written < 0 || written >= size) return MACHINE_FAILED;
     *since_boot_ms = state.true_ms - state.boot_true_ms;
+    *asleep_ms = sim_boot_asleep_ms(&state);
+    return MACHINE_OK;
+}
+
+// The board's sensor, where the PC was given one (skewadj-sim --temperature).
+int board_temperature(std::int16_t* tenths_c) {
+    if (!load()) return MACHINE_FAILED;
+    if (!state.has_temperature) return MACHINE_UNAVAILABLE;
+    *tenths_c = state.temperature_dc;
     return MACHINE_OK;
 }
 
@@ -308,7 +319,7 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, sim_chip_keep_at,
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, board_temperature, sim_chip_keep_at,
                              powered_down};
 
 }  // namespace
