@@ -29,7 +29,7 @@ echo "A desktop PC, on from 07:30 to 18:00 on weekdays, off at night and at week
 echo "gains 12 ppm while on and 4 ppm while off. skewadj runs 30 s after power on and hourly."
 "$SIM" advance desk 30s
 "$SKEWADJ" -i
-printf '  %-16s  %11s  %11s\n' "morning" "RTC before" "RTC after"
+printf '  %-16s  %11s  %11s\n' "morning" "RTC before" "after"
 for ((day = 0; day < DAYS; day++)); do
   weekday=$(((day % 7) + 1))  # 1 Monday .. 7 Sunday
   if [ "$weekday" -le 5 ]; then
@@ -74,9 +74,13 @@ for ((day = 0; day < DAYS; day++)); do
   fi
 done
 echo
-echo "The journal's last lines: kind, reading, step, record, boot, time since boot (ms), time asleep"
-echo "(ms), board temperature (the power fields are those after the record's):"
-tail -n 8 skewadj.jnl | sed 's/^/  /'
+echo "The journal from Monday evening to Tuesday afternoon, the day of the nap: each line's kind,"
+echo "the RTC's reading, the step, then the power fields every line carries: the boot, the time"
+echo "since boot, the time of it asleep and the board's temperature (the record's fields left out):"
+tr -d '\r' <skewadj.jnl | awk '
+  ($2 == "2027-01-11" && $3 ~ /^17:/) || ($2 == "2027-01-12" && $3 ~ /^(07|12|13):/) {
+    printf "  %-7s %s %s %3s  %-10s %9s ms %8s ms %5s °C\n", $1, $2, $3, $4, $10, $11, $12, $13
+  }'
 echo
 "$SIM" on desk
 "$SIM" advance desk 30s

@@ -73,31 +73,39 @@ done
 unset SKEWADJ_MACHINE
 
 # --- boots ------------------------------------------------------------------
-# The intent before each step carries the boot's id and its time since boot.
-intent_field() { awk -v f="$1" '$1 == "intent" { value = $f } END { print value }' skewadj.jnl; }
+# Every journal line (CR LF) carries the boot's id, its time since boot, its time
+# asleep (milliseconds) and the board's temperature: fields 10 to 13.
+last_line() { tail -n 1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1,10-13; }
 mkdir boots && cd boots
-"$SKEWADJ_SIM" new boots --at '2026-03-02 07:00:00'
+"$SKEWADJ_SIM" new boots --at '2026-03-02 07:00:00' --temperature 38.5
 export SKEWADJ_MACHINE=sim:boots
 "$SKEWADJ" -i
+[ "$(last_line)" = 'install sim-boot-1 1002 0 38.5' ] || fail "install: $(last_line)"
 "$SKEWADJ_SIM" advance boots 1d
 "$SKEWADJ" 5
-first=$(intent_field 10)
+read -r kind boot uptime asleep temperature <<<"$(last_line)"
+[ "$kind $boot $asleep $temperature" = 'manual sim-boot-1 0 38.5' ] || fail "first boot: $(last_line)"
+# Power on: a new boot, its time since boot counted from zero.
 "$SKEWADJ_SIM" off boots
 "$SKEWADJ_SIM" advance boots 12h
 "$SKEWADJ_SIM" on boots
+"$SKEWADJ_SIM" set boots --temperature none
 "$SKEWADJ_SIM" advance boots 30s
 "$SKEWADJ" -4
-# Power on: a new boot, counted from zero.
-[ "$(intent_field 10)" != "$first" ] && [ "$(intent_field 11)" -ge 30000 ] && [ "$(intent_field 11)" -lt 35000 ] ||
-  fail "power on: $(grep intent skewadj.jnl | tail -1)"
-second=$(intent_field 10)
-"$SKEWADJ_SIM" sleep boots
-"$SKEWADJ_SIM" advance boots 2h
-"$SKEWADJ_SIM" wake boots
-"$SKEWADJ" 3
-# Waking: the same boot, its time since boot counting the time asleep.
-[ "$(intent_field 10)" = "$second" ] && [ "$(intent_field 11)" -ge 7230000 ] && [ "$(intent_field 11)" -lt 7240000 ] ||
-  fail "wake: $(grep intent skewadj.jnl | tail -1)"
+read -r kind boot uptime asleep temperature <<<"$(last_line)"
+[ "$kind $boot $asleep $temperature" = 'manual sim-boot-2 0 -' ] && [ "$uptime" -ge 30000 ] && [ "$uptime" -lt 35000 ] ||
+  fail "power on: $(last_line)"
+# Waking: the same boot, its time since boot counting the time asleep, which
+# is the boot's time asleep; a second sleep adds to it.
+for nap in 2h 30m; do
+  "$SKEWADJ_SIM" sleep boots
+  "$SKEWADJ_SIM" advance boots "$nap"
+  "$SKEWADJ_SIM" wake boots
+done
+"$SKEWADJ"
+read -r kind boot uptime asleep temperature <<<"$(last_line)"
+[ "$kind $boot $asleep" = 'auto sim-boot-2 9000000' ] && [ "$uptime" -ge 9030000 ] && [ "$uptime" -lt 9040000 ] ||
+  fail "wake: $(last_line)"
 unset SKEWADJ_MACHINE
 cd ..
 
