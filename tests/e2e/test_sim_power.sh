@@ -76,7 +76,8 @@ unset SKEWADJ_MACHINE
 # Every journal line (CR LF) carries the boot's id, its time since boot, its time
 # asleep (milliseconds) and the board's temperature: fields 10 to 13.
 last_line() { tail -n 1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1,10-13; }
-mkdir boots && cd boots
+mkdir boots
+cd boots || exit 1
 "$SKEWADJ_SIM" new boots --at '2026-03-02 07:00:00' --temperature 38.5
 export SKEWADJ_MACHINE=sim:boots
 "$SKEWADJ" -i
