@@ -40,6 +40,8 @@ constexpr const char* USAGE =
     "                 record a check by hand that found the clock right: SECONDS,\n"
     "                 under half a second, is the correction read, as skewadj\n"
     "                 would be given it (-0.3: the RTC is 0.3 s fast)\n"
+    "  --one-rate     fit the drift, and offer it, as one rate, the time off the\n"
+    "                 journal tells left aside: the fit before it knew two rates\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
@@ -102,7 +104,7 @@ const char* exclusion(const status_options* options, bool format_chosen) {
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -120,6 +122,8 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->compare = true;
         } else if (std::strcmp(argument, "--apply-rate") == 0) {
             options->apply_rate = true;
+        } else if (std::strcmp(argument, "--one-rate") == 0) {
+            options->one_rate = true;
         } else if (std::strcmp(argument, "--reading") == 0) {
             if (!read_seconds(argv[++index], &options->reading)) {
                 return wrong("Option --reading needs seconds, such as -0.3, not '%s'.\n", argv[index], message);

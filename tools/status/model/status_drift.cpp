@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "machine/machine_ops.h"
 #include "model/error_now.h"
 #include "model/setting_elsewhere.h"
+#include "model/two_rates.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ double scatter_of(const drift_fit* fit) {
     for (const fit_point& point : fit->points) {
         if (point.verdict == POINT_USED) squares += point.residual * point.residual;
     }
-    int freedom = fit->used - fit->model.count;
+    int freedom = fit->used - free_parameters(&fit->model);
     return std::sqrt(squares / std::max(freedom > 0 ? freedom : fit->used, 1));
 }
 
@@ -28,6 +30,7 @@ void fit_adopted(const status_facts* facts, status_drift* drift) {
     if (history.start_factor != facts->record.adj_factor) return;
     read_drift_history(history.path, facts->rtc_local, &drift->adopted_history, history.start_line);
     drift->adopted_history.setting_loss = history.setting_loss;
+    drift->adopted_history.one_rate = facts->one_rate;
     fit_drift(&drift->adopted_history, &drift->adopted_fit);
     drift->adopted = drift->adopted_fit.status == FIT_DONE;
 }
@@ -38,6 +41,7 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
     *drift = {};
     drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
     drift->history.setting_loss = machine_setting_loss(machine_setting());
+    drift->history.one_rate = facts->one_rate;
     fit_drift(&drift->history, &drift->fit);
     const drift_fit& fit = drift->fit;
     if (fit.status == FIT_DONE) {
@@ -49,6 +53,8 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         estimate_error_now(&fit, &last, drift->now_at, &drift->now_error, &drift->now_sigma);
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
+        drift->two_rates_confirmed = two_rates_confirmed(&fit, drift->scatter);
+        plan_next_check(&drift->history, &fit, drift->now_at, &drift->next);
     }
     drift->rate_verdict = verdict_on_rate(&fit, drift->scatter, facts->record.adj_factor);
     if (drift->rate_verdict != RATE_APPLIES && restores_displaced_rate(&fit, drift->scatter, drift->agrees)) {
@@ -56,4 +62,40 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         drift->restores_rate = true;
     }
     fit_adopted(facts, drift);
+}
+
+namespace {
+
+// The RTC's time of seconds since 1970, on its timescale.
+time_record record_of(double seconds, bool local) {
+    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+    tm broken = {};
+    if (local) {
+        localtime_r(&whole, &broken);
+    } else {
+        gmtime_r(&whole, &broken);
+    }
+    time_record record = {};
+    record.tm_sec = static_cast<std::int16_t>(broken.tm_sec);
+    record.tm_min = static_cast<std::int16_t>(broken.tm_min);
+    record.tm_hour = static_cast<std::int16_t>(broken.tm_hour);
+    record.tm_mday = static_cast<std::int16_t>(broken.tm_mday);
+    record.tm_mon = static_cast<std::int16_t>(broken.tm_mon);
+    record.tm_year = static_cast<std::int16_t>(broken.tm_year);
+    record.tm_wday = static_cast<std::int16_t>(broken.tm_wday);
+    record.tm_yday = static_cast<std::int16_t>(broken.tm_yday);
+    return record;
+}
+
+}  // namespace
+
+// The journal's DIFFERENCE and SHARE are the correction's: the rates'
+// opposites, so the difference of the correction rates is the clock's
+// difference negated.
+void tell_two_rates(const status_drift* drift, status_facts* facts) {
+    facts->two_rates_confirmed = drift->two_rates_confirmed;
+    facts->rate_difference = drift->fit.has_time_off ? -drift->fit.difference : 0.0;
+    facts->share_off = drift->fit.has_time_off ? drift->fit.share_off : 0.0;
+    facts->has_next_check = drift->next.reason != NEXT_NONE;
+    if (facts->has_next_check) facts->next_check = record_of(drift->next.at, facts->rtc_local);
 }

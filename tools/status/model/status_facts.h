@@ -26,6 +26,16 @@ struct status_facts {
     double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
     rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
+    bool one_rate;              /* --one-rate: the drift fitted and offered as one rate, the time off not told */
+    // Two rates, from the drift fitted once gathered (tell_two_rates): the
+    // difference of the correction rates while off and while running and
+    // the usual share of time off, as a rate line writes them; and the
+    // moment the report suggests for the next check, on the RTC's time.
+    bool two_rates_confirmed;
+    double rate_difference;     /* seconds of correction per second */
+    double share_off;           /* 0 to 1 */
+    bool has_next_check;
+    time_record next_check;
 };
 
 constexpr int FACTS_DONE = 0;

@@ -6,6 +6,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "report/setting_words.h"
+#include "report/two_rate_words.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                        formatted("%s%s; %d readings over %.1f days, scatter %.2f s",
                                  signed_seconds(drift->now_error, drift->now_sigma).c_str(), now.c_str(), fit.used,
                                  drift->span / SECONDS_PER_DAY, drift->scatter));
+    if (tells_two_rates(drift)) {
+        lines.emplace_back("two rates", two_rates_text(&fit));
+        std::string next = next_check_text(drift, facts->rtc_local);
+        if (!next.empty()) lines.emplace_back("next check", next);
+    }
     if (fit.rate_change) {
         lines.emplace_back("rate change", formatted("from about %s: %s before, %s since",
                                                     reading_text(fit.change_at, facts->rtc_local).substr(0, 10).c_str(),
@@ -107,6 +113,10 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         lines.emplace_back("new rate", formatted("confirmed: %s makes the rate since the change the factor and "
                                                  "begins a new calibration period",
                                                  apply_rate_command(facts->inf_file, named).c_str()));
+    } else if (drift->two_rates_confirmed) {
+        lines.emplace_back("new rates", formatted("confirmed: %s makes the two rates the file's, each interval "
+                                                  "corrected by its own time running and off",
+                                                  apply_rate_command(facts->inf_file, named).c_str()));
     }
     for (const fit_point& point : fit.points) {
         if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");
