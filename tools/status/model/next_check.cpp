@@ -10,9 +10,13 @@ double weeks_on(double at, double now) {
     return at + (weeks < 1.0 ? 1.0 : weeks) * PATTERN_SECONDS;
 }
 
+/* moments whose gains are this near are alike: the sooner is taken */
+constexpr double ALIKE = 0.01;
+
 void consider(int reason, double at, double now, double length, double gain, next_check* plan) {
-    if (gain <= plan->gain_s) return;
     if (at <= now) at += PATTERN_SECONDS;
+    bool alike = std::fabs(gain - plan->gain_s) <= ALIKE * gain;
+    if (alike ? at >= plan->at : gain < plan->gain_s) return;
     *plan = {reason, at, length, gain};
 }
 
