@@ -56,11 +56,6 @@ TEST(TimeOff, OfASpan) {
 // while on, with a person's noise and a whole second's rounding; some nights
 // leave no shutdown line, their off time unknown within the hour the timer
 // leaves.
-struct desktop_year {
-    double running_ppm;
-    double off_ppm;
-    drift_history history;
-};
 
 struct year_shape {
     int readings;        /* corrections by hand over the year */
@@ -69,7 +64,7 @@ struct year_shape {
     double unknown_share; /* of the stretches off, those with no shutdown line */
 };
 
-desktop_year make_year(unsigned seed, double running_ppm, double off_ppm, const year_shape& shape) {
+drift_history make_year(unsigned seed, double running_ppm, double off_ppm, const year_shape& shape) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::normal_distribution<double> person(0.0, 0.3);
@@ -100,11 +95,9 @@ desktop_year make_year(unsigned seed, double running_ppm, double off_ppm, const 
         }
         std::sort(reading_hours.begin(), reading_hours.end());
     }
-    desktop_year year = {running_ppm, off_ppm, {}};
-    drift_history& history = year.history;
+    drift_history history = {};
     history.entries.push_back({ENTRY_INSTALL, "", START, 0, 0.0});
     history.off_before.push_back({0.0, 0.0});
-    double truth_off = 0.0;      /* seconds */
     time_off told = {0.0, 0.0};  /* as the journal tells it */
     double error = 0.0;
     std::size_t next = 0;
@@ -121,7 +114,6 @@ desktop_year make_year(unsigned seed, double running_ppm, double off_ppm, const 
                 ran = unit(random) * TIMER_GAP_SECONDS;
                 span = {0.0, 0.0, length, true};
             }
-            truth_off += length - ran;
             error += (length - ran) * off_ppm * PPM + ran * running_ppm * PPM;
             add_time_off(&span, &told);
             history.stretches_off.push_back({START + stretch_start * HOUR, START + hour * HOUR, length});
@@ -136,8 +128,7 @@ desktop_year make_year(unsigned seed, double running_ppm, double off_ppm, const 
         }
         if (running) error += HOUR * running_ppm * PPM;
     }
-    (void)truth_off;
-    return year;
+    return history;
 }
 
 struct tally {
@@ -162,9 +153,9 @@ tally over_years(unsigned first_seed, int years, bool same_rates, const year_sha
     for (int index = 0; index < years; ++index) {
         double running = drift(random);
         double off = same_rates ? running : running + apart(random);
-        desktop_year year = make_year(first_seed + static_cast<unsigned>(index) * 7919u, running, off, shape);
+        drift_history history = make_year(first_seed + static_cast<unsigned>(index) * 7919u, running, off, shape);
         drift_fit fit = {};
-        fit_drift(&year.history, &fit);
+        fit_drift(&history, &fit);
         if (fit.status != FIT_DONE) continue;
         ++counts.years;
         auto within = [](double value, double truth, double sigma, double times) {
@@ -262,9 +253,9 @@ TEST(TwoRates, CollinearSharesStayBounded) {
 // and confirmed; the same history held to one rate, or one whose journal
 // tells no time off, fits exactly as the fit of one rate always did.
 TEST(TwoRates, ConfirmedWideDifferenceAndOneRateAsBefore) {
-    desktop_year year = make_year(3, 10.0, -2.0, {9, true, false, 0.0});
+    drift_history history = make_year(3, 10.0, -2.0, {9, true, false, 0.0});
     drift_fit fit = {};
-    fit_drift(&year.history, &fit);
+    fit_drift(&history, &fit);
     ASSERT_EQ(fit.status, FIT_DONE);
     EXPECT_TRUE(fit.two_rates);
     EXPECT_TRUE(two_rates_confirmed(&fit, 0.4));
@@ -273,9 +264,9 @@ TEST(TwoRates, ConfirmedWideDifferenceAndOneRateAsBefore) {
     EXPECT_GT(fit.share_off, 0.5);
     EXPECT_LT(fit.share_off, 0.8);
 
-    drift_history held = year.history;
+    drift_history held = history;
     held.one_rate = true;
-    drift_history untold = year.history;
+    drift_history untold = history;
     untold.off_before.clear();
     drift_fit held_fit = {};
     drift_fit untold_fit = {};
