@@ -21,7 +21,7 @@ namespace {
 constexpr double DAY = 86400.0;
 constexpr double HOUR = 3600.0;
 constexpr double PPM = 1e-6;
-constexpr double START = 1799049600.0; /* 2027-01-04 00:00:00 UTC, a Monday */
+constexpr double START = 1799049600.0; /* 2027-01-04 08:00:00 UTC, a Monday: hour 0 of the years below */
 
 TEST(TimeOff, OfASpan) {
     struct span_case {

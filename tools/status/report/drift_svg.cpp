@@ -59,9 +59,10 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
                    SMALL);
     if (tells_two_rates(drift)) {
         svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 6, "end",
-                       formatted("two rates: %s while running, %s while off; off %.1f %% of the time",
-                                 clock_rate_text(fit.rate_running, fit.rate_running_sigma).c_str(),
-                                 clock_rate_text(fit.rate_off, fit.rate_off_sigma).c_str(), fit.share_off * 100.0),
+                       formatted("two rates: the RTC %+.3f +/- %.3f ppm while running, %+.3f +/- %.3f ppm while off "
+                                 "(gains +); off %.1f %% of the time",
+                                 fit.rate_running * 1e6, fit.rate_running_sigma * 1e6, fit.rate_off * 1e6,
+                                 fit.rate_off_sigma * 1e6, fit.share_off * 100.0),
                        SMALL);
     }
     return svg + "</svg>\n";
