@@ -47,6 +47,8 @@ void collect_readings(const drift_history* history, drift_fit* fit) {
     /* the time off counted from the first reading fitted, its spread as well */
     double off_then = fit->points.front().off_days;
     double spread_then = fit->points.front().off_variance;
+    fit->off_at_origin = off_then;
+    fit->spread_at_origin = spread_then;
     auto from_origin = [&](double* days, double* off, double* variance) {
         *days = (*days - fit->origin) / SECONDS_PER_DAY;
         *off = (*off - off_then) / SECONDS_PER_DAY;
@@ -178,6 +180,15 @@ off_knot off_at(const drift_fit* fit, double days) {
     double along = (days - before.days) / (later->days - before.days);
     return {days, before.off_days + along * (later->off_days - before.off_days),
             before.off_variance + along * (later->off_variance - before.off_variance)};
+}
+
+void extend_off_profile(drift_fit* fit, double at, const time_off* off) {
+    if (!fit->has_time_off || fit->points.empty()) return;
+    double days = (at - fit->origin) / SECONDS_PER_DAY;
+    if (!fit->off_profile.empty() && days <= fit->off_profile.back().days) return;
+    double squared_day = SECONDS_PER_DAY * SECONDS_PER_DAY;
+    fit->off_profile.push_back({days, (off->seconds - fit->off_at_origin) / SECONDS_PER_DAY,
+                                std::max(0.0, off->variance - fit->spread_at_origin) / squared_day});
 }
 
 double fit_value(const drift_fit* fit, double days) {

@@ -130,6 +130,8 @@ struct drift_fit {
     double evidence;
     bool two_rates;
     std::vector<off_knot> off_profile;  /* the time off at each line of the history, oldest first */
+    double off_at_origin;     /* seconds: the history's time off before the first reading fitted */
+    double spread_at_origin;  /* seconds squared, its spread */
 };
 
 // Whether the point at index comes after the fit's setting made elsewhere.
@@ -140,6 +142,10 @@ inline bool is_after_setting(const drift_fit* fit, std::size_t index) {
 // The time off from the fit's origin to days since it, on the history's
 // profile: straight between its lines, unchanged after the last.
 off_knot off_at(const drift_fit* fit, double days);
+
+// The profile carried on to a later moment (seconds since 1970) with the
+// history's time off to it.
+void extend_off_profile(drift_fit* fit, double at, const time_off* off);
 
 // Fits the history's readings: the install and the corrections by hand. The
 // install or setting that begins the history is the start of the line, known

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "journal/journal_line.h"
+#include "model/history_power.h"
 #include "model/time_off.h"
 
 constexpr int ENTRY_MANUAL = 0;  /* a correction by hand: a reading of the clock's error */
@@ -50,14 +51,6 @@ struct history_entry {
     double uncorrected;
 };
 
-// A stretch of time off: from the last line before it to the first after
-// (seconds since 1970), and the seconds of it off.
-struct off_stretch {
-    double from;
-    double to;
-    double off_s;
-};
-
 constexpr int HISTORY_READ = 0;
 constexpr int HISTORY_NO_JOURNAL = 1;  /* none beside the information file */
 constexpr int HISTORY_UNKNOWN = 2;     /* not a journal this version reads */
@@ -85,6 +78,7 @@ struct drift_history {
     // Each stretch the machine was off or asleep, oldest first: between the
     // line before it and the line after, where the journal tells it.
     std::vector<off_stretch> stretches_off;
+    history_power power;  /* the power history to the last line, for the present moment */
     bool one_rate;  /* the time off is not fitted: one rate, as before it was known */
     // Seconds the RTC falls behind at each setting: the simulated PC sets it
     // 1 ms after the reading it works from, a second's fraction it loses;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 #include "machine/machine_ops.h"
@@ -35,6 +36,23 @@ void fit_adopted(const status_facts* facts, status_drift* drift) {
     drift->adopted = drift->adopted_fit.status == FIT_DONE;
 }
 
+// The history's time off carried on to the RTC's reading now, from the
+// boot the machine runs in: the error now counts the time since the last
+// line at its own rate.
+void carry_time_off_to_now(const status_facts* facts, status_drift* drift) {
+    if (!facts->clock_read || !facts->boot_known) return;
+    journal_line present = {};
+    present.kind = JOURNAL_CHECK;
+    present.reading = facts->now;
+    present.has_boot = true;
+    std::memcpy(present.boot_id, facts->boot_id, sizeof present.boot_id);
+    present.uptime_ms = facts->uptime_ms;
+    present.has_asleep = true;
+    present.asleep_ms = facts->asleep_ms;
+    time_off off = history_power_to(&drift->history.power, &present);
+    extend_off_profile(&drift->fit, drift->now_at, &off);
+}
+
 }  // namespace
 
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
@@ -50,6 +68,7 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         drift->agrees = fit_agrees_with_factor(&fit, facts->record.adj_factor, figures.calibration_seconds);
         const history_entry& last = drift->history.entries.back();
         drift->now_at = facts->clock_read ? epoch_seconds(&facts->now, facts->rtc_local) : last.at;
+        carry_time_off_to_now(facts, drift);
         estimate_error_now(&fit, &last, drift->now_at, &drift->now_error, &drift->now_sigma);
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "infofile/inf_record.h"
+#include "journal/journal_line.h"
 #include "machine/chip/rtc_chip_file.h"
 #include "timecal/time_record.h"
 
@@ -26,6 +27,12 @@ struct status_facts {
     double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
     rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
+    // With clock_read: the boot the machine runs in, as a journal line
+    // tells it, for the time off since the journal's last line.
+    bool boot_known;
+    char boot_id[JOURNAL_BOOT_ID_SIZE];
+    std::int64_t uptime_ms;
+    std::int64_t asleep_ms;
     bool one_rate;              /* --one-rate: the drift fitted and offered as one rate, the time off not told */
     // Two rates, from the drift fitted once gathered (tell_two_rates): the
     // difference of the correction rates while off and while running and
