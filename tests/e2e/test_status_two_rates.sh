@@ -46,7 +46,7 @@ desktop 300 15 5 yes $HANDS >skewadj.jnl
 for pattern in \
   '^two rates: *the RTC gains 1\.[0-9]* +/- 0\.[0-9]* s a day (+1[4-6]\.[0-9]* +/- 1\.[0-9]* ppm) while running, gains 0\.[34][0-9]* +/- 0\.0[0-9]* s a day (+[45]\.[0-9]* +/- 0\.[0-9]* ppm) while off; off 71\.[0-9] % of the time; told apart by the readings$' \
   '^next check: *2027-11-01 09:28:53, first thing after the next long time off (off 62 h a week before): ' \
-  '^new rates: *confirmed: skewadj-status --apply-rate makes the two rates the file'"'"'s' \
+  '^new rates: *confirmed: skewadj-status --apply-rate makes +1[4-6]\.[0-9]* ppm while running and +[45]\.[0-9]* ppm while off the file'"'"'s (the difference weighed by the odds of two rates, 100 %)' \
   '^drift fit: *the RTC gains 0\.6[0-9]* +/- 0\.00[0-9] s a day (+7\.[0-9]* +/- 0\.0[0-9]* ppm)'; do
   grep -q "$pattern" report.txt || fail "no line like $pattern in: $(cat report.txt)"
 done

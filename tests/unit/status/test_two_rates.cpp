@@ -140,6 +140,7 @@ struct tally {
     int average_1;
     int average_2;
     int named;
+    int offered;
     int changes;
     int blunders;
 };
@@ -170,6 +171,7 @@ tally over_years(unsigned first_seed, int years, bool same_rates, const year_sha
         counts.average_1 += within(fit.rate / PPM, average, fit.rate_sigma / PPM, 1.0) ? 1 : 0;
         counts.average_2 += within(fit.rate / PPM, average, fit.rate_sigma / PPM, 2.0) ? 1 : 0;
         counts.named += fit.two_rates ? 1 : 0;
+        counts.offered += two_rates_confirmed(&fit, fit.noise_sigma * fit.birge_ratio) ? 1 : 0;
         counts.changes += fit.rate_change ? 1 : 0;
         counts.blunders += fit.blunders > 0 || fit.unconfirmed ? 1 : 0;
     }
@@ -206,11 +208,13 @@ TEST(TwoRates, DesktopYearsHoldWhatTheyClaim) {
     }
 }
 
-// The same years with one rate, off as running: two rates are named in few.
+// The same years with one rate, off as running: two rates are named in few,
+// and offered (their difference shrunk by the odds) in a few more.
 TEST(TwoRates, OneRateChosenWhereNothingDiffers) {
     tally counts = over_years(23, 300, true, {8, true, false, 0.0});
     ASSERT_GT(counts.years, 290);
     EXPECT_LE(share_of(counts.named, counts.years), 0.05);
+    EXPECT_LE(share_of(counts.offered, counts.years), 0.25) << counts.offered;
     EXPECT_GE(share_of(counts.running_2, counts.years), 0.92);
     EXPECT_LE(share_of(counts.blunders, counts.years), 0.02);
 }

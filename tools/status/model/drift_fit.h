@@ -129,6 +129,7 @@ struct drift_fit {
     double difference_sigma;
     double evidence;
     bool two_rates;
+    double offered_difference;  /* the difference weighed by the chance of two rates: what the file is offered */
     std::vector<off_knot> off_profile;  /* the time off at each line of the history, oldest first */
     double off_at_origin;     /* seconds: the history's time off before the first reading fitted */
     double spread_at_origin;  /* seconds squared, its spread */

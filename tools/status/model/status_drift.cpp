@@ -110,10 +110,10 @@ time_record record_of(double seconds, bool local) {
 
 // The journal's DIFFERENCE and SHARE are the correction's: the rates'
 // opposites, so the difference of the correction rates is the clock's
-// difference negated.
+// difference offered, negated.
 void tell_two_rates(const status_drift* drift, status_facts* facts) {
     facts->two_rates_confirmed = drift->two_rates_confirmed;
-    facts->rate_difference = drift->fit.has_time_off ? -drift->fit.difference : 0.0;
+    facts->rate_difference = drift->fit.has_time_off ? -drift->fit.offered_difference : 0.0;
     facts->share_off = drift->fit.has_time_off ? drift->fit.share_off : 0.0;
     facts->has_next_check = drift->next.reason != NEXT_NONE;
     if (facts->has_next_check) facts->next_check = record_of(drift->next.at, facts->rtc_local);

@@ -44,13 +44,18 @@ void weigh_two_rates(drift_fit* fit, const std::vector<std::size_t>& out) {
     double occam = std::min(1.0, own / (OFF_PRIOR_DAY * OFF_PRIOR_DAY));
     fit->evidence = 0.5 * (one.chi_square - two.chi_square) / noise + 0.5 * std::log(occam);
     fit->two_rates = fit->evidence > TWO_RATES_NAMED;
+    /* the chance of two rates, K / (1 + K), as a logistic of ln K */
+    double chance = 1.0 / (1.0 + std::exp(-std::max(-50.0, std::min(50.0, fit->evidence))));
+    fit->offered_difference = chance * fit->difference;
 }
 
 bool two_rates_confirmed(const drift_fit* fit, double scatter) {
-    if (fit->status != FIT_DONE || !fit->two_rates || fit->evidence <= TWO_RATES_CONFIRMED) return false;
-    if (std::fabs(fit->difference) < TWO_RATES_SIGMAS * fit->difference_sigma) return false;
+    if (fit->status != FIT_DONE || !fit->model.two_rates) return false;
+    if (fit->evidence <= TWO_RATES_OFFERED || std::fabs(fit->offered_difference) < LEAST_OFFERED_DIFFERENCE) return false;
     if (fit->rate_change || fit->unconfirmed || fit->set_wrong_at > 0 || fit->set_wrong_maybe) return false;
     if (fit->used - free_parameters(&fit->model) < LEAST_SPARE_READINGS) return false;
     if (scatter > MOST_SCATTER * fit->noise_sigma) return false;
-    return !factor_beyond_drift(fit->rate_running) && !factor_beyond_drift(fit->rate_off);
+    double running = fit->rate - fit->share_off * fit->offered_difference;
+    double off = fit->rate + (1.0 - fit->share_off) * fit->offered_difference;
+    return !factor_beyond_drift(running) && !factor_beyond_drift(off);
 }

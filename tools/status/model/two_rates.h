@@ -11,19 +11,22 @@
 /* the log of the odds by which the readings must prefer two rates to one
    for the report to name them: e^2, over seven to one */
 constexpr double TWO_RATES_NAMED = 2.0;
-/* and to offer them: e^3, twenty to one, with the difference three of its
-   sigmas from none */
-constexpr double TWO_RATES_CONFIRMED = 3.0;
-constexpr double TWO_RATES_SIGMAS = 3.0;
+/* and to offer them: the readings must prefer them, at any odds */
+constexpr double TWO_RATES_OFFERED = 0.0;
+/* the least difference worth offering, seconds a second: a weekend's 62 h
+   off at 0.1 ppm is 0.02 s */
+constexpr double LEAST_OFFERED_DIFFERENCE = 0.1e-6;
 
 // With the fit's model chosen over the readings not left out (out): the
 // evidence for the difference of the rates under its prior against none,
-// and whether two rates are named.
+// whether two rates are named, and the difference offered: the fitted one
+// weighed by the odds of two rates against one, at even odds before the
+// readings.
 void weigh_two_rates(drift_fit* fit, const std::vector<std::size_t>& out);
 
-// Whether two rates may be offered to the file: named, with the odds and
-// the sigmas above, no change of rate or setting made elsewhere or newest
-// reading unconfirmed in the way, two readings to spare, the readings
-// within twice their noise (scatter, seconds) and both rates within every
-// PC clock's drift.
+// Whether two rates may be offered to the file: the readings preferring
+// them to one rate, the difference offered at least LEAST_OFFERED_DIFFERENCE, no change of rate or setting made
+// elsewhere or newest reading unconfirmed in the way, two readings to
+// spare, the readings within twice their noise (scatter, seconds) and both
+// rates offered within every PC clock's drift.
 bool two_rates_confirmed(const drift_fit* fit, double scatter);

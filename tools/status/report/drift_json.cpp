@@ -73,6 +73,7 @@ void two_rates_json(const status_facts* facts, const status_drift* drift, std::v
         {"two_rates", fit.two_rates ? "true" : "false"},
         {"two_rates_evidence", json_number(fit.evidence)},
         {"two_rates_can_be_applied", drift->two_rates_confirmed ? "true" : "false"},
+        {"two_rates_offered_difference_ppm", json_number(fit.offered_difference * 1e6)},
         {"next_check", or_null(planned, json_quoted(reading_text(drift->next.at, facts->rtc_local)))},
         {"next_check_reason", or_null(planned, json_quoted(next_reason_name(drift->next.reason)))},
     };

@@ -114,9 +114,13 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                                                  "begins a new calibration period",
                                                  apply_rate_command(facts->inf_file, named).c_str()));
     } else if (drift->two_rates_confirmed) {
-        lines.emplace_back("new rates", formatted("confirmed: %s makes the two rates the file's, each interval "
-                                                  "corrected by its own time running and off",
-                                                  apply_rate_command(facts->inf_file, named).c_str()));
+        double running = fit.rate - fit.share_off * fit.offered_difference;
+        double off = fit.rate + (1.0 - fit.share_off) * fit.offered_difference;
+        lines.emplace_back("new rates", formatted("confirmed: %s makes %+.3f ppm while running and %+.3f ppm while "
+                                                  "off the file's (the difference weighed by the odds of two rates, "
+                                                  "%.0f %%), each interval corrected by its own time running and off",
+                                                  apply_rate_command(facts->inf_file, named).c_str(), running * 1e6,
+                                                  off * 1e6, 100.0 / (1.0 + std::exp(-fit.evidence))));
     }
     for (const fit_point& point : fit.points) {
         if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");

@@ -1,5 +1,7 @@
 #include "report/two_rate_words.h"
 
+#include <cmath>
+
 #include "report/drift_words.h"
 #include "report/report_text.h"
 
@@ -8,7 +10,10 @@ bool tells_two_rates(const status_drift* drift) {
 }
 
 std::string two_rates_text(const drift_fit* fit) {
-    std::string verdict = fit->two_rates ? "told apart by the readings" : "not told apart yet: one rate fits as well";
+    std::string verdict = fit->two_rates           ? std::string("told apart by the readings")
+                          : fit->evidence > 0.0 ? formatted("more likely than one rate, not yet told apart (%.0f %%)",
+                                                            100.0 / (1.0 + std::exp(-fit->evidence)))
+                                                : std::string("not told apart yet: one rate fits as well");
     return formatted("the RTC %s while running, %s while off; off %.1f %% of the time; %s",
                      clock_rate_text(fit->rate_running, fit->rate_running_sigma).c_str(),
                      clock_rate_text(fit->rate_off, fit->rate_off_sigma).c_str(), fit->share_off * 100.0,
