@@ -5,7 +5,8 @@
 # the offer of both; the time off unknown where no shutdown line was
 # written; one rate where the two are the same; and --one-rate, which reads
 # the journal as the same journal without its power fields is read, in every
-# form.
+# form; and the simulated PC switched off nightly, with and without a
+# journal folded over many boots.
 source "$(dirname "$0")/lib.sh"
 STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:$work/nowhere TZ=UTC
@@ -84,5 +85,52 @@ for form in "" --json --prometheus --history --svg; do
   cmp -s one.out v1.out || fail "--one-rate $form differs from the journal without power fields: $(diff one.out v1.out | head -5)"
 done
 grep -q 'rate_running_ppm' one.out && fail "--one-rate named two rates"
+
+# --- the simulated PC switched off every night and weekend, no shutdown line:
+# each night unknown within the timer's hour. Over 40 days its two rates are
+# fitted; once the journal's bound folds the runs of many boots into one
+# line, the time those boots ran is lost and the fit is one rate, as before.
+mkdir sim
+(
+  cd sim
+  export SKEWADJ_MACHINE=sim:$work/sim/pc
+  "$SKEWADJ_SIM" new pc --at "2027-01-04 08:00:00" --drift 15 --off-drift 5
+  "$SKEWADJ" -i >/dev/null
+  # desktop_days FROM TO: weekdays on 10 h, a correction by hand at noon on
+  # the days of HAND_DAYS, runs at power on and before power off
+  desktop_days() {
+    local day off correction
+    for ((day = $1; day < $2; day++)); do
+      if ((day % 7 >= 5)); then "$SKEWADJ_SIM" advance pc 1d; continue; fi
+      if ((day > 0)); then "$SKEWADJ_SIM" on pc; "$SKEWADJ_SIM" advance pc 30s; "$SKEWADJ" >/dev/null; fi
+      "$SKEWADJ_SIM" advance pc 4h
+      if [[ " $HAND_DAYS " == *" $day "* ]]; then
+        off=$("$SKEWADJ_SIM" show pc | sed -n 's/^rtc-error //p')
+        correction=$(awk -v e="$off" 'BEGIN { r = e < 0 ? int(e - 0.5) : int(e + 0.5); printf "%d", -r }')
+        [ "$correction" = 0 ] || "$SKEWADJ" "$correction" >/dev/null
+      fi
+      "$SKEWADJ_SIM" advance pc 6h
+      "$SKEWADJ" >/dev/null
+      "$SKEWADJ_SIM" off pc
+      "$SKEWADJ_SIM" advance pc 50370s
+    done
+  }
+  HAND_DAYS="3 7 14 18 28 35 39"
+  desktop_days 0 40
+  "$SKEWADJ_SIM" on pc
+  "$STATUS" --json >../sim-short.json
+  "$SKEWADJ_SIM" off pc
+  HAND_DAYS="45 60 80 100 120 140"
+  desktop_days 40 150
+  "$SKEWADJ_SIM" on pc
+  "$STATUS" --json >../sim-folded.json
+)
+grep -q fold sim/skewadj.jnl || fail "the simulated year's journal was never folded"
+within sim-short.json rate_running_ppm 5 25
+within sim-short.json rate_off_ppm 2 9
+within sim-short.json share_off 0.6 0.75
+[ -n "$(json_value sim-short.json next_check)" ] || fail "no next check on the simulated desktop"
+grep -q '"rate_running_ppm"' sim-folded.json && fail "two rates told from a journal whose time off the folds lost"
+within sim-folded.json drift_fit_clock_ppm 7.5 8.5
 
 exit $((failures > 0))

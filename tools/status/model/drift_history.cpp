@@ -240,5 +240,10 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             history->start_factor = line.factor;
         }
     }
+    /* a history whose time off is partly lost is fitted as one rate, as before the time off was told */
+    if (history->power.lost) {
+        history->off_before.clear();
+        history->stretches_off.clear();
+    }
     return HISTORY_READ;
 }

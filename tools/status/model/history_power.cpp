@@ -25,6 +25,9 @@ void history_power_add(history_power* power, const journal_line* line, double at
     if (!power->started || line->kind == JOURNAL_UNKNOWN) return;
     power_span span = {};
     interval_power step = since_before(power, line, &span);
+    /* what follows a boot's last line is off but for the timer's hour; what
+       a fold hides of several boots is not */
+    if (line->kind == JOURNAL_FOLD && step.known && step.unknown_s > 0.0) power->lost = true;
     time_off part = time_off_of(&step);
     power->told.seconds += part.seconds;
     power->told.variance += part.variance;

@@ -22,6 +22,10 @@ struct off_stretch {
 
 struct history_power {
     bool started;        /* a line that begins the history was read */
+    // A fold line that stands for runs of several boots with no shutdown
+    // line between: the time those boots ran is lost among the unknown, so
+    // no time off is told from the history at all.
+    bool lost;
     power_tally tally;   /* from that line */
     power_span before;   /* the tally's span up to the last line read */
     time_off told;       /* the time off since the history began, to the last line */
