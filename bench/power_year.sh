@@ -79,10 +79,16 @@ rtc_error() {
   shown=${shown#*rtc-error }
   printf '%s\n' "${shown%%$'\n'*}"
 }
-# the milliseconds from the plan's start to an RTC reading "YYYY-MM-DD HH:MM:SS"
+# the moment of the plan (ms) at which the RTC will read "YYYY-MM-DD HH:MM:SS":
+# from the RTC's reading now, since the runs' waits for the RTC's tick take
+# the simulated PC's time that the plan does not count
 moment_of() {
-  TZ=UTC awk -v text="$1" 'BEGIN { gsub(/[-:]/, " ", text)
-    printf "%.0f", (mktime(text) - mktime("2027 01 04 07 00 00")) * 1000 }'
+  local shown
+  shown=$("$SIM" show pc)
+  shown=${shown#*$'\n'rtc }
+  TZ=UTC awk -v text="$1" -v rtc="${shown%%$'\n'*}" -v now="$now" 'BEGIN { gsub(/[-:]/, " ", text)
+    split(rtc, part, "."); gsub(/[-:]/, " ", part[1])
+    printf "%.0f", now + (mktime(text) - mktime(part[1])) * 1000 - part[2] }'
 }
 
 if [ "$real_off" = yes ]; then
