@@ -68,13 +68,14 @@ enum journal_kind : std::int16_t {
     JOURNAL_FOLD,
     JOURNAL_RATE,
     JOURNAL_CHECK,
+    JOURNAL_SHUTDOWN,
     JOURNAL_UNKNOWN,  /* a kind this program does not know: passed over */
 };
 
 /* each kind's word on its line, in the order above: the writer writes it and
    the readers know a kind by it */
 inline constexpr const char* JOURNAL_KIND_NAMES[] = {
-    "install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "?"};
+    "install", "reset", "manual", "auto", "setting", "hour", "intent", "undone", "fold", "rate", "check", "shutdown", "?"};
 static_assert(sizeof(JOURNAL_KIND_NAMES) / sizeof(JOURNAL_KIND_NAMES[0]) == JOURNAL_UNKNOWN + 1,
               "a word for every kind");
 
@@ -100,4 +101,11 @@ struct journal_line {
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t uptime_ms;
     journal_kind operation;  /* intent and undone: JOURNAL_MANUAL, JOURNAL_AUTO, JOURNAL_SETTING or JOURNAL_RATE */
+    bool has_asleep;
+    std::int64_t asleep_ms;
+    bool has_temperature;
+    std::int16_t temperature_dc;
+    bool has_rates;
+    double rate_difference;
+    double share_off;
 };
