@@ -10,8 +10,8 @@ struct power_span {
 };
 
 struct power_tally {
-    journal_line from;
-    bool known;
+    journal_line last;
+    power_span span;
 };
 
 void power_tally_start(power_tally* tally, const journal_line* from);
