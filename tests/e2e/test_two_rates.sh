@@ -8,7 +8,7 @@
 # factor in one line. With one rate every run is what it always was, byte for
 # byte.
 source "$(dirname "$0")/lib.sh"
-export SKEWADJ_MACHINE=sim:$work/pc
+export SKEWADJ_MACHINE=sim:pc
 
 # The file's factor, the average correction for the usual share off; the
 # difference of the rates; the share. The correction while running is then
@@ -88,7 +88,7 @@ auto_run "after a night off" $D 46800
 auto_run "the day after" $D 0
 power_off 62h
 auto_run "after a weekend off" $D 223200
-# A weekend's correction at the average rate alone would be some 1.3 s less.
+# At the average rate alone the weekend would have earned some 1.8 s less.
 [ "$(last_line | cut -d' ' -f4)" = "+4" ] || fail "the weekend's step: $(last_line)"
 "$SKEWADJ_SIM" advance pc 2h
 auto_run "on Monday" $D 0
@@ -97,8 +97,8 @@ auto_run "on Monday" $D 0
 # A correction by hand learns the factor apart from what the two rates owed
 # beyond it: the period's 75 h off against the usual 60 %.
 base=$(inf_epoch 5)
-"$SKEWADJ" -- -1 2>err || fail "the hand correction: $(cat err)"
-read -r _ date time step _ total _ <<<"$(last_line)"
+"$SKEWADJ" -1 2>err || fail "the hand correction: $(cat err)"
+read -r _ date time step _ _ total _ <<<"$(last_line)"
 verdict=$(awk -v d=$D -v s=$S -v p=$(($(epoch "$date ${time%.*}") + step - base)) -v off=270000 -v total="$total" \
   -v factor="$(inf_number 1)" 'BEGIN {
     want = (total - d * (off - s * p)) / p
