@@ -23,6 +23,8 @@ enum two_rates_outcome : std::int16_t {
 // times the time off less the usual share of the time.
 struct two_rates_sum {
     two_rates_outcome outcome;
+    double difference;    /* the adoption's, where one holds: the correction rate while off less while running */
+    double share;         /* and the usual share of time off */
     double since_adjust;  /* seconds, from the last automatic adjustment to the present moment */
     bool has_period;      /* the same over the calibration period is known */
     double over_period;   /* seconds, from the period's start to the present moment */

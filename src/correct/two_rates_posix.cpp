@@ -158,6 +158,8 @@ void sum_two_rates(journal_state* journal, const inf_record* record, const journ
     bool read = walk_journal(journal->file, &walk);
     if (!walk.adopted) return;
     sum->outcome = TWO_RATES_UNTOLD;
+    sum->difference = walk.difference;
+    sum->share = walk.share;
     if (journal->damaged || !read) {
         sum->outcome = TWO_RATES_DAMAGED;
         return;

@@ -26,6 +26,9 @@ struct status_facts {
     double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
     rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
+    bool two_rates_confirmed;
+    double rate_difference;     /* seconds of correction per second */
+    double share_off;           /* 0 to 1 */
 };
 
 constexpr int FACTS_DONE = 0;
