@@ -117,6 +117,7 @@ rows=(
   "an install ends it|${rate_two/08:00:00/07:30:00}@install $at8 +0 $F 0.000000000000 0.000000 0 +0 $power8|0"
   "a setting keeps it|${rate_two/08:00:00/07:30:00}@setting ${at8/08:00:00/07:59:55} +5 $F 0.000000000000 0.000000 0 +0 $power8|$D"
   "a check keeps it|$rate_two@check $at8 +0 $F 0.000000000000 0.2000000 0 +0 $power8|$D"
+  "a fold the last adjustment|${rate_two/08:00:00/07:30:00}@fold $at8 +1 $F -0.2000000000000 1.000000 1 +1 $power8|$D"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name lines difference <<<"$row"
