@@ -20,6 +20,10 @@ constexpr int TEXT_SIZE = JOURNAL_LINE_MAX + 2;
    after the step */
 constexpr double ADJUST_SLACK = 5.0;
 
+/* the shipped timer's interval, seconds: the longest a machine runs on
+   after its last line before it is switched off */
+constexpr double TIMER_GAP = 3600.0;
+
 // One line without its line end; false at the end of the file. *whole is
 // false for a line the writer never writes: too long, holding a NUL, or
 // without its line end.
@@ -171,9 +175,12 @@ void sum_two_rates(journal_state* journal, const inf_record* record, const journ
 
     power_span span = {};
     power_tally_end(&walk.since_adjust, present, &span);
-    // The part that no line tells (a boot's end with no shutdown line) is
-    // taken as off: the machine was off for most of it.
-    double off = span.known ? span.off_s + span.unknown_s : 0.0;
+    // The part that no line tells (a boot's end with no shutdown line): the
+    // machine ran on for up to the timer's interval after its last line,
+    // as likely at any moment of it, and was off for the rest, as the fit
+    // takes it.
+    double tail = span.unknown_s < TIMER_GAP ? span.unknown_s : TIMER_GAP;
+    double off = span.known ? span.off_s + span.unknown_s - tail / 2.0 : 0.0;
     double elapsed = elapsed_seconds(&record->last_adjust, &present->reading);
     double since_adjust = walk.difference * (off - walk.share * elapsed);
     if (!is_finite(since_adjust)) return;

@@ -43,6 +43,8 @@ fixture() {  # journal lines after the version line...
 }
 
 # Time off: the PC off for the duration, then on again, skewadj run 30 s after.
+# No shutdown line tells when it went off: the run takes it as off but for
+# half the timer's hour after its last run.
 power_off() {  # duration
   "$SKEWADJ_SIM" advance pc "$1"
   "$SKEWADJ_SIM" reboot pc
@@ -83,11 +85,11 @@ auto_run "the first day" $D 0
 "$SKEWADJ_SIM" advance pc 1h
 auto_run "an hour later" $D 0
 power_off 13h
-auto_run "after a night off" $D 46800
+auto_run "after a night off" $D 45000
 "$SKEWADJ_SIM" advance pc 10h
 auto_run "the day after" $D 0
 power_off 62h
-auto_run "after a weekend off" $D 223200
+auto_run "after a weekend off" $D 221400
 # At the average rate alone the weekend would have earned some 1.8 s less.
 [ "$(last_line | cut -d' ' -f4)" = "+4" ] || fail "the weekend's step: $(last_line)"
 "$SKEWADJ_SIM" advance pc 2h
@@ -95,11 +97,11 @@ auto_run "on Monday" $D 0
 [ "$(inf_number 1)" = "$F" ] || fail "the factor moved: $(inf_number 1)"
 
 # A correction by hand learns the factor apart from what the two rates owed
-# beyond it: the period's 75 h off against the usual 60 %.
+# beyond it: the period's 74 h off against the usual 60 %.
 base=$(inf_epoch 5)
 "$SKEWADJ" -1 2>err || fail "the hand correction: $(cat err)"
 read -r _ date time step _ _ total _ <<<"$(last_line)"
-verdict=$(awk -v d=$D -v s=$S -v p=$(($(epoch "$date ${time%.*}") + step - base)) -v off=270000 -v total="$total" \
+verdict=$(awk -v d=$D -v s=$S -v p=$(($(epoch "$date ${time%.*}") + step - base)) -v off=266400 -v total="$total" \
   -v factor="$(inf_number 1)" 'BEGIN {
     want = (total - d * (off - s * p)) / p
     if ((factor - want) * p > 0.001 || (factor - want) * p < -0.001) printf "factor %.10g, want %.10g", factor, want
@@ -125,7 +127,7 @@ for row in "${rows[@]}"; do
   IFS='@' read -ra journal_lines <<<"$lines"
   fixture "${journal_lines[@]}"
   power_off 14h
-  auto_run "$name" "$difference" 50400
+  auto_run "$name" "$difference" 48600
   cd ..
 done
 
@@ -133,7 +135,7 @@ done
 mkdir reset && cd reset
 fixture "$rate_two"
 power_off 14h
-auto_run "before -r" $D 50400
+auto_run "before -r" $D 48600
 "$SKEWADJ" -r 2>err || fail "-r: $(cat err)"
 [ "$(inf_number 1)" = "$F" ] || fail "-r: the factor $(inf_number 1)"
 power_off 14h
