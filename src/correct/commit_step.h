@@ -23,7 +23,7 @@ struct step_plan {
     std::int16_t seconds;
     time_record before;
     std::int16_t phase_ms;   /* from the reading's tick to the decision */
-    journal_line boot;       /* the boot's id and uptime at that tick, where known */
+    journal_line boot;       /* the machine's power history at that tick (journal_power.h) */
     double period_excess;    /* seconds two rates owed over the period beyond the factor, which a factor learned by
                                 hand leaves out; 0 with one rate */
 };

@@ -5,56 +5,57 @@
 
 namespace {
 
-bool knows(const journal_line* line) { return line->has_boot && line->has_asleep; }
+constexpr double MS_PER_SECOND = 1000.0;
 
-double at_least_zero(double value) { return value < 0.0 ? 0.0 : value; }
+bool has_power(const journal_line* line) { return line->has_boot && line->has_asleep; }
 
-void interval(const journal_line* from, const journal_line* to, power_span* span) {
-    double length = at_least_zero(elapsed_seconds(&from->reading, &to->reading));
-    if (!knows(from) || !knows(to)) {
-        span->known = false;
-        span->running_s += length;
+double at_least_nothing(double seconds) { return seconds < 0.0 ? 0.0 : seconds; }
+
+// The time off, or unknown, from the latest line to this one.
+void take_interval(power_tally* tally, const journal_line* line) {
+    const journal_line* last = &tally->last;
+    if (same_text(last->boot_id, line->boot_id)) {
+        tally->off_s += at_least_nothing(static_cast<double>(line->asleep_ms - last->asleep_ms) / MS_PER_SECOND);
         return;
     }
-    double off = 0.0;
-    double unknown = 0.0;
-    if (same_text(from->boot_id, to->boot_id)) {
-        off = static_cast<double>(to->asleep_ms - from->asleep_ms) / 1000.0;
+    double to_boot = elapsed_seconds(&last->reading, &line->reading) - static_cast<double>(line->uptime_ms) / MS_PER_SECOND;
+    if (last->kind == JOURNAL_SHUTDOWN) {
+        tally->off_s += at_least_nothing(to_boot);
     } else {
-        double before_boot = at_least_zero(length - static_cast<double>(to->uptime_ms) / 1000.0);
-        if (from->kind == JOURNAL_SHUTDOWN) {
-            off = before_boot;
-        } else {
-            unknown = before_boot;
-        }
-        off += static_cast<double>(to->asleep_ms) / 1000.0;
+        tally->unknown_s += at_least_nothing(to_boot);
     }
-    off = at_least_zero(off);
-    if (off + unknown > length) off = at_least_zero(length - unknown);
-    span->off_s += off;
-    span->unknown_s += unknown;
-    span->running_s += length - off - unknown;
+    tally->off_s += static_cast<double>(line->asleep_ms) / MS_PER_SECOND;
 }
 
 }  // namespace
 
 void power_tally_start(power_tally* tally, const journal_line* from) {
+    *tally = power_tally{};
+    tally->start = from->reading;
+    tally->known = has_power(from);
     tally->last = *from;
-    tally->span = power_span{};
-    tally->span.known = true;
 }
 
 void power_tally_add(power_tally* tally, const journal_line* line) {
-    interval(&tally->last, line, &tally->span);
+    if (line->kind == JOURNAL_UNKNOWN) return;
+    tally->known = tally->known && has_power(line);
+    if (tally->known) take_interval(tally, line);
     tally->last = *line;
 }
 
 void power_tally_end(const power_tally* tally, const journal_line* to, power_span* span) {
-    *span = tally->span;
-    interval(&tally->last, to, span);
-    if (!span->known) {
-        span->running_s += span->off_s + span->unknown_s;
-        span->off_s = 0.0;
-        span->unknown_s = 0.0;
+    power_tally through = *tally;
+    through.known = through.known && has_power(to);
+    if (through.known) take_interval(&through, to);
+    double length = at_least_nothing(elapsed_seconds(&tally->start, &to->reading));
+    span->known = through.known;
+    span->off_s = 0.0;
+    span->unknown_s = 0.0;
+    if (through.known) {
+        // The readings, moved by the steps between them, may come short of
+        // what the machine's clocks tell.
+        span->off_s = through.off_s < length ? through.off_s : length;
+        span->unknown_s = through.unknown_s < length - span->off_s ? through.unknown_s : length - span->off_s;
     }
+    span->running_s = length - span->off_s - span->unknown_s;
 }
