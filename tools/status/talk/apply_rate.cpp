@@ -127,6 +127,8 @@ void apply_fitted_rate(const char* inf_file) {
     std::string since = drift.restores_rate
                             ? "before and since the wrong setting found " + set_wrong_date(&drift.fit, facts.rtc_local)
                             : "since about " + reading_text(drift.fit.change_at, facts.rtc_local).substr(0, 10);
+    // Two rates with no change of rate: the whole history's average.
+    if (facts.two_rates_confirmed && !drift.fit.rate_change) since = "the two rates' average";
     told += formatted("fitted rate:       %s, %s\n", clock_rate_text(drift.fit.rate, drift.fit.rate_sigma).c_str(),
                       since.c_str());
     if (facts.two_rates_confirmed) told += two_rates_text(&facts, record.adj_factor);

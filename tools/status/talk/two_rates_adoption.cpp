@@ -49,6 +49,6 @@ std::string two_rates_text(const status_facts* facts, double factor) {
     double running = factor - facts->share_off * facts->rate_difference;
     double off = factor + (1.0 - facts->share_off) * facts->rate_difference;
     /* the factor corrects the drift: the clock's own rate is its opposite */
-    return formatted("two rates:         %s running, %s off, averaged over %.0f %% of the time off\n",
+    return formatted("two rates:         %s running, %s off, the factor their average for %.0f %% of the time off\n",
                      rate_text(-running).c_str(), rate_text(-off).c_str(), facts->share_off * 100.0);
 }
