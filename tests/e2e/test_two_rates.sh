@@ -12,7 +12,8 @@ export SKEWADJ_MACHINE=sim:pc
 
 # The file's factor, the average correction for the usual share off; the
 # difference of the rates; the share. The correction while running is then
-# -2 ppm and while off +18 ppm: the RTC gains 2 ppm running and loses 18 off.
+# -2 ppm and while off +18 ppm: the RTC gains 2 ppm running and loses 18 off,
+# as the simulated PC's does.
 F=1.000000000000e-05
 D=2e-05
 S=0.6
@@ -35,20 +36,36 @@ power8='sim-boot-1 3600000 0 -'
 rate_two="rate $at8 +0 $F 0.000000000000 0.000000 0 +0 $power8 $D $S"
 rate_one="rate $at8 +0 $F 0.000000000000 0.000000 0 +0 $power8 - -"
 fixture() {  # journal lines after the version line...
-  "$SKEWADJ_SIM" new pc --at "2027-01-04 07:00:00.000"
+  "$SKEWADJ_SIM" new pc --at "2027-01-04 07:00:00.000" --drift 2 --off-drift -18
   "$SKEWADJ_SIM" advance pc 1h
   record "$factor_line" '      0.000000000000' '            0.000000' '01/04/2027, 08:00:00' \
     '01/04/2027, 08:00:00' >skewadj.inf
   record 'skewadj journal 2' "$@" >skewadj.jnl
 }
 
-# Time off: the PC off for the duration, then on again, skewadj run 30 s after.
-# No shutdown line tells when it went off: the run takes it as off but for
-# half the timer's hour after its last run.
+# Time off: the PC switched off for the duration, then on again, skewadj run
+# 30 s after. No shutdown line tells when it went off: the run takes it as
+# off but for half the timer's hour after its last run.
 power_off() {  # duration
+  "$SKEWADJ_SIM" off pc
   "$SKEWADJ_SIM" advance pc "$1"
-  "$SKEWADJ_SIM" reboot pc
+  "$SKEWADJ_SIM" on pc
   "$SKEWADJ_SIM" advance pc 30s
+}
+# Asleep for the duration, the same boot: the time asleep is known.
+asleep() {  # duration
+  "$SKEWADJ_SIM" sleep pc
+  "$SKEWADJ_SIM" advance pc "$1"
+  "$SKEWADJ_SIM" wake pc
+  "$SKEWADJ_SIM" advance pc 30s
+}
+rtc_error() { "$SKEWADJ_SIM" show pc | sed -n 's/^rtc-error //p'; }
+# The RTC's true error is what the residue still owes: to 0.1 s, as the half
+# hour the run takes as running after the night's last run, which the PC here
+# spent off, costs 36 ms at the 20 ppm between the rates.
+owes_residue() {  # label
+  awk -v error="$(rtc_error)" -v residue="$(inf_number 2)" 'BEGIN { left = error + residue; exit !(left < 0.1 && left > -0.1) }' ||
+    fail "$1: the RTC is $(rtc_error) s off, the residue $(inf_number 2) s"
 }
 
 # An automatic run, whose step and residue must be the owed sum's with
@@ -86,10 +103,14 @@ auto_run "the first day" $D 0
 auto_run "an hour later" $D 0
 power_off 13h
 auto_run "after a night off" $D 45000
+owes_residue "after a night off"
 "$SKEWADJ_SIM" advance pc 10h
 auto_run "the day after" $D 0
+asleep 90m
+auto_run "after a nap" $D 5400
 power_off 62h
 auto_run "after a weekend off" $D 221400
+owes_residue "after a weekend off"
 # At the average rate alone the weekend would have earned some 1.8 s less.
 [ "$(last_line | cut -d' ' -f4)" = "+4" ] || fail "the weekend's step: $(last_line)"
 "$SKEWADJ_SIM" advance pc 2h
@@ -97,11 +118,11 @@ auto_run "on Monday" $D 0
 [ "$(inf_number 1)" = "$F" ] || fail "the factor moved: $(inf_number 1)"
 
 # A correction by hand learns the factor apart from what the two rates owed
-# beyond it: the period's 74 h off against the usual 60 %.
+# beyond it: the period's 75.5 h off and asleep against the usual 60 %.
 base=$(inf_epoch 5)
 "$SKEWADJ" -1 2>err || fail "the hand correction: $(cat err)"
 read -r _ date time step _ _ total _ <<<"$(last_line)"
-verdict=$(awk -v d=$D -v s=$S -v p=$(($(epoch "$date ${time%.*}") + step - base)) -v off=266400 -v total="$total" \
+verdict=$(awk -v d=$D -v s=$S -v p=$(($(epoch "$date ${time%.*}") + step - base)) -v off=271800 -v total="$total" \
   -v factor="$(inf_number 1)" 'BEGIN {
     want = (total - d * (off - s * p)) / p
     if ((factor - want) * p > 0.001 || (factor - want) * p < -0.001) printf "factor %.10g, want %.10g", factor, want
@@ -178,15 +199,16 @@ cd ..
 # the file, the simulated PC's requests and the journal's fields before the
 # power history (an intent's operation too) exactly as before two rates.
 mkdir today && cd today
+reboot_after() { "$SKEWADJ_SIM" advance pc "$1" && "$SKEWADJ_SIM" reboot pc && "$SKEWADJ_SIM" advance pc 30s; }
 "$SKEWADJ_SIM" new pc --at "2027-01-04 07:59:59.250" --drift 11.5
 ok() { "$SKEWADJ" "$@" 2>err || fail "one rate, skewadj $*: $(cat err)"; [ ! -s err ] || fail "one rate: said $(cat err)"; }
 ok -i
 "$SKEWADJ_SIM" advance pc 10h && ok
 "$SKEWADJ_SIM" advance pc 1h && ok
-power_off 13h && ok
+reboot_after 13h && ok
 "$SKEWADJ_SIM" advance pc 2h && ok -2
 "$SKEWADJ_SIM" advance pc 8h && ok
-power_off 62h && ok
+reboot_after 62h && ok
 "$SKEWADJ_SIM" advance pc 5h && ok
 record ' -2.135907814219e-05' '    0.07849461217184' '           -8.000000' '01/08/2027, 13:01:11' \
   '01/04/2027, 08:00:00' | cmp -s - skewadj.inf || fail "one rate: the file $(tr -d '\r' <skewadj.inf | paste -sd'|')"
