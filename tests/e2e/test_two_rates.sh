@@ -8,6 +8,8 @@
 # factor in one line. With one rate every run is what it always was, byte for
 # byte.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/power_journal.sh"
+STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:pc
 
 # The file's factor, the average correction for the usual share off; the
@@ -288,6 +290,46 @@ cat >want.log <<'END'
 1A 04 CX=2027 DX=0108
 END
 "$SKEWADJ_SIM" log pc | cmp -s want.log - || fail "one rate: the requests $(diff want.log <("$SKEWADJ_SIM" log pc))"
+cd ..
+
+# --- skewadj-status --apply-rate adopts the two rates the fit confirms ---------
+# A desktop's year, 15 ppm fast running and 5 ppm fast off: the intent and the
+# rate line carry the difference and the share the fit gives, the file's
+# factor their average; the next run after a night off goes by both; a second
+# --apply-rate, with nothing new fitted, changes nothing.
+json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
+mkdir applied && cd applied
+desktop 300 15 5 yes 7:0.2 30:-0.3 58:0.1 120:-0.2 170:0.3 220:-0.1 260:0.2 296:-0.2 >skewadj.jnl
+record '      0.000000000000' '      0.000000000000' '            0.000000' '01/04/2027, 08:00:30' \
+  '01/04/2027, 08:00:30' >skewadj.inf
+"$SKEWADJ_SIM" new pc --at "2027-11-01 09:30:00"
+"$STATUS" --json >fit.json || fail "--json: exit $?"
+"$STATUS" --apply-rate >applied.txt 2>err || fail "--apply-rate: exit $? $(cat err)"
+grep -q '^two rates: *gains 1\.[0-9]* s a day (+1[4-6]\.[0-9]* ppm) running, gains 0\.[34][0-9]* s a day (+[45]\.[0-9]* ppm) off, the factor their average for 7[0-9] % of the time off$' applied.txt ||
+  fail "--apply-rate said: $(cat applied.txt)"
+read -r intent_kind _ _ _ _ _ _ _ _ _ _ _ _ op intent_difference intent_share <<<"$(tr -d '\r' <skewadj.jnl | tail -2 | head -1)"
+read -r kind _ _ _ _ _ _ _ _ _ _ _ _ difference share <<<"$(last_line)"
+[ "$intent_kind $op $intent_difference $intent_share" = "intent rate $difference $share" ] && [ "$kind" = rate ] ||
+  fail "the adoption's lines: $(tr -d '\r' <skewadj.jnl | tail -2 | paste -sd'|')"
+verdict=$(awk -v d="$difference" -v s="$share" -v f="$(inf_number 1)" -v running="$(json_value fit.json rate_running_ppm)" \
+  -v off="$(json_value fit.json rate_off_ppm)" -v fitted="$(json_value fit.json share_off)" 'BEGIN {
+    # the factor and the difference correct the drift: the rates opposite
+    if ((d * 1e6 + (off - running)) ^ 2 > 1e-4 || (s - fitted) ^ 2 > 1e-6 ||
+        (f * 1e6 + running + s * (off - running)) ^ 2 > 1e-4)
+      printf "factor %s, difference %s, share %s against the fit %s ppm running, %s ppm off, %s off", f, d, s, running, off, fitted
+  }')
+[ -z "$verdict" ] || fail "the rates adopted: $verdict"
+F=$(inf_number 1)
+D=$difference
+S=$share
+power_off 14h
+auto_run "the night after the adoption" "$D" 48600
+cp skewadj.inf before.inf
+cp skewadj.jnl before.jnl
+rc=0
+"$STATUS" --apply-rate >again.txt 2>err || rc=$?
+[ "$rc" -eq 1 ] && [ "$(wc -l <err)" -eq 1 ] || fail "a second --apply-rate: exit $rc $(cat err)"
+cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl || fail "a second --apply-rate changed a file"
 cd ..
 
 [ "$failures" -eq 0 ]
