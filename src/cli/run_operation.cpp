@@ -7,6 +7,7 @@
 #include "correct/step_clock.h"
 #include "journal/journal_file.h"
 #include "journal/journal_path.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
@@ -44,6 +45,7 @@ void step_hour(const char* inf_file, std::int16_t seconds) {
             move_date(&line.reading, start.days_back);
             line.kind = JOURNAL_HOUR;
             line.step = seconds;
+            take_power(&line);
             journal_append(&journal, &line);
         } else if (outcome == CLOCK_OK) {
             outcome = date_outcome;

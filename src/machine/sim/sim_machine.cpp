@@ -267,15 +267,19 @@ int keeps_utc(bool* local) {
 }
 
 // Each boot of the simulated PC is named by its number; its time since boot
-// is true time, as the RTC's own rate is measured against.
-int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+// is true time, as the RTC's own rate is measured against. It never sleeps.
+int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms) {
     if (!load()) return MACHINE_FAILED;
     int written = std::snprintf(boot_id, static_cast<std::size_t>(size), "sim-boot-%lld",
                                 static_cast<long long>(state.boot_number));
     if (written < 0 || written >= size) return MACHINE_FAILED;
     *since_boot_ms = state.true_ms - state.boot_true_ms;
+    *asleep_ms = 0;
     return MACHINE_OK;
 }
+
+// The simulated PC has no temperature sensor.
+int no_sensor(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
 
 // The simulated PC's clocks are read as UTC, but nothing declares what the
 // user set them to: an hour step is the user's to make.
@@ -283,7 +287,7 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, sim_chip_keep_at};
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, no_sensor, sim_chip_keep_at};
 
 }  // namespace
 

@@ -192,7 +192,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     history->path = path;
     std::vector<std::string> texts;
     if (!read_lines(path, &texts, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
-    if (texts.empty() || texts.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
+    if (texts.empty() || journal_version_of(texts.front().c_str()) == 0) return HISTORY_UNKNOWN;
 
     std::vector<journal_line> lines;
     std::vector<std::size_t> line_numbers;  /* each line's place among the texts */
