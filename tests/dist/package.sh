@@ -102,7 +102,8 @@ dpkg-deb -x "$deb" "$root"
     /usr/share/doc/skewadj/examples/skewadj-alerts.yml \
     /lib/systemd/system/skewadj.service \
     /lib/systemd/system/skewadj.timer \
-    /lib/systemd/system/skewadj-shutdown.service
+    /lib/systemd/system/skewadj-shutdown.service \
+    /usr/share/lintian/overrides/skewadj
   # dh_compress compresses the documents of more than 4 KiB.
   for page in "$src"/docs/*.md; do
     if [ "$(stat -c %s "$page")" -gt 4096 ]; then suffix=.gz; else suffix=; fi
