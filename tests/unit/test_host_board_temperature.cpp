@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -22,12 +23,14 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
     }
-    void TearDown() override { static_cast<void>(std::system(("rm -rf '" + root + "'").c_str())); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
 
     void file(const std::string& relative, const std::string& contents) {
         std::string path = root + "/" + relative;
-        std::string folder = path.substr(0, path.rfind('/'));
-        ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         FILE* out = std::fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fputs(contents.c_str(), out);
