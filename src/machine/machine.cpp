@@ -22,7 +22,8 @@ int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/, st
 int no_sensor(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
-                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr};
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr,
+                                    nullptr};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -85,4 +86,9 @@ bool machine_explains_os_failures() {
 void machine_keep_learning_at(const char* path) {
     const machine_ops* ops = chosen();
     if (ops->keep_learning_at != nullptr) ops->keep_learning_at(path);
+}
+
+bool machine_powered_down() {
+    const machine_ops* ops = chosen();
+    return ops->powered_down != nullptr && ops->powered_down();
 }

@@ -74,6 +74,11 @@ struct machine_ops {
     // where the machine learns nothing (DOS, which sets its chip as the BIOS
     // does).
     void (*keep_learning_at)(const char* path);
+    // Whether the machine is switched off or asleep, so that no program can
+    // run on it: failure_text then says which in one line. Asked before the
+    // run touches a file, with no lock held. Null where the machine runs
+    // whatever asks (this computer, DOS); the simulated PC can be off.
+    bool (*powered_down)();
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -113,3 +118,4 @@ int machine_board_temperature(std::int16_t* tenths_c);
 int machine_slew_remaining(double* seconds);
 bool machine_explains_os_failures();
 void machine_keep_learning_at(const char* path);
+bool machine_powered_down();

@@ -107,6 +107,11 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
     }
+    // Nothing runs on a machine that is off or asleep.
+    if (machine_powered_down()) {
+        tell(machine_failure_text());
+        finish(EXIT_POWERED_DOWN);
+    }
     if (options.apply_rate) apply_fitted_rate(options.inf_file);
     if (options.has_reading) {
         record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);

@@ -145,7 +145,7 @@ int dos_board_temperature(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILAB
 constexpr machine_ops dos_ops = {dos_request,         dos_monotonic_ms,       dos_finish,
                                  dos_failure_text,    dos_clock_synchronised, dos_rtc_offset,
                                  dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, dos_slew_remaining, nullptr, dos_board_temperature,
-                                 nullptr};
+                                 nullptr, nullptr};
 
 }  // namespace
 

@@ -65,7 +65,7 @@ constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
                              host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
                              host_slew_remaining,   explains_os_failures, host_board_temperature,
-                             host_chip_keep_at};
+                             host_chip_keep_at,     nullptr};
 
 }  // namespace
 

@@ -67,7 +67,8 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {answer,          monotonic, finish,  failure,
-                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr};
+                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr,
+                             nullptr};
 
 }  // namespace
 
