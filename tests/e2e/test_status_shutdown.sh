@@ -25,6 +25,7 @@ rows=(
   "-n --shutdown|1|Option --shutdown excludes every other option but -f."
   "--shutdown --output x|1|Option --shutdown excludes every other option but -f."
   "--reading 0.1 --shutdown|1|Option --shutdown excludes every other option but -f."
+  "--one-rate --shutdown|1|Option --shutdown excludes every other option but -f."
   "--shutdown --apply-rate|1|Option --shutdown excludes every other option but -f."
   "-f none.inf --shutdown|3|Unable to open file 'none.inf' for reading: No such file or directory (ENOENT)."
   "-f bad.inf --shutdown|2|Information file, bad.inf, is not valid."
