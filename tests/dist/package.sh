@@ -101,7 +101,9 @@ dpkg-deb -x "$deb" "$root"
     /usr/share/doc/skewadj/examples/prometheus-textfile.conf \
     /usr/share/doc/skewadj/examples/skewadj-alerts.yml \
     /lib/systemd/system/skewadj.service \
-    /lib/systemd/system/skewadj.timer
+    /lib/systemd/system/skewadj.timer \
+    /lib/systemd/system/skewadj-shutdown.service \
+    /usr/share/lintian/overrides/skewadj
   # dh_compress compresses the documents of more than 4 KiB.
   for page in "$src"/docs/*.md; do
     if [ "$(stat -c %s "$page")" -gt 4096 ]; then suffix=.gz; else suffix=; fi
@@ -112,7 +114,7 @@ dpkg-deb -x "$deb" "$root"
 } | LC_ALL=C sort -u >"$work/wanted"
 diff -u "$work/wanted" "$work/found" >"$work/diff" || fail "files in the package: $(cat "$work/diff")"
 
-for unit in skewadj.service skewadj.timer; do
+for unit in skewadj.service skewadj.timer skewadj-shutdown.service; do
   cmp -s "$src/contrib/systemd/$unit" "$root/lib/systemd/system/$unit" || fail "$unit is not shipped as written"
 done
 # The maintainer scripts start nothing, and enable a unit again only where
