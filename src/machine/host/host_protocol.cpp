@@ -76,6 +76,7 @@
 #include "machine/host/host_setting_moment.h"
 #include "machine/host/host_setting_trace.h"
 #include "machine/host/host_system_clock.h"
+#include "machine/host/host_tick_schedule.h"
 #include "machine/host/host_units.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/host/host_utc_calendar.h"
@@ -265,23 +266,30 @@ void listen(update_trial* trial) {
     if (trial->listening && !trial->came) trial->came = host_tick_update_came(&trial->arrival_ns);
 }
 
-// Reads the RTC from from_ns on until its second turns: the boundary is
-// placed at the start of the reading that shows it. False where none came
-// within a tick's wait, or a reading failed.
-bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading, update_trial* trial) {
+// Reads the RTC from from_ns on until its second turns, closely only near
+// expected_ns and for a chip whose second restarts (host_tick_schedule.h):
+// the boundary is placed at the start of the reading that shows it. False
+// where none came within a tick's wait, or a reading failed.
+bool watch_boundary(std::int64_t from_ns, std::int64_t expected_ns, bool closely, std::int64_t* boundary_ns,
+                    rtc_time* reading, update_trial* trial) {
     host_sleep_until(from_ns);
     rtc_time first;
+    std::int64_t last_ns = host_monotonic_ns();
     if (host_rtc_read(&first) != MACHINE_OK) return false;
     std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     for (;;) {
         listen(trial);
-        std::int64_t asked_ns = host_monotonic_ns();
+        std::int64_t now_ns = host_monotonic_ns();
+        std::int64_t due_ns = host_tick_paced_reading_ns(expected_ns, closely, last_ns, now_ns);
+        if (due_ns > now_ns) host_sleep_until(due_ns);
+        std::int64_t asked_ns = due_ns > now_ns ? host_monotonic_ns() : now_ns;
         if (host_rtc_read(reading) != MACHINE_OK) return false;
         if (reading->tm_sec != first.tm_sec) {
             *boundary_ns = asked_ns;
             return true;
         }
         if (asked_ns > give_up) return false;
+        last_ns = asked_ns;
     }
 }
 
@@ -331,7 +339,9 @@ bool judge_setting(bool again) {
         trial.listening = host_tick_try_updates();
         if (!trial.listening) host_chip_updates_seen(false);
     }
-    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading, &trial) ||
+    bool closely = protocol.planned != RTC_CHIP_KEEP;
+    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, expected_ns, closely, &seen.boundary_ns, &reading,
+                        &trial) ||
         !seconds_of(&reading, &seen.boundary_s)) {
         return false;
     }
