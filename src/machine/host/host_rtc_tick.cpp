@@ -27,10 +27,10 @@ host_tick_watch watch;
 int wait_failed(int error_number) { return host_fail(WAIT_FAILED, host_rtc_path(), error_number); }
 
 // Reads the clock, at the times host_tick_schedule.h gives, until its
-// seconds leave last_second. A setting of the RTC may move its ticks: a
-// bracket from before it is not used.
+// seconds leave last_second. A setting of a chip that restarts its second
+// moves its ticks: a bracket from before it is not used.
 int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
-    if (watch.bracket_settings != host_rtc_settings()) watch.bracket.known = false;
+    if (watch.closely && watch.bracket_settings != host_rtc_settings()) watch.bracket.known = false;
     std::int64_t started_ns = host_monotonic_ns();
     std::int64_t give_up = started_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     std::int64_t last_ns = -1;

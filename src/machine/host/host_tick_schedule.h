@@ -22,7 +22,7 @@
 
 constexpr std::int64_t HOST_TICK_PACE_NS = 5 * HOST_NS_PER_MS;
 constexpr std::int64_t HOST_TICK_SPREAD_PACE_NS = 40 * HOST_NS_PER_MS;
-constexpr std::int64_t HOST_TICK_SPREAD_READINGS = 8;
+constexpr std::int64_t HOST_TICK_SPREAD_READINGS = 16;
 constexpr std::int64_t HOST_TICK_MARGIN_NS = 2 * HOST_NS_PER_MS;
 /* a bracket wider than this costs more across its close watch than the
    pace does: the tick is then looked for at the pace */
