@@ -221,18 +221,20 @@ bool find_edge(int descriptor, double from_ms, edge_found* found) {
 }
 
 // Where a boundary lies, to within a reading and 5 ms: the RTC read for up
-// to 1100 ms with a sleep of 5 ms after each reading, at the caller's
-// priority. A search at real-time priority through a whole second (the
-// readings on an I2C bus keep the CPU 8-19 ms each) fills the 950 ms of each
-// second after which the kernel throttles real-time processes, and the
-// throttled gap, tens of milliseconds, falls on the boundary searched for
-// next.
+// to 1100 ms with a sleep after each reading as long as the reading, and 5 ms
+// at least. A search one reading after another through a whole second at
+// real-time priority (the readings on an I2C bus keep the CPU 8-19 ms each)
+// fills the 950 ms of each second after which the kernel throttles
+// real-time processes, and the throttled gap, tens of milliseconds, falls on
+// the boundary searched for next; at half the CPU the search stays clear of
+// it, and at real-time priority a busy loop beside does not delay it.
 bool locate_edge(int descriptor, double* edge_ms) {
     seconds_reading old_reading = {};
     if (!read_seconds_at(descriptor, &old_reading)) return false;
     double give_up_ms = old_reading.monotonic_ms + 1100.0;
     for (;;) {
-        sleep_until_ms(old_reading.ended_ms + 5.0);
+        double reading_ms = old_reading.ended_ms - old_reading.started_ms;
+        sleep_until_ms(old_reading.ended_ms + (reading_ms > 5.0 ? reading_ms : 5.0));
         seconds_reading new_reading = {};
         if (!read_seconds_at(descriptor, &new_reading)) return false;
         if (new_reading.second != old_reading.second) {
@@ -280,12 +282,12 @@ int find_edges(int descriptor, int count) {
         ioctl(descriptor, RTC_UIE_OFF, 0);
     }
 
-    double rough_ms = 0.0;
-    if (!locate_edge(descriptor, &rough_ms)) return 1;
     sched_param priority = {};
     priority.sched_priority = 50;
     bool real_time = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
     if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
+    double rough_ms = 0.0;
+    if (!locate_edge(descriptor, &rough_ms)) return 1;
     const char* within = std::getenv("RTCPROBE_EDGE_WITHIN");
     double within_ms = within != nullptr ? std::atof(within) : 0.0;
     int boundary = 0;

@@ -44,6 +44,7 @@ int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
         if (reading->tm_sec != last_second) {
             sighting->seen = true;
             sighting->seen_ns = host_monotonic_ns();
+            sighting->after_ns = last_ns >= 0 ? last_ns : sighting->seen_ns;
             watch.bracket = {last_ns >= 0, last_ns, sighting->seen_ns};
             watch.bracket_settings = host_rtc_settings();
             return MACHINE_OK;
@@ -83,6 +84,7 @@ int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighti
     if (outcome != HOST_WAIT_TICK) return host_rtc_read(reading);
     sighting->seen = true;
     sighting->seen_ns = arrival_ns;
+    sighting->after_ns = arrival_ns;
     sighting->by_interrupt = true;
     int read = host_rtc_read(reading);
     watch.read_cost_ns = host_monotonic_ns() - arrival_ns;

@@ -13,6 +13,7 @@ constexpr int HOST_TICK_WAIT_MS = 1100;
 struct host_sighting {
     bool seen;
     std::int64_t seen_ns; /* CLOCK_MONOTONIC when the tick reached this process */
+    std::int64_t after_ns; /* the tick lay after this (seen_ns where nothing earlier is known) */
     bool by_interrupt;    /* the update interrupt told it, not a reading */
 };
 
