@@ -189,19 +189,19 @@ struct edge_found {
 };
 
 // Finds one boundary by reading from from_ms on, one reading after another,
-// within 100 ms.
-bool find_edge(int descriptor, double from_ms, edge_found* found) {
+// within window_ms.
+bool find_edge(int descriptor, double from_ms, double window_ms, edge_found* found) {
     sleep_until_ms(from_ms);
     seconds_reading old_reading = {};
     if (!read_seconds_at(descriptor, &old_reading)) return false;
     seconds_reading new_reading = old_reading;
-    double give_up_ms = old_reading.monotonic_ms + 100.0;
+    double give_up_ms = old_reading.monotonic_ms + window_ms;
     for (;;) {
         if (!read_seconds_at(descriptor, &new_reading)) return false;
         if (new_reading.second != old_reading.second) break;
         old_reading = new_reading;
         if (new_reading.monotonic_ms > give_up_ms) {
-            std::fprintf(stderr, "rtcprobe: no boundary within 100 ms of the one expected\n");
+            std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
             return false;
         }
     }
@@ -220,7 +220,8 @@ bool find_edge(int descriptor, double from_ms, edge_found* found) {
     return true;
 }
 
-// Where a boundary lies, to within a reading and 5 ms: the RTC read for up
+// Where a boundary lies: after *after_ms, within *span_ms (a reading and
+// the sleep after the one before, 5 ms at least). The RTC is read for up
 // to 1100 ms with a sleep after each reading as long as the reading, and 5 ms
 // at least. A search one reading after another through a whole second at
 // real-time priority (the readings on an I2C bus keep the CPU 8-19 ms each)
@@ -228,7 +229,7 @@ bool find_edge(int descriptor, double from_ms, edge_found* found) {
 // real-time processes, and the throttled gap, tens of milliseconds, falls on
 // the boundary searched for next; at half the CPU the search stays clear of
 // it, and at real-time priority a busy loop beside does not delay it.
-bool locate_edge(int descriptor, double* edge_ms) {
+bool locate_edge(int descriptor, double* after_ms, double* span_ms) {
     seconds_reading old_reading = {};
     if (!read_seconds_at(descriptor, &old_reading)) return false;
     double give_up_ms = old_reading.monotonic_ms + 1100.0;
@@ -238,7 +239,8 @@ bool locate_edge(int descriptor, double* edge_ms) {
         seconds_reading new_reading = {};
         if (!read_seconds_at(descriptor, &new_reading)) return false;
         if (new_reading.second != old_reading.second) {
-            *edge_ms = new_reading.ended_ms;
+            *after_ms = old_reading.started_ms;
+            *span_ms = new_reading.ended_ms - old_reading.started_ms;
             return true;
         }
         if (new_reading.monotonic_ms > give_up_ms) {
@@ -287,7 +289,8 @@ int find_edges(int descriptor, int count) {
     bool real_time = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
     if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
     double rough_ms = 0.0;
-    if (!locate_edge(descriptor, &rough_ms)) return 1;
+    double span_ms = 0.0;
+    if (!locate_edge(descriptor, &rough_ms, &span_ms)) return 1;
     const char* within = std::getenv("RTCPROBE_EDGE_WITHIN");
     double within_ms = within != nullptr ? std::atof(within) : 0.0;
     int boundary = 0;
@@ -296,8 +299,9 @@ int find_edges(int descriptor, int count) {
         for (int attempt = 0; attempt < 4; ++attempt) {
             ++boundary;
             edge_found found = {};
-            if (!find_edge(descriptor, rough_ms + 1000.0 * boundary - 30.0, &found)) return 1;
+            if (!find_edge(descriptor, rough_ms + 1000.0 * boundary - 30.0, span_ms + 100.0, &found)) return 1;
             if (boundary == 1) {
+                span_ms = 0.0;
                 if (interrupt) std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - found.edge_ms));
                 rough_ms = found.edge_ms - 1000.0;
             }

@@ -1,10 +1,10 @@
 // When the RTC is read next while a tick of it is watched for by reading, so
-// that the watch costs little CPU: each wake-up of the process costs about
-// half a millisecond of CPU in an emulated guest. Where the tick's place is
-// not known, a reading at the pace; where an earlier tick bracketed it, a
-// sleep to just before the same place a whole second on, and readings
-// across that close watch (within HOST_TICK_MARGIN_NS of the bracket, widened
-// by the RTC's rate against the monotonic clock over the time since).
+// that the watch costs little CPU (each reading and wake-up costs much of it
+// in an emulated guest). Where the tick's place is not known, a reading at
+// the pace; where an earlier tick bracketed it, a sleep to just before the
+// same place a whole second on, and readings across that close watch
+// (within HOST_TICK_MARGIN_NS of the bracket, widened by the RTC's rate
+// against the monotonic clock over the time since).
 //
 // How closely depends on the chip: one whose second restarts at a setting
 // (the PC's, the DS1307 family's, or one not yet known) must be set at its
