@@ -188,25 +188,30 @@ struct edge_found {
     double uncertainty_ms;
 };
 
+constexpr int EDGE_FOUND = 0;
+constexpr int EDGE_FAILED = 1;
+constexpr int EDGE_PASSED = 2; /* the first reading was past it already (woken late) */
+
 // Finds one boundary by reading from from_ms on, one reading after another,
-// within window_ms.
-bool find_edge(int descriptor, double from_ms, double window_ms, edge_found* found) {
+// within window_ms, the seconds before it being old_second.
+int find_edge(int descriptor, double from_ms, double window_ms, int old_second, edge_found* found) {
     sleep_until_ms(from_ms);
     seconds_reading old_reading = {};
-    if (!read_seconds_at(descriptor, &old_reading)) return false;
+    if (!read_seconds_at(descriptor, &old_reading)) return EDGE_FAILED;
+    if (old_reading.second != old_second) return EDGE_PASSED;
     seconds_reading new_reading = old_reading;
     double give_up_ms = old_reading.monotonic_ms + window_ms;
     for (;;) {
-        if (!read_seconds_at(descriptor, &new_reading)) return false;
+        if (!read_seconds_at(descriptor, &new_reading)) return EDGE_FAILED;
         if (new_reading.second != old_reading.second) break;
         old_reading = new_reading;
         if (new_reading.monotonic_ms > give_up_ms) {
             std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
-            return false;
+            return EDGE_FAILED;
         }
     }
     rtc_time reading = {};
-    if (read_seconds(descriptor, &reading) < 0) return false;
+    if (read_seconds(descriptor, &reading) < 0) return EDGE_FAILED;
     found->edge_ms = (old_reading.started_ms + new_reading.ended_ms) / 2;
     found->uncertainty_ms = (new_reading.ended_ms - old_reading.started_ms) / 2;
     double before_new_ms = new_reading.monotonic_ms - found->edge_ms;
@@ -217,11 +222,12 @@ bool find_edge(int descriptor, double from_ms, double window_ms, edge_found* fou
     double rtc_ms = rtc_epoch_seconds(reading) * 1e3;
     rtc_ms -= 1000.0 * static_cast<double>(static_cast<long long>((now_ms(CLOCK_MONOTONIC) - found->edge_ms) / 1000.0));
     found->system_minus_rtc_ms = found->realtime_ms - rtc_ms;
-    return true;
+    return EDGE_FOUND;
 }
 
 // Where a boundary lies: after *after_ms, within *span_ms (a reading and
-// the sleep after the one before, 5 ms at least). The RTC is read for up
+// the sleep after the one before, 5 ms at least), the seconds after it
+// *second. The RTC is read for up
 // to 1100 ms with a sleep after each reading as long as the reading, and 5 ms
 // at least. A search one reading after another through a whole second at
 // real-time priority (the readings on an I2C bus keep the CPU 8-19 ms each)
@@ -229,7 +235,7 @@ bool find_edge(int descriptor, double from_ms, double window_ms, edge_found* fou
 // real-time processes, and the throttled gap, tens of milliseconds, falls on
 // the boundary searched for next; at half the CPU the search stays clear of
 // it, and at real-time priority a busy loop beside does not delay it.
-bool locate_edge(int descriptor, double* after_ms, double* span_ms) {
+bool locate_edge(int descriptor, double* after_ms, double* span_ms, int* second) {
     seconds_reading old_reading = {};
     if (!read_seconds_at(descriptor, &old_reading)) return false;
     double give_up_ms = old_reading.monotonic_ms + 1100.0;
@@ -241,6 +247,7 @@ bool locate_edge(int descriptor, double* after_ms, double* span_ms) {
         if (new_reading.second != old_reading.second) {
             *after_ms = old_reading.started_ms;
             *span_ms = new_reading.ended_ms - old_reading.started_ms;
+            *second = new_reading.second;
             return true;
         }
         if (new_reading.monotonic_ms > give_up_ms) {
@@ -260,9 +267,11 @@ bool locate_edge(int descriptor, double* after_ms, double* span_ms) {
 // its second somewhere within each reading, so the boundary lies between
 // the start of the last reading of the old second and the end of the first
 // of the new: it is taken midway, its uncertainty half that span (a reading
-// the emulator stalled widens it). With RTCPROBE_EDGE_WITHIN=MS, a boundary
-// more uncertain than MS is found again at the next second, up to three
-// times, and the least uncertain one printed.
+// the emulator stalled widens it). A search whose first reading shows the
+// boundary passed already (the guest woke it late) is made again at the next
+// second. With RTCPROBE_EDGE_WITHIN=MS, a boundary more uncertain than MS is
+// found again at the next second too, up to four tries in all, and the least
+// uncertain one printed.
 int find_edges(int descriptor, int count) {
     if (!rtc_seconds_register_open(descriptor)) return 1;
     pollfd stale = {descriptor, POLLIN, 0};
@@ -290,23 +299,35 @@ int find_edges(int descriptor, int count) {
     if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
     double rough_ms = 0.0;
     double span_ms = 0.0;
-    if (!locate_edge(descriptor, &rough_ms, &span_ms)) return 1;
+    int second = 0;
+    if (!locate_edge(descriptor, &rough_ms, &span_ms, &second)) return 1;
     const char* within = std::getenv("RTCPROBE_EDGE_WITHIN");
     double within_ms = within != nullptr ? std::atof(within) : 0.0;
     int boundary = 0;
+    bool placed = false; /* the first boundary found closely has replaced the rough one */
     for (int edge = 1; edge <= count; ++edge) {
         edge_found best = {};
+        bool any = false;
         for (int attempt = 0; attempt < 4; ++attempt) {
             ++boundary;
             edge_found found = {};
-            if (!find_edge(descriptor, rough_ms + 1000.0 * boundary - 30.0, span_ms + 100.0, &found)) return 1;
-            if (boundary == 1) {
+            int old_second = (second + boundary - 1) % 60;
+            int outcome = find_edge(descriptor, rough_ms + 1000.0 * boundary - 30.0, span_ms + 100.0, old_second, &found);
+            if (outcome == EDGE_FAILED) return 1;
+            if (outcome == EDGE_PASSED) continue;
+            if (!placed) {
+                placed = true;
                 span_ms = 0.0;
                 if (interrupt) std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - found.edge_ms));
-                rough_ms = found.edge_ms - 1000.0;
+                rough_ms = found.edge_ms - 1000.0 * boundary;
             }
-            if (attempt == 0 || found.uncertainty_ms < best.uncertainty_ms) best = found;
+            if (!any || found.uncertainty_ms < best.uncertainty_ms) best = found;
+            any = true;
             if (within_ms <= 0.0 || best.uncertainty_ms <= within_ms) break;
+        }
+        if (!any) {
+            std::fprintf(stderr, "rtcprobe: woke past the boundary four times\n");
+            return 1;
         }
         std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d raw=%.3f\n",
                     within_second_ms(best.edge_ms), within_second_ms(best.realtime_ms), best.system_minus_rtc_ms,
