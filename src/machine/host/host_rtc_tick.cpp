@@ -18,6 +18,7 @@ struct host_tick_watch {
     host_updates updates;
     std::int64_t read_cost_ns; /* how long the reading at the last tick took */
     bool closely;              /* the chip restarts its second at a setting */
+    bool slow_readings;        /* the last reading took longer than HOST_TICK_SLOW_READING_NS */
     host_tick_bracket bracket; /* the last tick found by reading */
     int bracket_settings;      /* the RTC's settings in this run when it was found */
 };
@@ -37,20 +38,23 @@ int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
     while (reading->tm_sec == last_second) {
         std::int64_t now_ns = host_monotonic_ns();
         if (now_ns >= give_up) return MACHINE_OK;
-        std::int64_t due_ns = host_tick_next_reading_ns(&watch.bracket, watch.closely, last_ns, now_ns);
+        bool closely = watch.closely || watch.slow_readings;
+        std::int64_t due_ns = host_tick_next_reading_ns(&watch.bracket, closely, last_ns, now_ns);
         if (due_ns > now_ns) host_sleep_until(due_ns < give_up ? due_ns : give_up);
         std::int64_t asked_ns = host_monotonic_ns();
         if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
+        std::int64_t answered_ns = host_monotonic_ns();
+        watch.slow_readings = answered_ns - asked_ns > HOST_TICK_SLOW_READING_NS;
         if (reading->tm_sec != last_second) {
             sighting->seen = true;
-            sighting->seen_ns = host_monotonic_ns();
+            sighting->seen_ns = answered_ns;
             sighting->after_ns = last_ns >= 0 ? last_ns : sighting->seen_ns;
             watch.bracket = {last_ns >= 0, last_ns, sighting->seen_ns};
             watch.bracket_settings = host_rtc_settings();
             return MACHINE_OK;
         }
         last_ns = asked_ns;
-        if (host_tick_bracket_missed(&watch.bracket, watch.closely, started_ns, asked_ns)) watch.bracket.known = false;
+        if (host_tick_bracket_missed(&watch.bracket, closely, started_ns, asked_ns)) watch.bracket.known = false;
     }
     return MACHINE_OK;
 }

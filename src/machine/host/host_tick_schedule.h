@@ -13,7 +13,10 @@
 // set anywhere within its second and only the system clock's copy wants
 // the tick, so it is read at HOST_TICK_SPREAD_PACE_NS before, and
 // HOST_TICK_SPREAD_READINGS times across each close watch, each of which
-// narrows the bracket by as much.
+// narrows the bracket by as much. Where a reading itself is slow (an I2C
+// bus: 8-19 ms, more on a loaded host) the readings are most of the wait's
+// cost whatever their spacing, and a spread one would leave the tick more
+// than a kind's tolerance behind: such a chip is read closely too.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@ constexpr std::int64_t HOST_TICK_PACE_NS = 5 * HOST_NS_PER_MS;
 constexpr std::int64_t HOST_TICK_SPREAD_PACE_NS = 40 * HOST_NS_PER_MS;
 constexpr std::int64_t HOST_TICK_SPREAD_READINGS = 16;
 constexpr std::int64_t HOST_TICK_MARGIN_NS = 2 * HOST_NS_PER_MS;
+constexpr std::int64_t HOST_TICK_SLOW_READING_NS = 2 * HOST_NS_PER_MS;
 /* a bracket wider than this costs more across its close watch than the
    pace does: the tick is then looked for at the pace */
 constexpr std::int64_t HOST_TICK_BRACKET_LIMIT_NS = 4 * HOST_TICK_PACE_NS;
