@@ -2,7 +2,9 @@
 # A year of two simulated PCs whose real-time clocks both gain 23 millionths
 # of a second a second (about 2 s a day). On the first, skewadj is installed,
 # its user corrects the clock by hand once after three weeks, and an automatic
-# adjustment runs every morning. The second is left alone.
+# adjustment runs every morning. The second is left alone. A third changes
+# its rate during the year; a fourth, a desktop, is off at night and at
+# weekends (demo/desktop.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${DEMO_BUILD:-build}  # the binary dir, build/ as make demo leaves it
@@ -87,3 +89,8 @@ status_of_fitted() { SKEWADJ_MACHINE="sim:$FITTED/pc" "$BUILD/skewadj-status" -n
 status_of_fitted --history | grep -Ev '^[0-9-]+ [0-9:]+  (auto|folded) ' | sed -n '/^date /,$p' | sed 's/^/  /'
 status_of_fitted --svg --output demo/drift-history.svg
 echo "The picture: demo/drift-history.svg"
+echo
+
+# A fourth PC, an office desktop that is switched off every night and at the
+# weekend, its RTC at one rate while it runs and another while it is off.
+bash demo/desktop.sh "$(cd "$BUILD" && pwd)" "$WORK/desktop"

@@ -7,6 +7,7 @@
 #include "correct/step_clock.h"
 #include "journal/journal_file.h"
 #include "journal/journal_path.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
@@ -44,6 +45,7 @@ void step_hour(const char* inf_file, std::int16_t seconds) {
             move_date(&line.reading, start.days_back);
             line.kind = JOURNAL_HOUR;
             line.step = seconds;
+            take_power(&line);
             journal_append(&journal, &line);
         } else if (outcome == CLOCK_OK) {
             outcome = date_outcome;
@@ -56,6 +58,11 @@ void step_hour(const char* inf_file, std::int16_t seconds) {
 }  // namespace
 
 void run_operation(std::int16_t op_code, std::int16_t manual_seconds, const char* inf_file) {
+    // Nothing runs on a machine that is off or asleep: no file is touched.
+    if (machine_powered_down()) {
+        stream_print(std_err, "%s", machine_failure_text());
+        end_run(EXIT_POWERED_DOWN);
+    }
     // What the machine learns of its RTC chip is kept beside the file, as the journal is.
     char chip_file[JOURNAL_PATH_SIZE];
     if (journal_path(inf_file, ".rtc", chip_file)) machine_keep_learning_at(chip_file);

@@ -6,6 +6,7 @@
 #include "correct/settle_intent.h"
 #include "infofile/read_inf_file.h"
 #include "journal/journal_file.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "run/end_run.h"
@@ -55,9 +56,10 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     std::int16_t reading = read_rtc_tm(&before);
     std::int64_t tick_ms = machine_monotonic_ms();
     // The time since boot at the same tick, for a run that settles this one's
-    // intent to measure the RTC's movement against.
+    // intent to measure the RTC's movement against, and the rest of the
+    // power history for the step's lines.
     journal_line boot = {};
-    boot.has_boot = machine_boot_time(boot.boot_id, JOURNAL_BOOT_ID_SIZE, &boot.uptime_ms) == MACHINE_OK;
+    take_power(&boot);
     if (reading != CLOCK_OK) end_run_clock_failure(reading);
 
     std::int16_t seconds = manual_seconds;

@@ -4,6 +4,7 @@
 #include "correct/step_clock.h"
 #include "infofile/start_period.h"
 #include "infofile/write_inf_file.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "run/end_run.h"
 #include "runtime/stop_signals.h"
@@ -131,6 +132,7 @@ void make_writes(step_plan* plan, step_outcome* outcome, bool steps) {
 
     journal_line line = {};                                            /* 6 */
     record_line(plan->operation, &plan->before, plan->phase_ms, plan->seconds, record, &line);
+    copy_power(&plan->boot, &line);
     journal_append(plan->journal, &line);
     journal_close(plan->journal);
 }

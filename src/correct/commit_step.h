@@ -23,7 +23,7 @@ struct step_plan {
     std::int16_t seconds;
     time_record before;
     std::int16_t phase_ms;   /* from the reading's tick to the decision */
-    journal_line boot;       /* the boot's id and uptime at that tick, where known */
+    journal_line boot;       /* the machine's power history at that tick (journal_power.h) */
 };
 
 // The clock requests that failed, to be told once the run's writes are done.

@@ -45,7 +45,6 @@ bool holds_adopted(const inf_record* record, const journal_line* intent) {
 // was made.
 void settle_rate(const inf_record* record, journal_state* journal) {
     journal_line settled = journal->pending;
-    settled.has_boot = false;
     settled.kind = holds_adopted(record, &settled) ? JOURNAL_RATE : JOURNAL_UNDONE;
     journal_append(journal, &settled);
     if (settled.kind == JOURNAL_RATE) stream_print(std_err, "The new rate put into the file by a run cut off is now recorded.\n");
@@ -64,7 +63,9 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
     if (outcome != CLOCK_OK) end_run_clock_failure(outcome);
     char boot_id[JOURNAL_BOOT_ID_SIZE];
     std::int64_t since_boot_ms = 0;
-    bool same_boot = intent.has_boot && machine_boot_time(boot_id, JOURNAL_BOOT_ID_SIZE, &since_boot_ms) == MACHINE_OK &&
+    std::int64_t asleep_ms = 0;
+    bool same_boot = intent.has_boot &&
+                     machine_boot_time(boot_id, JOURNAL_BOOT_ID_SIZE, &since_boot_ms, &asleep_ms) == MACHINE_OK &&
                      same_text(boot_id, intent.boot_id);
     if (!same_boot) end_run_unknown_step(intent.step);
 
@@ -106,7 +107,6 @@ void settle_intent(stream* file, inf_record* record, journal_state* journal) {
     // nothing.
     outcome = set_system_clock();
     settled.kind = intent.operation;
-    settled.has_boot = false;
     journal_append(journal, &settled);
     stream_print(std_err, "The step of %s%ld s by a run cut off is now recorded.\n", intent.step >= 0 ? "+" : "",
                  intent.step);

@@ -1,9 +1,9 @@
 #include "journal/journal_file.h"
 
+#include "journal/journal_format.h"
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
 #include "journal/write_journal_line.h"
-#include "runtime/same_text.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 
@@ -65,7 +65,8 @@ bool next_text(stream* file, char* text, bool* unfit, bool* torn) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK &&
+               line->kind != JOURNAL_SHUTDOWN) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;
@@ -81,7 +82,7 @@ bool take_text(journal_state* journal, const char* text, journal_line* line) {
 
 // The lines after the version line. Every line is checked, but only the
 // last of a known kind gives the journal its values, and each line that an
-// hour, a fold or a check follows: those leave the intent before them pending,
+// hour, a fold, a check or a shutdown follows: those leave the intent before them pending,
 // and a run needs the values of that intent. With pass_damage, for a damaged
 // journal read again from its start, a line that fails is passed over as if
 // it were not there; it may have been the completion of the intent before
@@ -103,8 +104,8 @@ read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) 
             continue;
         }
         if (more && line.kind == JOURNAL_UNKNOWN) continue;
-        bool keeps_intent =
-            more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD || line.kind == JOURNAL_CHECK);
+        bool keeps_intent = more && (line.kind == JOURNAL_HOUR || line.kind == JOURNAL_FOLD ||
+                                     line.kind == JOURNAL_CHECK || line.kind == JOURNAL_SHUTDOWN);
         if (last != nullptr && (keeps_intent || !more) && !take_text(journal, last, &line)) return READ_DAMAGED;
         if (!more) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_WHOLE;
         last = text;
@@ -112,15 +113,20 @@ read_outcome read_lines(stream* file, journal_state* journal, bool pass_damage) 
     }
 }
 
-// Reads the journal from its start.
+// Reads the journal from its start; its version line is one a reader knows.
 read_outcome read_through(stream* file, journal_state* journal) {
     char text[TEXT_SIZE];
     bool unfit = false;
     bool torn = false;
     if (!next_text(file, text, &unfit, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (unfit || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
-    return read_lines(file, journal, false);
+    int version = unfit || torn ? 0 : journal_version_of(text);
+    if (version == 0) return READ_DAMAGED;
+    read_outcome outcome = read_lines(file, journal, false);
+    journal->older = version < JOURNAL_VERSION_WRITTEN;
+    return outcome;
 }
+
+const char* own_version_line() { return JOURNAL_VERSION_LINES[JOURNAL_VERSION_WRITTEN - 1]; }
 
 void forget(journal_state* journal) {
     *journal = journal_state{};
@@ -142,7 +148,7 @@ stream* begin_journal() {
         stream_close(file);
         return nullptr;
     }
-    stream_print(file, "%s\n", JOURNAL_VERSION_LINE);
+    stream_print(file, "%s\n", own_version_line());
     if (stream_sync(file) != 0) {
         stream_close(file);
         return nullptr;
@@ -164,14 +170,15 @@ bool is_folded_away(journal_kind kind) {
 // Writes the journal again into the fold file: each stretch of automatic
 // lines becomes one fold line holding the last one's reading and record and
 // the sum of their steps; completed intents go; every other line stays as
-// it was. Returns false when the new file was not made whole.
+// it was, the version line too. Returns false when the new file was not made
+// whole.
 bool write_folded(stream* file, stream* folded) {
     if (stream_seek(file, 0) != 0) return false;
     char text[TEXT_SIZE];
     bool unfit = false;
     bool torn = false;
     if (!next_text(file, text, &unfit, &torn)) return false;
-    stream_print(folded, "%s\n", JOURNAL_VERSION_LINE);
+    stream_print(folded, "%s\n", text);
     journal_line fold = {};
     bool folding = false;
     while (next_text(file, text, &unfit, &torn)) {
@@ -252,7 +259,7 @@ bool begin_again(journal_state* journal) {
     stream* fresh = stream_open(fold_name, "w");
     bool begun = fresh != nullptr;
     if (begun) {
-        stream_print(fresh, "%s\n", JOURNAL_VERSION_LINE);
+        stream_print(fresh, "%s\n", own_version_line());
         if (copy_whole_lines(damaged, fresh)) {
             begun = stream_close(fresh) == 0;
         } else {
@@ -273,6 +280,29 @@ bool begin_again(journal_state* journal) {
     stream_print(std_err, "Journal '%s' is damaged: kept as '%s', a new one begun.\n", journal_name, aside_name);
     if (take_fold(journal)) return true;
     give_up(journal, "cannot be begun");
+    return false;
+}
+
+// A journal begun in an older version is written again under this build's
+// version line, its lines byte for byte (a reader takes each by its own
+// count of fields), through a fold file renamed over it as a fold is: a run
+// cut off leaves the one or the other whole. Where the fold file cannot be
+// made, the new lines go under the old version line, which reads as well.
+// Returns false when the run goes on without a journal.
+bool take_own_version(journal_state* journal) {
+    journal->older = false;
+    stream* fresh = stream_open(fold_name, "w");
+    if (fresh == nullptr) return true;
+    stream_print(fresh, "%s\n", own_version_line());
+    if (!copy_whole_lines(journal->file, fresh)) {
+        stream_discard(fresh);
+        return true;
+    }
+    if (stream_close(fresh) != 0) return true;
+    stream_close(journal->file);
+    journal->file = nullptr;
+    if (take_fold(journal)) return true;
+    give_up(journal, "cannot be written");
     return false;
 }
 
@@ -309,7 +339,7 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
     if (outcome == READ_WHOLE) return;
     // A journal cut off as it was begun, before its version line.
     if (outcome == READ_EMPTY) {
-        stream_print(file, "%s\n", JOURNAL_VERSION_LINE);
+        stream_print(file, "%s\n", own_version_line());
         if (stream_sync(file) != 0) give_up(journal, "cannot be written");
         return;
     }
@@ -325,6 +355,7 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal) {
 void journal_append(journal_state* journal, journal_line* line) {
     if (journal->file == nullptr) return;
     if (journal->damaged && !begin_again(journal)) return;
+    if (journal->older && !take_own_version(journal)) return;
     if (line->kind == JOURNAL_AUTO && line->step != 0) {
         ++journal->runs;
         journal->auto_seconds += line->step;

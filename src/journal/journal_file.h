@@ -21,6 +21,7 @@ struct journal_state {
     bool has_pending;         /* an intent that no later line completes */
     journal_line pending;
     bool damaged;             /* read past its damage; kept aside at the first write */
+    bool older;               /* begun in an older version: written again in this build's at the first write */
     std::int32_t runs;        /* the totals carried by the next line */
     std::int32_t auto_seconds;
 };
@@ -35,7 +36,8 @@ void journal_open(const char* inf_file, bool begin, journal_state* journal);
 // line that stepped adds to them), and syncs it; folds the automatic lines
 // first when the journal would grow past its bound. A damaged journal is
 // first kept aside (extension .bad) and begun again with every whole line of
-// it, in order. When the line cannot be written the run is told once and
+// it, in order; one begun in an older version is first written again under
+// this build's version line, its lines as they were. When the line cannot be written the run is told once and
 // goes on without the journal.
 void journal_append(journal_state* journal, journal_line* line);
 

@@ -1,15 +1,20 @@
 #include "journal/read_journal_line.h"
 
 #include "journal/write_journal_line.h"
+#include "runtime/same_text.h"
 #include "textio/convert_number_text.h"
 #include "textio/is_finite.h"
 #include "timecal/calendar.h"
 
 namespace {
 
-constexpr int FIELDS_MAX = 12;
-constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
-constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
+constexpr int FIELDS_MAX = 16;
+constexpr int RECORD_FIELDS = 9;   /* kind to autoseconds */
+constexpr int BOOT_FIELDS = 12;    /* version 1: and the boot id, uptime and operation */
+constexpr int POWER_FIELDS = 13;   /* version 2: the record's and boot, uptime, asleep, temperature */
+constexpr int RATE_FIELDS = 2;     /* difference and share */
+constexpr std::int64_t MS_MAX = 999999999999999999;
+constexpr std::int64_t TENTHS_MAX = 32767;
 constexpr int NUMBER_TEXT_MAX = 32;
 
 struct field {
@@ -153,9 +158,45 @@ bool read_boot(const field* id, const field* uptime, journal_line* line) {
         line->boot_id[at] = ch;
     }
     line->boot_id[id->length] = '\0';
-    if (!read_count(uptime, false, 999999999999999999, &line->uptime_ms)) return false;
+    if (!read_count(uptime, false, MS_MAX, &line->uptime_ms)) return false;
     line->has_boot = true;
     return true;
+}
+
+bool read_asleep(const field* item, journal_line* line) {
+    if (is_dash(item)) return true;
+    line->has_asleep = read_count(item, false, MS_MAX, &line->asleep_ms);
+    return line->has_asleep;
+}
+
+// Degrees to one decimal, "-" where not known.
+bool read_temperature(const field* item, journal_line* line) {
+    if (is_dash(item)) return true;
+    if (item->length < 3 || item->text[item->length - 2] != '.') return false;
+    field whole = {item->text, item->length - 2};
+    const char tenth = item->text[item->length - 1];
+    bool negative = whole.text[0] == '-';
+    if (negative) {
+        ++whole.text;
+        --whole.length;
+    }
+    std::int64_t degrees = 0;
+    if (!is_digit(tenth) || !read_count(&whole, false, TENTHS_MAX / 10, &degrees)) return false;
+    std::int64_t tenths = degrees * 10 + (tenth - '0');
+    if (tenths > TENTHS_MAX) return false;
+    line->temperature_dc = static_cast<std::int16_t>(negative ? -tenths : tenths);
+    line->has_temperature = true;
+    return true;
+}
+
+// The difference of the rates and the share of time off, or "- -".
+bool read_rates(const field* difference, const field* share, journal_line* line) {
+    if (is_dash(difference) && is_dash(share)) return true;
+    if (!read_number(difference, true, &line->rate_difference) || !read_number(share, true, &line->share_off)) {
+        return false;
+    }
+    line->has_rates = true;
+    return line->share_off >= 0.0 && line->share_off <= 1.0;
 }
 
 journal_kind kind_of(const field* item) {
@@ -163,6 +204,33 @@ journal_kind kind_of(const field* item) {
         if (same(item, journal_kind_name(static_cast<journal_kind>(kind)))) return static_cast<journal_kind>(kind);
     }
     return JOURNAL_UNKNOWN;
+}
+
+// The operation of an intent or undone line, one of those it can name.
+bool read_operation(const field* item, journal_line* line) {
+    line->operation = kind_of(item);
+    bool steps = line->operation >= JOURNAL_MANUAL && line->operation <= JOURNAL_SETTING;
+    return steps || line->operation == JOURNAL_RATE;
+}
+
+// What follows AUTOSECONDS, known by the count of fields: version 1's boot
+// and operation, or version 2's power history, operation and rates.
+bool read_tail(const field* fields, int count, journal_line* line) {
+    bool takes_operation = line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE;
+    if (count == (takes_operation ? BOOT_FIELDS : RECORD_FIELDS)) {
+        if (!takes_operation) return true;
+        return read_operation(&fields[11], line) && read_boot(&fields[9], &fields[10], line);
+    }
+    int rates_at = POWER_FIELDS + (takes_operation ? 1 : 0);
+    if (count < rates_at) return false;
+    if (takes_operation && !read_operation(&fields[POWER_FIELDS], line)) return false;
+    bool takes_rates = line->kind == JOURNAL_RATE || (line->kind == JOURNAL_INTENT && line->operation == JOURNAL_RATE);
+    if (count != rates_at + (takes_rates ? RATE_FIELDS : 0)) return false;
+    if (!read_boot(&fields[9], &fields[10], line) || !read_asleep(&fields[11], line) ||
+        !read_temperature(&fields[12], line)) {
+        return false;
+    }
+    return !takes_rates || read_rates(&fields[rates_at], &fields[rates_at + 1], line);
 }
 
 }  // namespace
@@ -174,8 +242,7 @@ bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     if (count < 1) return false;
     line->kind = kind_of(&fields[0]);
     if (line->kind == JOURNAL_UNKNOWN) return true;
-    bool with_boot = line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE;
-    if (count != (with_boot ? BOOT_FIELDS : RECORD_FIELDS)) return false;
+    if (count < RECORD_FIELDS) return false;
     if (!read_reading(&fields[1], &fields[2], &line->reading, &line->phase_ms)) return false;
     if (!read_count_32(&fields[3], true, &line->step)) return false;
     if (line->kind == JOURNAL_HOUR) {
@@ -191,9 +258,12 @@ bool read_journal_text(const char* text, bool with_values, journal_line* line) {
     if (!read_count_32(&fields[7], false, &line->runs) || !read_count_32(&fields[8], true, &line->auto_seconds)) {
         return false;
     }
-    if (!with_boot) return true;
-    line->operation = kind_of(&fields[11]);
-    bool steps = line->operation >= JOURNAL_MANUAL && line->operation <= JOURNAL_SETTING;
-    if (!steps && line->operation != JOURNAL_RATE) return false;
-    return read_boot(&fields[9], &fields[10], line);
+    return read_tail(fields, count, line);
+}
+
+int journal_version_of(const char* text) {
+    for (int version = 1; version <= JOURNAL_VERSIONS; ++version) {
+        if (same_text(text, JOURNAL_VERSION_LINES[version - 1])) return version;
+    }
+    return 0;
 }

@@ -1,6 +1,7 @@
 #include "journal/record_line.h"
 
 #include "journal/journal_file.h"
+#include "journal/journal_power.h"
 #include "machine/machine_ops.h"
 
 std::int16_t tick_phase_ms(std::int64_t tick_ms) {
@@ -21,6 +22,7 @@ void record_line(journal_kind kind, const time_record* reading, std::int16_t pha
     line->factor = record->adj_factor;
     line->residue = record->adj_residue;
     line->total = record->adj_total;
+    take_power(line);
 }
 
 void journal_record(const char* inf_file, journal_line* line) {

@@ -7,7 +7,8 @@
 
 // The line of an operation on the record: the reading it worked from, the
 // milliseconds from that reading's tick to the run's decision, the seconds
-// stepped, and the record after it. The totals are the journal's to fill in.
+// stepped, the record after it, and the machine's power history now. The
+// totals are the journal's to fill in.
 void record_line(journal_kind kind, const time_record* reading, std::int16_t phase_ms, std::int32_t step,
                  const inf_record* record, journal_line* line);
 

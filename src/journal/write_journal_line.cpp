@@ -1,5 +1,6 @@
 #include "journal/write_journal_line.h"
 
+#include "journal/journal_format.h"
 #include "runtime/stream.h"
 #include "textio/format_output.h"
 
@@ -26,9 +27,14 @@ std::uint32_t divide_by_ten(std::uint64_t* value) {
     return remainder;
 }
 
-// A count of milliseconds since boot as decimal digits: the output engine's
-// widest integer is 32 bits.
-void put_count_64(stream* file, std::int64_t count) {
+}  // namespace
+
+// The digits written by hand: the output engine's widest integer is 32 bits.
+void write_journal_count(stream* file, bool known, std::int64_t count) {
+    if (!known) {
+        stream_print(file, " -");
+        return;
+    }
     char digits[DIGITS_64];
     int at = DIGITS_64;
     digits[--at] = '\0';
@@ -37,10 +43,8 @@ void put_count_64(stream* file, std::int64_t count) {
         digits[--at] = static_cast<char>('0' + divide_by_ten(&value));
     } while (value != 0);
     if (count < 0) digits[--at] = '-';
-    stream_print(file, "%s", digits + at);
+    stream_print(file, " %s", digits + at);
 }
-
-}  // namespace
 
 const char* journal_kind_name(journal_kind kind) { return JOURNAL_KIND_NAMES[kind]; }
 
@@ -55,14 +59,6 @@ void write_journal_line(const journal_line* line, stream* file) {
         stream_print(file, " - - -");
     }
     stream_print(file, " %ld %s%ld", line->runs, sign_of(line->auto_seconds), line->auto_seconds);
-    if (line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE) {
-        if (line->has_boot) {
-            stream_print(file, " %s ", line->boot_id);
-            put_count_64(file, line->uptime_ms);
-        } else {
-            stream_print(file, " - -");
-        }
-        stream_print(file, " %s", journal_kind_name(line->operation));
-    }
+    write_line_tail(line, file);
     stream_print(file, "\n");
 }

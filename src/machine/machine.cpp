@@ -16,10 +16,14 @@ int keeps_utc(bool* local) {
 }
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
-int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/, std::int64_t* /*asleep_ms*/) {
+    return MACHINE_UNAVAILABLE;
+}
+int no_sensor(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops no_machine = {refuse_request,  no_time,         nothing_to_finish, no_machine_text,      no_kernel_clock,
-                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr, nullptr};
+                                    no_system_clock, keeps_utc,       no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr,
+                                    nullptr};
 
 const machine_ops* chosen() { return active != nullptr ? active : &no_machine; }
 
@@ -57,10 +61,16 @@ int machine_rtc_declared_utc(bool* utc) {
     return chosen()->rtc_declared_utc(utc);
 }
 
-int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms) {
     boot_id[0] = '\0';
     *since_boot_ms = 0;
-    return chosen()->boot_time(boot_id, size, since_boot_ms);
+    *asleep_ms = 0;
+    return chosen()->boot_time(boot_id, size, since_boot_ms, asleep_ms);
+}
+
+int machine_board_temperature(std::int16_t* tenths_c) {
+    *tenths_c = 0;
+    return chosen()->board_temperature(tenths_c);
 }
 
 int machine_slew_remaining(double* seconds) {
@@ -76,4 +86,9 @@ bool machine_explains_os_failures() {
 void machine_keep_learning_at(const char* path) {
     const machine_ops* ops = chosen();
     if (ops->keep_learning_at != nullptr) ops->keep_learning_at(path);
+}
+
+bool machine_powered_down() {
+    const machine_ops* ops = chosen();
+    return ops->powered_down != nullptr && ops->powered_down();
 }

@@ -49,11 +49,12 @@ struct machine_ops {
     // MACHINE_UNAVAILABLE where no setting declares a timescale (DOS, the
     // simulated PC): the RTC keeps whatever time it was set to.
     int (*rtc_declared_utc)(bool* utc);
-    // The id of the machine's current boot (NUL-terminated, within size) and
-    // the milliseconds since that boot, on a clock that runs with the RTC.
-    // Returns MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the
-    // machine keeps no notion of its boot (DOS).
-    int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms);
+    // The id of the machine's current boot (NUL-terminated, within size),
+    // the milliseconds since that boot on a clock that runs with the RTC,
+    // suspended time included, and the milliseconds of them the machine
+    // spent suspended. Returns MACHINE_OK, MACHINE_FAILED, or
+    // MACHINE_UNAVAILABLE where the machine keeps no notion of its boot (DOS).
+    int (*boot_time)(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms);
     // The offset the system clock still has to slew, in seconds (ahead of the
     // clock's own time: positive, it will run ahead by that much). Returns
     // MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where no kernel
@@ -64,11 +65,20 @@ struct machine_ops {
     // other: the simulated PC and DOS give the program's messages alone, so
     // that a run on the one says what the same run says on the other.
     bool (*explains_os_failures)();
+    // The board's temperature now, in tenths of a degree Celsius. Returns
+    // MACHINE_OK, MACHINE_FAILED, or MACHINE_UNAVAILABLE where the machine
+    // has no sensor (DOS; the simulated PC unless its state names one).
+    int (*board_temperature)(std::int16_t* tenths_c);
     // Where the machine keeps what it learns of its RTC chip (the path beside
     // the information file), told before the run's first clock request. Null
     // where the machine learns nothing (DOS, which sets its chip as the BIOS
     // does).
     void (*keep_learning_at)(const char* path);
+    // Whether the machine is switched off or asleep, so that no program can
+    // run on it: failure_text then says which in one line. Asked before the
+    // run touches a file, with no lock held. Null where the machine runs
+    // whatever asks (this computer, DOS); the simulated PC can be off.
+    bool (*powered_down)();
 };
 
 // The value of SKEWADJ_MACHINE as given, for the unknown-machine message.
@@ -103,7 +113,9 @@ int machine_clock_synchronised(bool* synchronised);
 int machine_rtc_offset(int precision, double* rtc_minus_system);
 int machine_rtc_keeps_local(bool* local);
 int machine_rtc_declared_utc(bool* utc);
-int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms);
+int machine_boot_time(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms);
+int machine_board_temperature(std::int16_t* tenths_c);
 int machine_slew_remaining(double* seconds);
 bool machine_explains_os_failures();
 void machine_keep_learning_at(const char* path);
+bool machine_powered_down();

@@ -4,8 +4,9 @@
 # invalid, a missing and a read-only file, an hour step beside a damaged
 # journal, each compared byte for byte with
 # the Linux build given the same inputs and the same clock: exit code,
-# standard output and error, the file written, and the clock requests made;
-# and the journal beside a file, by its 8.3 name.
+# standard output and error, the file written (a journal apart from the power
+# history that only the Linux build writes), and the clock requests made;
+# and the journal beside a file, by its 8.3 name, in version 1.
 #
 # DOSBox's BIOS sets nothing on INT 1Ah 03h/05h and its DOS ignores INT 21h
 # 2Dh, so a step cannot be seen there: the requests of the step are, with
@@ -53,6 +54,9 @@ printf 'skewadj journal 1\r\n' >"$drive/HOUR.JNL"
   printf 'auto 2025-06-1'
 } >"$drive/HURT.JNL"
 printf 'an older damaged journal\r\n' >"$drive/HURT.BAD"
+# A journal the Linux build began, in version 2: DOS goes on with it, its
+# own lines in version 1 under the version line as it is.
+printf 'skewadj journal 2\r\ninstall 2025-06-01 08:30:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0 b 5 0 41.5\r\n' >"$drive/LATER.JNL"
 # The emulated clock is the host's local time: a zone that puts it near noon
 # keeps the whole run on one date. A period begun at noon today is at most an
 # hour long at the run: +3 s then is beyond 200 ppm, a setting.
@@ -78,6 +82,7 @@ cases=(
   "hour -f HOUR.INF +h"
   "setting -f SETTING.INF 3"
   "damaged -f HURT.INF +h"
+  "later -f LATER.INF +h"
 )
 
 {
@@ -125,6 +130,28 @@ run_linux() {  # start-second name args...
   )
 }
 
+# A journal of either version without what version 1 does not know: the
+# version line's number, the power history, an intent's boot, the rates.
+apart_from_power() {  # file
+  tr -d '\r' <"$1" | awk '
+    NR == 1 && /^skewadj journal [0-9]+$/ { print "skewadj journal"; next }
+    NF > 9 {
+      op = ($1 == "intent" || $1 == "undone") ? " " (NF == 12 ? $12 : $14) : ""
+      line = $1
+      for (i = 2; i <= 9; i++) line = line " " $i
+      print line op
+      next
+    }
+    { print }'
+}
+
+same_file() {  # linux-file dos-file
+  case $1 in
+    *.jnl | *.JNL) [ "$(apart_from_power "$1")" = "$(apart_from_power "$2")" ] ;;
+    *) cmp -s "$1" "$2" ;;
+  esac
+}
+
 # The file a case leaves, by the name DOS gives it.
 dos_file() { echo "$drive/$(echo "$1" | tr '[:lower:]' '[:upper:]')"; }
 
@@ -164,7 +191,7 @@ same_as_linux() {  # index name file args...
     cmp -s "$work/linux/err" "$work/dos_err" || results=
     if [ -n "$file" ]; then
       if [ -e "$work/linux/$file" ]; then
-        cmp -s "$work/linux/$file" "$(dos_file "$file")" || results=
+        same_file "$work/linux/$file" "$(dos_file "$file")" || results=
       elif [ -e "$(dos_file "$file")" ]; then
         results=
       fi
@@ -212,6 +239,7 @@ for entry in "${cases[@]}"; do
     hour) file=HOUR.JNL ;;
     setting) file=SETTING.INF ;;
     damaged) file=HURT.JNL ;;
+    later) file=LATER.JNL ;;
   esac
   same_as_linux "$index" "$name" "$file" "${arguments[@]}"
 done
@@ -266,6 +294,14 @@ tr -d '\r' <"$drive/HURT.JNL" | cut -d' ' -f1,4 | paste -sd'|' | grep -qx 'skewa
   fail "damaged: journal $(cat "$drive/HURT.JNL")"
 tr -d '\r' <"$drive/ERR14.TXT" | grep -qx "Journal 'HURT.JNL' is damaged: kept as 'HURT.BAD', a new one begun." ||
   fail "damaged: said $(cat "$drive/ERR14.TXT")"
+
+expect_code later 0 15
+{ tr -d '\r' <"$work/inputs/LATER.JNL" | cut -d' ' -f1,4-; echo 'hour +3600 - - - 0 +0'; } | cmp -s - <(tr -d '\r' <"$drive/LATER.JNL" | cut -d' ' -f1,4-) ||
+  fail "later: journal $(cat "$drive/LATER.JNL")"
+# Every journal DOS began is version 1's.
+for journal in MANUAL SKEWADJ SETTING HOUR HURT; do
+  [ "$(head -1 "$drive/$journal.JNL" | tr -d '\r')" = 'skewadj journal 1' ] || fail "$journal.JNL: $(head -1 "$drive/$journal.JNL")"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "DOSBox test passed"

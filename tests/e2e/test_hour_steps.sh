@@ -97,14 +97,15 @@ printf '%s\n' \
 
 # With a journal beside the information file, an hour step makes the very
 # requests it makes without one, then reads the date once for the journal's
-# line, whose reading is the tick the step started from, on its own date.
+# line, whose reading is the tick the step started from, on its own date; its
+# boot and uptime are those when it is written.
 # pc | date read after the step | the journal's line
 rows=(
-  'pc1|1A 04 CX=2100 DX=0101|hour 2099-12-31 23:30:01.000 +3600 - - - 0 +0'
-  'pc2|1A 04 CX=2026 DX=0315|hour 2026-03-15 10:20:31.000 +3600 - - - 0 +0'
-  'pc7|1A 04 CX=1999 DX=1231|hour 2000-01-01 00:30:01.000 -3600 - - - 0 +0'
-  'pc14|1A 04 CX=2027 DX=0101|hour 2027-01-01 00:00:00.000 +3600 - - - 0 +0'
-  'pc15|1A 04 CX=2026 DX=0315|hour 2026-03-15 00:59:59.000 -3600 - - - 0 +0'
+  'pc1|1A 04 CX=2100 DX=0101|hour 2099-12-31 23:30:01.000 +3600 - - - 0 +0 sim-boot-1 1757 0 -'
+  'pc2|1A 04 CX=2026 DX=0315|hour 2026-03-15 10:20:31.000 +3600 - - - 0 +0 sim-boot-1 1004 0 -'
+  'pc7|1A 04 CX=1999 DX=1231|hour 2000-01-01 00:30:01.000 -3600 - - - 0 +0 sim-boot-1 2007 0 -'
+  'pc14|1A 04 CX=2027 DX=0101|hour 2027-01-01 00:00:00.000 +3600 - - - 0 +0 sim-boot-1 5 0 -'
+  'pc15|1A 04 CX=2026 DX=0315|hour 2026-03-15 00:59:59.000 -3600 - - - 0 +0 sim-boot-1 1507 0 -'
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r pc date_read line <<<"$row"
@@ -112,13 +113,13 @@ for row in "${rows[@]}"; do
   IFS='|' read -r start op _ <<<"$(sed -n "$((n))p" starts)"
   mkdir -p "journal$n"
   "$SKEWADJ_SIM" new "journal$n/pc" --at "$start"
-  record 'skewadj journal 1' >"journal$n/skewadj.jnl"
+  record 'skewadj journal 2' >"journal$n/skewadj.jnl"
   rc=0
   (cd "journal$n" && SKEWADJ_MACHINE=sim:pc "$SKEWADJ" "$op") >out 2>err || rc=$?
   [ "$rc" -eq 0 ] && [ ! -s err ] || fail "$pc with a journal: exit $rc, $(cat err)"
   { "$SKEWADJ_SIM" log "$pc"; echo "$date_read"; } >want
   "$SKEWADJ_SIM" log "journal$n/pc" | cmp -s want - || fail "$pc with a journal: log $(diff want <("$SKEWADJ_SIM" log "journal$n/pc"))"
-  record 'skewadj journal 1' "$line" | cmp -s - "journal$n/skewadj.jnl" || fail "$pc: journal $(tr -d '\r' <"journal$n/skewadj.jnl")"
+  record 'skewadj journal 2' "$line" | cmp -s - "journal$n/skewadj.jnl" || fail "$pc: journal $(tr -d '\r' <"journal$n/skewadj.jnl")"
 done
 
 # An hour forward and back again: the clocks are an hour and back where they

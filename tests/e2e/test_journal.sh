@@ -13,7 +13,8 @@ run() {
 
 # Install, a hand correction, an automatic run, an hour, a reset, one more
 # automatic run: a line each, the totals carried along, and an intent before
-# each step but the hour's.
+# each step but the hour's; every line with the boot, its uptime and time
+# asleep at its reading, and no temperature (the simulated PC has no sensor).
 "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
 run -i
 "$SKEWADJ_SIM" advance pc 1d
@@ -24,16 +25,16 @@ run +h
 run -r
 "$SKEWADJ_SIM" advance pc 3d
 run
-record 'skewadj journal 1' \
-  'install 1993-04-02 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' \
-  'intent 1993-04-03 10:00:02.000 -15 -0.0001736392471002 0.000000000000 -15.00000 0 +0 sim-boot-1 86401502 manual' \
-  'manual 1993-04-03 10:00:02.000 -15 -0.0001736352271149 0.000000000000 -15.00000 0 +0' \
-  'intent 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 0 +0 sim-boot-1 172804503 auto' \
-  'auto 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 1 -30' \
-  'hour 1993-04-04 09:59:23.000 +3600 - - - 1 -30' \
-  'reset 1993-04-04 10:59:24.000 +0 -0.0001736352271149 0.000000000000 0.000000 1 -30' \
-  'intent 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 1 -30 sim-boot-1 432009505 auto' \
-  'auto 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 2 -75' >want
+record 'skewadj journal 2' \
+  'install 1993-04-02 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0 sim-boot-1 502 0 -' \
+  'intent 1993-04-03 10:00:02.000 -15 -0.0001736392471002 0.000000000000 -15.00000 0 +0 sim-boot-1 86401502 0 - manual' \
+  'manual 1993-04-03 10:00:02.000 -15 -0.0001736352271149 0.000000000000 -15.00000 0 +0 sim-boot-1 86401502 0 -' \
+  'intent 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 0 +0 sim-boot-1 172804503 0 - auto' \
+  'auto 1993-04-04 09:59:50.000 -30 -0.0001736352271149 -0.002257257956451 -45.00000 1 -30 sim-boot-1 172804503 0 -' \
+  'hour 1993-04-04 09:59:23.000 +3600 - - - 1 -30 sim-boot-1 172807506 0 -' \
+  'reset 1993-04-04 10:59:24.000 +0 -0.0001736352271149 0.000000000000 0.000000 1 -30 sim-boot-1 172808505 0 -' \
+  'intent 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 1 -30 sim-boot-1 432009505 0 - auto' \
+  'auto 1993-04-07 10:59:25.000 -45 -0.0001736352271149 -0.006424503409185 -45.00000 2 -75 sim-boot-1 432009505 0 -' >want
 cmp -s want skewadj.jnl || fail "journal: $(diff <(tr -d '\r' <want) <(tr -d '\r' <skewadj.jnl))"
 
 # An hour step without a journal begins none; -f names the journal's path too.
@@ -56,12 +57,12 @@ owed() { record '     0.6250000000000' '      0.000000000000' '            0.000
 first='install 1993-04-01 10:00:00.000 +0 0.000000000000 0.000000000000 0.000000 0 +0'
 hand='manual 1993-04-01 12:00:00.000 -2 0.6250000000000 0.000000000000 -2.000000 0 +0'
 to_come='a-kind-to-come 1993-04-01 11:30:00.000 and more'
-intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 auto'
-auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3'
+intent_line='intent 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 0 +0 sim-boot-1 502 0 - auto'
+auto_line='auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 1 +3 sim-boot-1 502 0 -'
 mkdir -p none
 (cd none && "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500" && owed >skewadj.inf &&
   SKEWADJ_MACHINE=sim:pc "$SKEWADJ" && "$SKEWADJ_SIM" show pc >show) || fail "no journal: the run failed"
-record 'skewadj journal 1' "$intent_line" "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
+record 'skewadj journal 2' "$intent_line" "$auto_line" | cmp -s - none/skewadj.jnl || fail "missing journal: $(cat none/skewadj.jnl)"
 damaged="Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun."
 unwritable="Journal 'skewadj.jnl' cannot be written: the run goes on without it."
 unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
@@ -69,7 +70,7 @@ unbegun="Journal 'skewadj.jnl' cannot be begun: the run goes on without it."
 cases=(
   "garbage in the middle|record 'skewadj journal 1' '$first' 'auto is not a line' '$hand'|$damaged|first hand"
   "bytes in the middle|record 'skewadj journal 1' '$first'; printf '\\377\\000\\223q\\r\\n'; record '$hand'|$damaged|first hand"
-  "version|record 'skewadj journal 2' '$first'|$damaged|first"
+  "version to come|record 'skewadj journal 3' '$first'|$damaged|first"
   "the first line damaged|printf 'skewadj jo\\000rnal 1\\r\\n'; record '$first' '$hand'|$damaged|first hand"
   "no version|record '$first' '$hand'|$damaged|first hand"
   "torn last line|record 'skewadj journal 1' '$first' '$hand'; printf 'auto 1993-04-02'|$damaged|first hand"
@@ -109,12 +110,37 @@ for row in "${cases[@]}"; do
       cmp -s before.jnl skewadj.bad || echo "FAIL: $name: the damaged journal was not kept"
       lines=()
       for line in $kept; do lines+=("${!line}"); done
-      record 'skewadj journal 1' ${lines[@]+"${lines[@]}"} "$intent_line" "$auto_line" | cmp -s - skewadj.jnl ||
+      record 'skewadj journal 2' ${lines[@]+"${lines[@]}"} "$intent_line" "$auto_line" | cmp -s - skewadj.jnl ||
         echo "FAIL: $name: new journal $(tr -d '\r' <skewadj.jnl | paste -sd'|')"
       [ ! -e skewadj.jnt ] || echo "FAIL: $name: a .jnt file was left"
     fi
   ) | grep . && failures=$((failures + 1))
 done
+
+# A journal begun in version 1 (by the DOS build, or before the power
+# history) is written again under version 2's line at the run's first write,
+# its lines byte for byte and nothing said; a version-1 intent among them is
+# pending as it was (here a hand correction's whose step never reached the
+# clock) and settled. A run that writes nothing leaves it as it is.
+(
+  mkdir -p "$work/version_1"
+  cd "$work/version_1" || exit 1
+  "$SKEWADJ_SIM" new pc --at "1993-04-02 10:00:00.500"
+  owed >skewadj.inf
+  old_intent='intent 1993-04-01 12:00:00.000 -2 0.6250000000000 0.000000000000 -2.000000 0 +0 - - manual'
+  record 'skewadj journal 1' "$first" "$hand" "$old_intent" >skewadj.jnl
+  cp skewadj.jnl before.jnl
+  "$SKEWADJ" -x 2>/dev/null
+  cmp -s before.jnl skewadj.jnl || echo "FAIL: version 1: a refused run changed it"
+  rc=0
+  SKEWADJ_MACHINE=sim:pc "$SKEWADJ" -r >out 2>err || rc=$?
+  [ "$rc" -eq 0 ] && [ ! -s err ] || echo "FAIL: version 1: exit $rc $(cat err)"
+  { record 'skewadj journal 2'; tail -n +2 before.jnl; } | cmp -s - <(head -n 4 skewadj.jnl) ||
+    echo "FAIL: version 1: $(tr -d '\r' <skewadj.jnl | paste -sd'|')"
+  [ "$(tail -1 skewadj.jnl | cut -d' ' -f1,10-14 | tr -d '\r')" = "reset sim-boot-1 502 0 -" ] ||
+    echo "FAIL: version 1: the reset's line $(tail -1 skewadj.jnl)"
+  [ "$(ls)" = "$(printf '%s\n' before.jnl err out pc skewadj.inf skewadj.jnl)" ] || echo "FAIL: version 1: files $(ls | paste -sd' ')"
+) | grep . && failures=$((failures + 1))
 
 # A run that refuses, or fails before it writes, changes no file, a damaged
 # journal included: it is neither kept aside nor begun again.
@@ -149,7 +175,8 @@ done
 
 # Past the bound the automatic lines fold: install, reset, manual and hour
 # lines stay, each stretch of automatic lines becomes one fold line with the
-# sum of its steps, and the totals go on.
+# sum of its steps, and the totals go on. The journal made is version 1's:
+# written again in version 2 first, its fold lines know no power history.
 mkdir -p fold
 cd fold
 export SKEWADJ_MACHINE=sim:$work/fold/pc
@@ -168,14 +195,14 @@ cp skewadj.jnl made.jnl
 rc=0
 "$SKEWADJ" >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ ! -s err ] || fail "fold: exit $rc $(cat err)"
-record 'skewadj journal 1' "$first" \
-  'fold 1993-04-01 10:00:00.000 +200 0.6250000000000 0.000000000000 200.0000 200 +200' \
+record 'skewadj journal 2' "$first" \
+  'fold 1993-04-01 10:00:00.000 +200 0.6250000000000 0.000000000000 200.0000 200 +200 - - - -' \
   'manual 1993-04-01 11:00:00.000 -25 0.6250000000000 0.000000000000 175.0000 200 +200' \
   'hour 1993-04-01 11:30:00.000 -3600 - - - 200 +200' \
   'a-kind-to-come 1993-04-01 11:30:00.000 and more' \
-  'fold 1993-04-01 12:00:00.000 -300 0.6250000000000 0.000000000000 500.0000 500 -100' \
+  'fold 1993-04-01 12:00:00.000 -300 0.6250000000000 0.000000000000 500.0000 500 -100 - - - -' \
   "${intent_line/ 0 +0 / 500 -100 }" \
-  'auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 501 -97' | cmp -s - skewadj.jnl ||
+  'auto 1993-04-02 10:00:01.000 +3 0.6250000000000 -0.5000000000000 3.000000 501 -97 sim-boot-1 502 0 -' | cmp -s - skewadj.jnl ||
   fail "fold: $(diff <(tr -d '\r' <skewadj.jnl) - <<<'')"
 cmp -s ../none/skewadj.inf skewadj.inf || fail "fold: the record differs"
 [ ! -e skewadj.jnt ] || fail "fold: the fold file was left"
@@ -262,7 +289,7 @@ for row in "manual|-15|04/01/1993, 10:00:01" "setting|-25|04/02/1993, 09:59:36";
     read -r rtc _ <<<"$(errors)"
     read -r whole _ <<<"$(cd ../"${kind}_whole" && errors)"
     [ "$rtc" = "$whole" ] || echo "FAIL: $kind: rtc-error $rtc, not $whole"
-    tr -d '\r' <skewadj.jnl | grep -A1 '^intent 1993-04-02 10:00:01' | tail -2 | cut -d' ' -f1,4,12 | paste -sd, |
+    tr -d '\r' <skewadj.jnl | grep -A1 '^intent 1993-04-02 10:00:01' | tail -2 | cut -d' ' -f1,4,14 | paste -sd, |
       grep -qx "intent $seconds $kind,$kind $seconds" || echo "FAIL: $kind: $(tr -d '\r' <skewadj.jnl)"
   ) | grep . && failures=$((failures + 1))
 done
@@ -295,14 +322,14 @@ done
   tr -d '\r' <skewadj.jnl | cut -d' ' -f1,4,8,9 | tail -4 | paste -sd, |
     grep -qx 'intent +86 0 +0,undone +86 0 +0,intent +86 0 +0,auto +86 1 +86' || echo "FAIL: before the step: $(tr -d '\r' <skewadj.jnl)"
 ) | grep . && failures=$((failures + 1))
-# Another boot, or an intent without one (DOS): exit 6, nothing changed, for
+# Another boot, or an intent without one (a version-1 line as DOS writes it): exit 6, nothing changed, for
 # a correction of either kind, until a reset settles it.
 for how in reboot no-boot moved; do
   (
     cut_off "$work/$how"
     case $how in
       reboot) "$SKEWADJ_SIM" reboot pc ;;
-      no-boot) sed -i 's/ sim-boot-1 [0-9]* auto/ - - auto/' skewadj.jnl ;;
+      no-boot) sed -i '$s/ sim-boot-1 [0-9]* 0 - auto\r$/ - - auto\r/' skewadj.jnl ;;
       moved) "$SKEWADJ_SIM" set pc --rtc "1993-04-02 10:00:30" ;;
     esac
     cp skewadj.jnl before.jnl
@@ -323,10 +350,10 @@ done
 # the run ends exactly as from the journal undamaged, and the damaged one is
 # kept aside. A torn line after the intent may have been its completion; the
 # RTC's movement decides.
-auto_line='auto 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 1 +86'
+auto_line='auto 1993-04-02 10:00:01.000 +86 0.001000000000000 0.4000000000000 86.00000 1 +86 sim-boot-1 502 0 -'
 # case | the PC: stepped (as the whole run left it) or not (as before it) | the damage | whole lines it adds
 rows=(
-  "torn completion|stepped|printf '%s' '${auto_line% +86}' >>skewadj.jnl|"
+  "torn completion|stepped|printf '%s' '${auto_line% sim-boot-1*}' >>skewadj.jnl|"
   "torn undone|not|printf 'undone 1993-04-02 10:00:01.000 +86 0.001' >>skewadj.jnl|"
   "bad line before|stepped|sed -i '1a auto 1993-04-01 10:00:01.000 +0 not a line\r' skewadj.jnl|"
   "bytes after|not|printf '\\223q \\001\\377\\nx\\r\\n  \\200' >>skewadj.jnl|record \$'\\223q \\001\\377' x"

@@ -24,7 +24,7 @@ echo "seed $seed, $runs runs"
 "$SKEWADJ_SIM" new template --at '1993-04-02 10:00:00.500'
 record '   0.001000000000000' '      0.000000000000' '            0.000000' \
   '04/01/1993, 10:00:01' '04/01/1993, 10:00:01' >old.inf
-record 'skewadj journal 1' 'install 1993-04-01 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0' >old.jnl
+record 'skewadj journal 2' 'install 1993-04-01 10:00:01.000 +0 0.000000000000 0.000000000000 0.000000 0 +0 - - - -' >old.jnl
 fresh() { cp template pc; cp old.inf skewadj.inf; cp old.jnl skewadj.jnl; }
 errors() { "$SKEWADJ_SIM" show pc | sed -n 's/^\(rtc\|dos\)-error //p' | paste -sd' '; }
 total() { sed -n 3p skewadj.inf | tr -d ' \r'; }

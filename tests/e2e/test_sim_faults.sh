@@ -56,7 +56,7 @@ done
 { echo 'skewadj-sim state 2'; sed -n '/^true /,/^end$/p' good; } >good2
 sed '3s/running/runing/' good2 >damaged
 head -n -1 good2 >truncated
-sed '1s/state 2/state 4/' good2 >version4
+sed '1s/state 2/state 9/' good2 >version9
 printf 'true 1\n' >other
 # Clocks no register can hold: an RTC in the year 10000 (true time 4 s before
 # its start), a DOS clock before the year 1.
@@ -73,7 +73,7 @@ rows=(
   'absent|cannot open state file: No such file or directory.'
   'damaged|state file is damaged (line 3).'
   'truncated|state file is damaged (line 8).'
-  'version4|state file of unknown version '"'4'"'.'
+  'version9|state file of unknown version '"'9'"'.'
   'unchecked|state file is damaged (no whole slot).'
   'oddslots|state file is damaged (line 2).'
   'past9999|state file is damaged (line 3).'

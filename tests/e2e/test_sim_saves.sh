@@ -64,7 +64,7 @@ SKEWADJ_MACHINE=sim:pc strace -qq -o /dev/null -e trace=fsync -e inject=fsync:er
 [ "$rc" -eq 4 ] || fail "directory sync: exit $rc"
 printf "Simulated PC 'pc': request 1A 03 refused (cannot sync state directory: Input/output error).\n" | cmp -s - err ||
   fail "directory sync: stderr $(cat err)"
-[ "$("$SKEWADJ_SIM" show pc | sed -n 4p)" = 'rtc-error +0.000' ] && [ "$(head -1 pc)" = 'skewadj-sim state 3' ] ||
+[ "$("$SKEWADJ_SIM" show pc | sed -n 4p)" = 'rtc-error +0.000' ] && [ "$(head -1 pc)" = 'skewadj-sim state 4' ] ||
   fail "directory sync: $(head -1 pc) $("$SKEWADJ_SIM" show pc)"
 
 # A slot whose sync failed holds nothing, though its bytes are in the file:

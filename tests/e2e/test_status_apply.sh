@@ -12,6 +12,9 @@ STATUS=${SKEWADJ_STATUS:-$(dirname "$SKEWADJ_SIM")/skewadj-status}
 export SKEWADJ_MACHINE=sim:$work/pc
 
 source "$(dirname "$0")/year_journal.sh"
+# Each line's kind and step, and an intent's or undone line's operation, in
+# either version of the journal.
+kinds() { tr -d '\r' | awk '{ op = ""; if ($1 == "intent" || $1 == "undone") op = " " (NF == 12 ? $12 : $14); print $1 " " $4 op }' | paste -sd,; }
 HANDS="7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3"
 # The file as the year leaves it at day 260: the factor of 23 ppm, the
 # period from the install.
@@ -142,7 +145,7 @@ tail -1 skewadj.jnl | grep -q '^intent ' || fail "no intent pending: $(tail -1 s
 # An intent that cannot be settled (no boot known, as on DOS): exit 6 as a
 # run would end, nothing changed.
 cp skewadj.jnl pending.jnl
-sed -i 's/ sim-boot-[0-9]* [0-9]* auto/ - - auto/' skewadj.jnl
+sed -i 's/ sim-boot-[0-9]* [0-9]* 0 - auto\r$/ - - auto\r/' skewadj.jnl
 cp skewadj.jnl unknown.jnl
 rc=0
 "$STATUS" --apply-rate >out 2>err || rc=$?
@@ -154,13 +157,15 @@ mv pending.jnl skewadj.jnl
 rc=0
 "$STATUS" --apply-rate >out 2>err || rc=$?
 [ "$rc" -eq 0 ] && [ "$(cat err)" = "The step of -2 s by a run cut off is now recorded." ] || fail "apply: exit $rc $(cat err)"
-tr -d '\r' <skewadj.jnl | tail -4 | cut -d' ' -f1,4,12 | paste -sd, | grep -qx 'intent -2 auto,auto -2,intent +0 rate,rate +0' ||
+tail -4 skewadj.jnl | kinds | grep -qx 'intent -2 auto,auto -2,intent +0 rate,rate +0' ||
   fail "the journal's lines: $(tail -4 skewadj.jnl)"
 # The file: the fitted rate's opposite as the factor, a new period from the
 # RTC's reading, the 18 s since the settled step (moved by its -2 s) at the old factor carried
 # as the residue and its opposite as the total, in the bytes skewadj writes;
-# the same in the intent and the rate line.
-rate_line=$(tail -1 skewadj.jnl | tr -d '\r')
+# the same in the intent and the rate line, which adopts one rate ("- -").
+rate_line=$(tail -1 skewadj.jnl | tr -d '\r' | cut -d' ' -f1-9)
+[ "$(tail -1 skewadj.jnl | tr -d '\r' | cut -d' ' -f14-)" = "- -" ] && [ "$(tail -2 skewadj.jnl | head -1 | tr -d '\r' | cut -d' ' -f15-)" = "- -" ] ||
+  fail "the rates of one rate adopted: $(tail -2 skewadj.jnl)"
 read -r _ date time _ factor residue total runs auto <<<"$rate_line"
 [ "$(tail -2 skewadj.jnl | head -1 | cut -d' ' -f1-9 | sed 's/^intent/rate/')" = "$rate_line" ] ||
   fail "the intent is not the rate line's: $(tail -2 skewadj.jnl)"
@@ -222,7 +227,7 @@ for settler in status skewadj; do
     if [ $settler = status ]; then "$STATUS" --apply-rate >out 2>err || rc=$?; else "$SKEWADJ" >out 2>err || rc=$?; fi
     [ "$(head -1 err)" = "$said" ] || [ -z "$said" ] || fail "$settler $held: $(cat err)"
     [ -z "$said" ] && [ $settler = status ] && [ -s err ] && fail "$settler $held: $(cat err)"
-    tail -n +"$at" skewadj.jnl | head -2 | tr -d '\r' | cut -d' ' -f1,4,12 | paste -sd, | grep -qx "$lines" ||
+    tail -n +"$at" skewadj.jnl | head -2 | kinds | grep -qx "$lines" ||
       fail "$settler $held: $(tail -3 skewadj.jnl)"
     if [ $settler = status ] && [ "$held" = inf ]; then
       [ "$rc" -eq 0 ] && tail -1 skewadj.jnl | grep -q '^rate ' || fail "$settler $held: not adopted after: exit $rc"
@@ -269,7 +274,7 @@ for row in "${rows[@]}"; do
   fi
   cmp -s skewadj.bad before.jnl || fail "damaged, $args: the damaged journal not kept aside"
   grep -qx "Journal 'skewadj.jnl' is damaged: kept as 'skewadj.bad', a new one begun." err || fail "damaged: $(cat err)"
-  [ "$(head -n -2 skewadj.jnl)" = "$(cat whole.jnl)" ] || fail "damaged, $args: the whole lines not kept"
+  [ "$(head -n -2 skewadj.jnl | tail -n +2)" = "$(tail -n +2 whole.jnl)" ] || fail "damaged, $args: the whole lines not kept"
   tr -d '\r' <skewadj.jnl | tail -2 | cut -d' ' -f1 | paste -sd, | grep -qx 'intent,rate' || fail "damaged: $(tail -2 skewadj.jnl)"
   grep -q "^factor basis: *the rate fitted when it was put into the file" <("$STATUS" -n) || fail "damaged: the basis lost"
 done

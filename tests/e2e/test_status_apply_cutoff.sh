@@ -45,7 +45,7 @@ check() {
   "$SKEWADJ" >run.out 2>run.err || rc=$?
   [ "$rc" -eq 0 ] || fail "$what: the run after: exit $rc $(cat run.err)"
   # The rate intent's completion, if the command reached its intent.
-  lines=$(tr -d '\r' <skewadj.jnl | cut -d' ' -f1,12 | grep -A1 '^intent rate$' | tail -n +2 | cut -d' ' -f1 || true)
+  lines=$(tr -d '\r' <skewadj.jnl | cut -d' ' -f1,14 | grep -A1 '^intent rate$' | tail -n +2 | cut -d' ' -f1 || true)
   case "$factor,$lines" in
     "$new_factor,rate") counts_adopted=$((counts_adopted + 1)) ;;
     "$old_factor,") counts_kept=$((counts_kept + 1)) ;;

@@ -150,8 +150,8 @@ grep -qx 'drift fit: *too few corrections by hand to fit: 1 since the install, t
   grep -qx 'journal unread: *0 lines' report.txt || fail "one correction: $(cat report.txt)"
 if command -v rsvg-convert >/dev/null; then status --svg | rsvg-convert -o few.png || fail "the picture of too few does not render"; fi
 
-printf 'skewadj journal 2\r\n' >skewadj.jnl
-grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' <(status) || fail "version 2"
+printf 'skewadj journal 3\r\n' >skewadj.jnl
+grep -qx 'drift fit: *the journal skewadj.jnl is not one this version reads' <(status) || fail "version 3"
 
 # A line out of its form, one holding a NUL and a torn last line are left out
 # and counted in every form of the report, unknown kinds passed over

@@ -52,7 +52,10 @@ bool same_line(const journal_line& left, const journal_line& right) {
            same_bits(left.residue, right.residue) && same_bits(left.total, right.total) && left.runs == right.runs &&
            left.auto_seconds == right.auto_seconds && left.has_boot == right.has_boot &&
            std::strcmp(left.boot_id, right.boot_id) == 0 && left.uptime_ms == right.uptime_ms &&
-           left.operation == right.operation;
+           left.operation == right.operation && left.has_asleep == right.has_asleep &&
+           left.asleep_ms == right.asleep_ms && left.has_temperature == right.has_temperature &&
+           left.temperature_dc == right.temperature_dc && left.has_rates == right.has_rates &&
+           same_bits(left.rate_difference, right.rate_difference) && same_bits(left.share_off, right.share_off);
 }
 
 // The new journal a damaged one is begun again as, before the line written.
@@ -60,7 +63,7 @@ std::string begun_again(const std::string& bytes) {
     write_bytes(journal_path, bytes.data(), bytes.size());
     stream* file = stream_open(journal_path.c_str(), "r+b");
     if (file == nullptr) fuzz_fail("the reference cannot open the journal");
-    std::string kept = "skewadj journal 1\r\n";
+    std::string kept = "skewadj journal 2\r\n";
     reference_journal::whole_lines(file, [&kept](const char* text) { kept += std::string(text) + "\r\n"; });
     stream_close(file);
     return kept;
@@ -133,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Lines of a kind not known, passed over, put after the version line
     // move the rest by a count the last byte and the size choose.
     constexpr std::size_t version_size = 19;
-    if (size == 0 || bytes.compare(0, version_size, "skewadj journal 1\r\n") != 0) return 0;
+    if (size == 0 || (bytes.compare(0, version_size, "skewadj journal 1\r\n") != 0 &&
+                      bytes.compare(0, version_size, "skewadj journal 2\r\n") != 0)) {
+        return 0;
+    }
     std::size_t shift = (static_cast<std::size_t>(data[size - 1]) << 2U | (size & 3U)) + 2U;
     std::string moved = bytes.substr(0, version_size);
     while (shift > 0) {

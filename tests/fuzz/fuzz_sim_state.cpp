@@ -3,7 +3,8 @@
 // adjustment, a reset and an hour forward, in turn, over a valid information
 // file. Each run ends with a documented exit code, never calls that file
 // invalid or missing, leaves a file the reader takes when it succeeds, and
-// leaves a state that loads.
+// leaves a state that loads; on a PC that is off or asleep it changes
+// neither file.
 #include <cstdint>
 #include <string>
 
@@ -39,8 +40,15 @@ void run(void* op_code) {
 }
 
 void check_run(std::int16_t op_code) {
+    std::string pc_before = read_bytes(pc_path);
+    std::string inf_before = read_bytes(inf_path);
     int code = run_to_exit(run, &op_code);
-    fuzz_check(code >= EXIT_DONE && code <= EXIT_WRITE, "the run ended with an undocumented exit code");
+    fuzz_check((code >= EXIT_DONE && code <= EXIT_WRITE) || code == EXIT_POWERED_DOWN,
+               "the run ended with an undocumented exit code");
+    if (code == EXIT_POWERED_DOWN) {
+        fuzz_check(read_bytes(pc_path) == pc_before && read_bytes(inf_path) == inf_before,
+                   "a run refused on a PC that is down changed a file");
+    }
     fuzz_check(code != EXIT_INVALID_FILE && code != EXIT_NO_FILE, "the run refused a valid information file");
     if (code == EXIT_DONE) fuzz_check(reader_takes(inf_path), "a run that succeeded left a file the reader refuses");
     sim_state state = {};
@@ -71,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sim_state again = {};
     fuzz_check(sim_slots_parse(written, &again, &place, &reason),
                "a state taken is written as a file the reader refuses");
-    fuzz_check(sim_state_text(&again) == sim_state_text(&state), "a state taken does not keep its text");
+    fuzz_check(sim_state_body_text(&again) == sim_state_body_text(&state), "a state taken does not keep its text");
 
     write_text(pc_path, text);
     write_text(inf_path, INF_TEXT);

@@ -18,9 +18,9 @@ namespace reference_journal {
 
 enum read_outcome { READ_WHOLE, READ_EMPTY, READ_DAMAGED };
 
-inline constexpr int FIELDS_MAX = 12;
+inline constexpr int FIELDS_MAX = 16;
 inline constexpr int RECORD_FIELDS = 9;  /* kind to autoseconds */
-inline constexpr int BOOT_FIELDS = 12;   /* and the boot id, uptime and operation */
+inline constexpr int BOOT_FIELDS = 12;   /* version 1: and the boot id, uptime and operation */
 inline constexpr int NUMBER_TEXT_MAX = 32;
 
 struct field {
@@ -160,6 +160,27 @@ inline bool read_boot(const field* id, const field* uptime, journal_line* line) 
     return true;
 }
 
+// Version 2's temperature: degrees with one decimal, within 16 bits of
+// tenths.
+inline bool read_temperature(const field* item, journal_line* line) {
+    if (is_dash(item)) return true;
+    int at = 0;
+    bool negative = item->length > 0 && item->text[0] == '-';
+    if (negative) at = 1;
+    long tenths = 0;
+    int digits = 0;
+    for (; at < item->length && is_digit(item->text[at]); ++at, ++digits) {
+        tenths = tenths * 10 + (item->text[at] - '0');
+        if (tenths > 100000) return false;
+    }
+    if (digits == 0 || at + 2 != item->length || item->text[at] != '.' || !is_digit(item->text[at + 1])) return false;
+    tenths = tenths * 10 + (item->text[at + 1] - '0');
+    if (tenths > 32767) return false;
+    line->has_temperature = true;
+    line->temperature_dc = static_cast<std::int16_t>(negative ? -tenths : tenths);
+    return true;
+}
+
 inline journal_kind kind_of(const field* item) {
     for (int kind = JOURNAL_INSTALL; kind < JOURNAL_UNKNOWN; ++kind) {
         if (same(item, journal_kind_name(static_cast<journal_kind>(kind)))) return static_cast<journal_kind>(kind);
@@ -176,7 +197,7 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     line->kind = kind_of(&fields[0]);
     if (line->kind == JOURNAL_UNKNOWN) return true;
     bool with_boot = line->kind == JOURNAL_INTENT || line->kind == JOURNAL_UNDONE;
-    if (count != (with_boot ? BOOT_FIELDS : RECORD_FIELDS)) return false;
+    if (count < RECORD_FIELDS) return false;
     if (!read_reading(&fields[1], &fields[2], &line->reading, &line->phase_ms)) return false;
     if (!read_count_32(&fields[3], true, &line->step)) return false;
     if (line->kind == JOURNAL_HOUR) {
@@ -191,13 +212,35 @@ inline bool read_journal_line(const char* text, journal_line* line) {
     if (!read_count_32(&fields[7], false, &line->runs) || !read_count_32(&fields[8], true, &line->auto_seconds)) {
         return false;
     }
-    if (!with_boot) return true;
-    line->operation = kind_of(&fields[11]);
-    if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL && line->operation != JOURNAL_SETTING &&
-        line->operation != JOURNAL_RATE) {
-        return false;
+    // Version 1: the record's fields, and an intent's or undone line's boot
+    // and operation.
+    bool version_1 = count == (with_boot ? BOOT_FIELDS : RECORD_FIELDS);
+    int operation_at = version_1 ? 11 : 13;
+    if (with_boot) {
+        if (count <= operation_at) return false;
+        line->operation = kind_of(&fields[operation_at]);
+        if (line->operation != JOURNAL_AUTO && line->operation != JOURNAL_MANUAL &&
+            line->operation != JOURNAL_SETTING && line->operation != JOURNAL_RATE) {
+            return false;
+        }
     }
-    return read_boot(&fields[9], &fields[10], line);
+    if (version_1) return !with_boot || read_boot(&fields[9], &fields[10], line);
+    // Version 2: boot, uptime, asleep, temperature, an operation, and the
+    // rates of a rate line or rate intent.
+    bool with_rates = line->kind == JOURNAL_RATE || (line->kind == JOURNAL_INTENT && line->operation == JOURNAL_RATE);
+    if (count != 13 + (with_boot ? 1 : 0) + (with_rates ? 2 : 0)) return false;
+    if (!read_boot(&fields[9], &fields[10], line) || !read_temperature(&fields[12], line)) return false;
+    if (!is_dash(&fields[11])) {
+        if (!read_count(&fields[11], false, 999999999999999999, &line->asleep_ms)) return false;
+        line->has_asleep = true;
+    }
+    if (!with_rates) return true;
+    const field* difference = &fields[count - 2];
+    const field* share = &fields[count - 1];
+    if (is_dash(difference) && is_dash(share)) return true;
+    if (!read_number(difference, &line->rate_difference) || !read_number(share, &line->share_off)) return false;
+    line->has_rates = true;
+    return line->share_off >= 0.0 && line->share_off <= 1.0;
 }
 
 // One line without its line end, the file read as its bytes stand; false at
@@ -240,7 +283,8 @@ inline void take_line(journal_state* journal, const journal_line* line) {
     if (line->kind == JOURNAL_INTENT) {
         journal->has_pending = true;
         journal->pending = *line;
-    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK) {
+    } else if (line->kind != JOURNAL_HOUR && line->kind != JOURNAL_FOLD && line->kind != JOURNAL_CHECK &&
+               line->kind != JOURNAL_SHUTDOWN) {
         journal->has_pending = false;
     }
     journal->runs = line->runs;
@@ -253,7 +297,10 @@ inline read_outcome read_through(stream* file, journal_state* journal) {
     bool too_long = false;
     bool torn = false;
     if (!next_text(file, text, &too_long, &torn)) return stream_read_failed(file) != 0 ? READ_DAMAGED : READ_EMPTY;
-    if (too_long || torn || !same_text(text, JOURNAL_VERSION_LINE)) return READ_DAMAGED;
+    if (too_long || torn ||
+        !(same_text(text, JOURNAL_VERSION_LINES[0]) || same_text(text, JOURNAL_VERSION_LINES[1]))) {
+        return READ_DAMAGED;
+    }
     // A torn line may read as a whole one with a number cut short, and a line
     // appended after it would be joined to it: the journal is damaged.
     while (next_text(file, text, &too_long, &torn)) {

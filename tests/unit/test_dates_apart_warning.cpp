@@ -62,9 +62,10 @@ int utc(bool* local) {
 int undeclared(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
-int no_boot(char*, int, std::int64_t*) { return MACHINE_UNAVAILABLE; }
+int no_boot(char*, int, std::int64_t*, std::int64_t*) { return MACHINE_UNAVAILABLE; }
+int no_sensor(std::int16_t*) { return MACHINE_UNAVAILABLE; }
 
-constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot, no_slew, nullptr, nullptr};
+constexpr machine_ops two_clocks = {answer, no_time, finish, failure, unsynchronised, offset, utc, undeclared, no_boot, no_slew, nullptr, no_sensor, nullptr, nullptr};
 
 std::string warning_written() {
     stream_flush(std_err);

@@ -11,6 +11,8 @@
 #include "journal/journal_file.h"
 #include "journal/journal_path.h"
 #include "journal/read_journal_line.h"
+#include "journal/write_journal_line.h"
+#include "runtime/stream.h"
 #include "timecal/calendar.h"
 #include "timecal/move_time.h"
 
@@ -131,6 +133,99 @@ TEST(JournalLine, FieldsOfEachKind) {
     }
 }
 
+std::string file_bytes(const std::string& path);
+
+// The power history of version 2 on every kind: each line reads, and writes
+// back byte for byte; a field out of its form, or a count of fields that
+// fits neither version for the kind, is refused.
+TEST(JournalLine, PowerHistoryReadsAndWritesBack) {
+    struct row {
+        const char* text;
+        bool has_boot;
+        std::int64_t asleep_ms;      /* -1: not known */
+        std::int16_t temperature_dc; /* -9999: not known */
+        double share_off;            /* -1: no rates */
+    };
+    constexpr row rows[] = {
+        {"auto 2026-01-06 08:00:00.000 -2 -2.300000000000e-05 0.01230000000000 -44.00000 1 -2 0a1b-c2 123456789012 3600000 41.5", true, 3600000,
+         415, -1},
+        {"check 2026-01-06 08:00:00.000 +0 -2.300000000000e-05 0.01230000000000 0.4000000 1 -2 - - - -3.0", false, -1, -30, -1},
+        {"shutdown 2026-01-06 18:00:00.000 +0 -2.300000000000e-05 0.01230000000000 -44.00000 1 -2 b 5 0 -0.5", true, 0, -5, -1},
+        {"hour 2026-03-29 01:00:00.000 +3600 - - - 1 -2 b 5 - -", true, -1, -9999, -1},
+        {"intent 2026-01-06 08:00:00.000 -2 -2.300000000000e-05 0.01230000000000 -44.00000 1 -2 b 5 0 - auto", true, 0, -9999, -1},
+        {"undone 2026-01-06 08:00:00.000 +0 -2.300000000000e-05 0.01230000000000 -44.00000 1 -2 b 5 0 3276.7 rate", true, 0, 32767, -1},
+        {"intent 2026-01-06 08:00:00.000 +0 -2.300000000000e-05 0.000000000000 0.000000 1 -2 b 5 0 -3276.7 rate -4.500000e-06 0.6512", true, 0, -32767,
+         0.6512},
+        {"rate 2026-01-06 08:00:00.000 +0 -2.300000000000e-05 0.000000000000 0.000000 1 -2 - - - - - -", false, -1, -9999, -1},
+        {"rate 2026-01-06 08:00:00.000 +0 -2.300000000000e-05 0.000000000000 0.000000 1 -2 b 5 0 20.0 4.500000e-06 1.000", true, 0, 200, 1},
+    };
+    char pattern[] = "/tmp/skewadj-power-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/line";
+    for (const row& item : rows) {
+        journal_line line = {};
+        ASSERT_TRUE(read_journal_line(item.text, &line)) << item.text;
+        EXPECT_EQ(line.has_boot, item.has_boot) << item.text;
+        EXPECT_EQ(line.has_asleep, item.asleep_ms >= 0) << item.text;
+        if (line.has_asleep) {
+            EXPECT_EQ(line.asleep_ms, item.asleep_ms) << item.text;
+        }
+        EXPECT_EQ(line.has_temperature, item.temperature_dc != -9999) << item.text;
+        if (line.has_temperature) {
+            EXPECT_EQ(line.temperature_dc, item.temperature_dc) << item.text;
+        }
+        EXPECT_EQ(line.has_rates, item.share_off >= 0) << item.text;
+        if (line.has_rates) {
+            EXPECT_DOUBLE_EQ(line.share_off, item.share_off) << item.text;
+        }
+        stream* file = stream_open(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        write_journal_line(&line, file);
+        ASSERT_EQ(stream_close(file), 0);
+        EXPECT_EQ(file_bytes(path), std::string(item.text) + "\r\n");
+    }
+    unlink(path.c_str());
+    rmdir(pattern);
+
+    journal_line line = {};
+    ASSERT_TRUE(read_journal_line("intent 2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2 b 5 manual", &line));
+    EXPECT_TRUE(line.has_boot);
+    EXPECT_FALSE(line.has_asleep || line.has_temperature || line.has_rates);
+    EXPECT_EQ(line.operation, JOURNAL_MANUAL);
+    constexpr const char* record = "2026-01-06 08:00:00.000 -2 -2.3e-05 0.0123 -44 1 -2";
+    constexpr const char* refused[] = {
+        "auto %s b 5 0",
+        "auto %s b 5 0 41.5 x",
+        "auto %s b - 0 -",
+        "auto %s - 5 0 -",
+        "auto %s b 5 -1 -",
+        "auto %s b 5 +1 -",
+        "auto %s b 5 0 41",
+        "auto %s b 5 0 41.55",
+        "auto %s b 5 0 +4.0",
+        "auto %s b 5 0 .5",
+        "auto %s b 5 0 -.5",
+        "auto %s b 5 0 3276.8",
+        "auto %s b 5 0 41,5",
+        "check %s b 5 0 - auto",
+        "intent %s b 5 0 - rate",
+        "intent %s b 5 0 - auto - -",
+        "undone %s b 5 0 - rate - -",
+        "rate %s b 5 0 -",
+        "rate %s - - - - 1e-06 -",
+        "rate %s - - - - 1e-06 1.5",
+        "rate %s - - - - 1e-06 -0.1",
+        "rate %s - - - - inf 0.5",
+    };
+    for (const char* form : refused) {
+        char text[JOURNAL_LINE_MAX];
+        std::snprintf(text, sizeof text, form, record);
+        EXPECT_FALSE(read_journal_line(text, &line)) << text;
+        journal_line scratch = {};
+        EXPECT_FALSE(check_journal_line(text, &scratch)) << text;
+    }
+}
+
 // The check that leaves the numbers unconverted where they are surely
 // finite takes exactly the numbers the conversion takes: at the largest
 // double, and where the exponent wraps at 16 bits.
@@ -242,11 +337,13 @@ TEST(JournalOpen, DamagedJournalKeepsItsWholeLines) {
         ASSERT_TRUE(read_journal_line(hour_text.c_str(), &line));
         journal_append(&journal, &line);
         journal_close(&journal);
-        std::string want = version + item.kept + hour_text.substr(0, hour_text.size() - 4);
+        // begun again in this build's version, the hour line read from
+        // version 1 without a power history
+        std::string want = "skewadj journal 2\r\n" + item.kept + hour_text.substr(0, hour_text.size() - 4);
         want += std::to_string(item.runs);
         want += " +";
         want += std::to_string(item.auto_seconds);
-        want += "\r\n";
+        want += " - - - -\r\n";
         EXPECT_EQ(file_bytes(directory + "/skewadj.jnl"), want) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.bad"), item.text) << item.name;
         EXPECT_EQ(file_bytes(directory + "/skewadj.jnt"), "(none)") << item.name;

@@ -8,6 +8,7 @@
 #include "machine/clock_requests.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_crc32.h"
+#include "machine/sim/sim_power.h"
 #include "machine/sim/sim_state.h"
 #include "machine/sim/sim_state_file.h"
 #include "machine/sim/sim_state_slots.h"
@@ -229,6 +230,66 @@ TEST(SimState, DamagedFilesNameTheirLine) {
     EXPECT_EQ(reason, "not a simulated PC's state file");
 }
 
+// Every power state the commands reach is one its body reads back as; the
+// invariants the power line carries are checked when it is read.
+TEST(SimState, PowerStatesReadBackAndBrokenOnesAreDamaged) {
+    sim_state state = sample_state();
+    state.rtc.stopped = false;
+    state.has_temperature = true;
+    state.temperature_dc = -35;
+    const sim_power_command commands[] = {SIM_POWER_SLEEP, SIM_POWER_WAKE, SIM_POWER_SWITCH_OFF,
+                                          SIM_POWER_SWITCH_ON, SIM_POWER_SLEEP, SIM_POWER_SWITCH_OFF};
+    std::string asleep_body;
+    for (sim_power_command command : commands) {
+        state.true_ms += 3600000;
+        const char* refusal = "";
+        ASSERT_TRUE(sim_power_change(&state, command, &refusal)) << refusal;
+        if (command == SIM_POWER_WAKE) sim_power_set_off_drift(&state, -7000000);
+        std::string body = sim_state_body_text(&state);
+        if (command == SIM_POWER_SLEEP && asleep_body.empty()) asleep_body = body;
+        sim_state parsed = {};
+        std::string reason;
+        ASSERT_TRUE(sim_state_parse_body(body, SIM_BODY_POWERED, &parsed, &reason)) << reason << "\n" << body;
+        EXPECT_EQ(sim_state_body_text(&parsed), body);
+        EXPECT_EQ(parsed.dos.stopped, state.power != SIM_POWER_ON);
+    }
+    EXPECT_NE(asleep_body.find("\npower asleep 63910458309300 0 23000000 same\ntemperature -35\nlog\n"),
+              std::string::npos)
+        << asleep_body;
+    struct damage {
+        const char* to;
+        const char* reason;
+    };
+    // The power line is line 6 of the body.
+    constexpr damage rows[] = {
+        {"power dozing 63910458309300 0 23000000 same", "state file is damaged (line 6)"},
+        {"power asleep - 0 23000000 same", "state file is damaged (line 6)"},
+        {"power asleep 63910458309300 0 - same", "state file is damaged (line 6)"},
+        {"power on 63910458309300 0 23000000 same", "state file is damaged (line 6)"},
+        /* gone to sleep before its boot began, or after the true time */
+        {"power asleep 63910453999999 0 23000000 same", "state file is damaged (line 6)"},
+        {"power asleep 63910458309301 0 23000000 same", "state file is damaged (line 6)"},
+        /* asleep longer than the boot had lasted */
+        {"power asleep 63910458309300 4309301 23000000 same", "state file is damaged (line 6)"},
+        /* the RTC not at the drift its power state gives */
+        {"power asleep 63910458309300 0 23000000 -7000000", "state file is damaged (line 6)"},
+        {"power asleep 63910458309300 0 23000000 same 1", "state file is damaged (line 6)"},
+    };
+    for (const damage& row : rows) {
+        std::string body = asleep_body;
+        std::size_t from = body.find("power asleep");
+        body.replace(from, body.find('\n', from) - from, row.to);
+        sim_state parsed = {};
+        std::string reason;
+        EXPECT_FALSE(sim_state_parse_body(body, SIM_BODY_POWERED, &parsed, &reason)) << row.to;
+        EXPECT_EQ(reason, row.reason) << row.to;
+    }
+    // Version 3's bodies have no power or temperature line.
+    sim_state parsed = {};
+    std::string reason;
+    EXPECT_FALSE(sim_state_parse_body(asleep_body, SIM_BODY_BOOTED, &parsed, &reason));
+}
+
 TEST(SimCrc32, IsTheIeeeCheck) {
     EXPECT_EQ(sim_crc32(0, "123456789", 9), 0xCBF43926U);
     // In pieces as at once.
@@ -303,7 +364,7 @@ TEST(SimStateSlots, TornSaveLeavesTheOldOrTheNewState) {
         ++place.sequence;
     }
     // Slot 1 was padded to its share: the file's length is set.
-    std::size_t header_size = std::string("skewadj-sim state 3\nslots 4096\n").size();
+    std::size_t header_size = std::string("skewadj-sim state 4\nslots 4096\n").size();
     EXPECT_EQ(image.size(), 2 * static_cast<std::size_t>(place.slot_size) - header_size);
 }
 

@@ -78,6 +78,24 @@ bool parse_offset_argument(const char* text, std::int64_t* ms, std::string* mess
     return refuse(message, std::string("invalid offset '") + text + "' (want seconds, up to 3 decimals).");
 }
 
+// Degrees Celsius to a tenth, or "none" where the set is told the board has no sensor.
+bool parse_temperature_argument(const char* text, bool none_allowed, bool* given, std::int16_t* tenths,
+                                std::string* message) {
+    *given = true;
+    if (none_allowed && std::strcmp(text, "none") == 0) {
+        *given = false;
+        *tenths = 0;
+        return true;
+    }
+    std::int64_t value = 0;
+    if (parse_scaled(text, 1, true, &value) == SCALED_OK && value >= SIM_COLDEST_DC && value <= SIM_HOTTEST_DC) {
+        *tenths = static_cast<std::int16_t>(value);
+        return true;
+    }
+    return refuse(message, std::string("invalid temperature '") + text + "' (want degrees Celsius from -100 to 200, " +
+                               "up to 1 decimal" + (none_allowed ? ", or none)." : ")."));
+}
+
 bool parse_yes_no(const char* text, std::int64_t* yes, std::string* message) {
     if (std::strcmp(text, "yes") == 0 || std::strcmp(text, "no") == 0) {
         *yes = std::strcmp(text, "yes") == 0 ? 1 : 0;
@@ -127,7 +145,8 @@ bool parse_chip_argument(const char* text, rtc_chip_kind* chip, std::string* mes
 }
 
 bool parse_new(int argc, char** argv, sim_arguments* parsed, std::string* message) {
-    constexpr const char* known[] = {"--at", "--drift", "--dos-drift", "--offset", "--rtc-kind", nullptr};
+    constexpr const char* known[] = {"--at",       "--drift",       "--dos-drift", "--offset",
+                                     "--rtc-kind", "--off-drift", "--temperature", nullptr};
     option_walk walk = {argc, argv, 3, "new"};
     const char* name = nullptr;
     const char* value = nullptr;
@@ -144,6 +163,12 @@ bool parse_new(int argc, char** argv, sim_arguments* parsed, std::string* messag
             parsed->dos_drift_given = true;
         } else if (std::strcmp(name, "--rtc-kind") == 0) {
             good = parse_chip_argument(value, &parsed->chip, message);
+        } else if (std::strcmp(name, "--off-drift") == 0) {
+            good = parse_drift_argument(value, &parsed->off_drift_uppm, message);
+            parsed->off_drift_given = true;
+        } else if (std::strcmp(name, "--temperature") == 0) {
+            good = parse_temperature_argument(value, false, &parsed->temperature_given, &parsed->temperature_dc,
+                                              message);
         } else {
             good = parse_offset_argument(value, &parsed->offset_ms, message);
             parsed->offset_text = value;
@@ -161,15 +186,16 @@ bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* messag
     constexpr option_kind kinds[] = {{"--rtc", SIM_SET_RTC},         {"--dos", SIM_SET_DOS},
                                      {"--drift", SIM_SET_DRIFT},     {"--dos-drift", SIM_SET_DOS_DRIFT},
                                      {"--stopped", SIM_SET_STOPPED}, {"--fail", SIM_SET_FAIL},
-                                     {"--rtc-kind", SIM_SET_RTC_KIND}};
-    constexpr const char* known[] = {"--rtc",  "--dos",  "--drift",    "--dos-drift",
-                                     "--stopped", "--fail", "--rtc-kind", nullptr};
+                                     {"--rtc-kind", SIM_SET_RTC_KIND},   {"--off-drift", SIM_SET_OFF_DRIFT},
+                                     {"--temperature", SIM_SET_TEMPERATURE}};
+    constexpr const char* known[] = {"--rtc",      "--dos",       "--drift",       "--dos-drift", "--stopped",
+                                     "--fail",     "--rtc-kind",  "--off-drift",   "--temperature", nullptr};
     option_walk walk = {argc, argv, 3, "set"};
     const char* name = nullptr;
     const char* value = nullptr;
     int found = 0;
     while ((found = next_option(&walk, known, &name, &value, message)) == 1) {
-        sim_setting setting = {SIM_SET_FAIL, 0, SIM_FAIL_NONE, RTC_CHIP_UNKNOWN};
+        sim_setting setting = {SIM_SET_FAIL, 0, SIM_FAIL_NONE, RTC_CHIP_UNKNOWN, false};
         for (const option_kind& candidate : kinds) {
             if (std::strcmp(name, candidate.name) == 0) setting.kind = candidate.kind;
         }
@@ -181,8 +207,15 @@ bool parse_set(int argc, char** argv, sim_arguments* parsed, std::string* messag
                 break;
             case SIM_SET_DRIFT:
             case SIM_SET_DOS_DRIFT:
+            case SIM_SET_OFF_DRIFT:
                 good = parse_drift_argument(value, &setting.value, message);
                 break;
+            case SIM_SET_TEMPERATURE: {
+                std::int16_t tenths = 0;
+                good = parse_temperature_argument(value, true, &setting.given, &tenths, message);
+                setting.value = tenths;
+                break;
+            }
             case SIM_SET_STOPPED:
                 good = parse_yes_no(value, &setting.value, message);
                 break;
@@ -301,8 +334,9 @@ bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::stri
         sim_command_kind kind;
     };
     constexpr command commands[] = {
-        {"new", SIM_NEW}, {"advance", SIM_ADVANCE}, {"set", SIM_SET}, {"show", SIM_SHOW}, {"log", SIM_LOG},
-        {"reboot", SIM_REBOOT}};
+        {"new", SIM_NEW}, {"advance", SIM_ADVANCE}, {"set", SIM_SET},     {"show", SIM_SHOW},
+        {"log", SIM_LOG}, {"reboot", SIM_REBOOT},   {"off", SIM_OFF},     {"on", SIM_ON},
+        {"sleep", SIM_SLEEP}, {"wake", SIM_WAKE}};
     const command* chosen = nullptr;
     for (const command& candidate : commands) {
         if (std::strcmp(argv[1], candidate.name) == 0) chosen = &candidate;
@@ -325,6 +359,10 @@ bool sim_parse_arguments(int argc, char** argv, sim_arguments* parsed, std::stri
             return parse_set(argc, argv, parsed, message);
         case SIM_SHOW:
         case SIM_REBOOT:
+        case SIM_OFF:
+        case SIM_ON:
+        case SIM_SLEEP:
+        case SIM_WAKE:
             if (argc > 3) {
                 return refuse(message, std::string("unknown argument '") + argv[3] + "' for " + chosen->name + ".");
             }

@@ -10,7 +10,20 @@
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_state.h"
 
-enum sim_command_kind { SIM_HELP, SIM_USAGE, SIM_NEW, SIM_ADVANCE, SIM_SET, SIM_SHOW, SIM_LOG, SIM_REBOOT };
+enum sim_command_kind {
+    SIM_HELP,
+    SIM_USAGE,
+    SIM_NEW,
+    SIM_ADVANCE,
+    SIM_SET,
+    SIM_SHOW,
+    SIM_LOG,
+    SIM_REBOOT,
+    SIM_OFF,
+    SIM_ON,
+    SIM_SLEEP,
+    SIM_WAKE
+};
 
 enum sim_setting_kind {
     SIM_SET_RTC,
@@ -19,16 +32,20 @@ enum sim_setting_kind {
     SIM_SET_DOS_DRIFT,
     SIM_SET_STOPPED,
     SIM_SET_FAIL,
-    SIM_SET_RTC_KIND
+    SIM_SET_RTC_KIND,
+    SIM_SET_OFF_DRIFT,
+    SIM_SET_TEMPERATURE
 };
 
 // One option of `set`: a time in milliseconds, a drift in micro-ppm, 1 or 0
-// for --stopped, the fault, or the chip's kind.
+// for --stopped, the fault, the chip's kind, or a temperature in tenths of a
+// degree (with `given` false for --temperature none).
 struct sim_setting {
     sim_setting_kind kind;
     std::int64_t value;
     sim_fault fault;
     rtc_chip_kind chip;
+    bool given;
 };
 
 /* the longest DURATION, 3652134d: the whole simulated calendar, years 1 to 9999 */
@@ -45,6 +62,10 @@ struct sim_arguments {
     const char* offset_text;   /* null when not given */
     std::int64_t offset_ms;
     rtc_chip_kind chip;        /* new: RTC_CHIP_UNKNOWN unless --rtc-kind */
+    bool off_drift_given;      /* new */
+    std::int64_t off_drift_uppm;
+    bool temperature_given;    /* new */
+    std::int16_t temperature_dc;
     const char* duration_text; /* advance */
     std::int64_t duration_ms;
     std::vector<sim_setting> settings;  /* set, in the order given */

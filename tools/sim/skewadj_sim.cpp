@@ -7,6 +7,7 @@
 #include <string>
 
 #include "machine/sim/sim_calendar.h"
+#include "machine/sim/sim_power.h"
 #include "machine/sim/sim_state.h"
 #include "machine/sim/sim_state_file.h"
 #include "sim_arguments.h"
@@ -21,24 +22,38 @@ constexpr const char* USAGE =
     "Makes and examines simulated PCs for skewadj (SKEWADJ_MACHINE=sim:PATH).\n"
     "\n"
     "  new PATH [--at TIME] [--drift PPM] [--dos-drift PPM] [--offset SECONDS]\n"
-    "           [--rtc-kind pc|restart|keep]\n"
-    "      make a new PC: true time TIME (default: UTC now), both clocks at true\n"
-    "      time plus SECONDS, the RTC gaining PPM millionths (the DOS clock as the\n"
-    "      RTC unless --dos-drift); --rtc-kind models what the RTC's chip does\n"
-    "      with its second on a setting, which skewadj then learns\n"
+    "           [--rtc-kind pc|restart|keep] [--off-drift PPM] [--temperature C]\n"
+    "      make a new PC, switched on: true time TIME (default: UTC now), both\n"
+    "      clocks at true time plus SECONDS, the RTC gaining PPM millionths (the\n"
+    "      DOS clock as the RTC unless --dos-drift; the RTC while off or asleep\n"
+    "      as while on unless --off-drift); --rtc-kind models what the RTC's\n"
+    "      chip does with its second on a setting, which skewadj then learns;\n"
+    "      --temperature gives the board a sensor that reads C degrees Celsius\n"
     "  advance PATH DURATION\n"
-    "      move true time on by DURATION, each clock by its own rate\n"
+    "      move true time on by DURATION, each clock by its own rate (the RTC\n"
+    "      at the off drift while the PC is off or asleep, the DOS clock stopped)\n"
     "  set PATH [--rtc TIME] [--dos TIME] [--drift PPM] [--dos-drift PPM]\n"
     "           [--stopped yes|no] [--fail rtc-read|rtc-set|dos-set|rtc-count|none]\n"
-    "           [--rtc-kind pc|restart|keep]\n"
+    "           [--rtc-kind pc|restart|keep] [--off-drift PPM]\n"
+    "           [--temperature C|none]\n"
     "      change the PC as told\n"
     "  show PATH\n"
-    "      print the true time, both clocks and their errors\n"
+    "      print the true time, both clocks and their errors, and the power\n"
+    "      state where the PC is off or asleep\n"
     "  log PATH [--clear]\n"
     "      print every request made of the PC, oldest first; --clear empties it\n"
     "  reboot PATH\n"
     "      start a new boot of the PC at its true time: a new boot id, the time\n"
     "      since boot from zero; the clocks run on\n"
+    "  off PATH, on PATH\n"
+    "      switch the PC off; switch it on: a new boot, the DOS clock set from\n"
+    "      the RTC to the second, as the BIOS sets it\n"
+    "  sleep PATH, wake PATH\n"
+    "      put the PC to sleep; wake it: the same boot, its time asleep counted,\n"
+    "      the DOS clock set from the RTC to the second, as the OS sets it\n"
+    "\n"
+    "skewadj and skewadj-status refuse to run on a PC that is off or asleep\n"
+    "(exit code 7), changing nothing.\n"
     "\n"
     "TIME is YYYY-MM-DD HH:MM:SS[.mmm]. DURATION is a number followed by ms, s, m,\n"
     "h or d (250ms, 90s, 1.5d), at most 3652134d. PPM and SECONDS may be negative\n"
@@ -68,6 +83,14 @@ std::string error_text(std::int64_t ms) {
     static_cast<void>(std::snprintf(text, sizeof text, "%c%lld.%03lld", ms < 0 ? '-' : '+',
                                     static_cast<long long>(magnitude / 1000),
                                     static_cast<long long>(magnitude % 1000)));
+    return text;
+}
+
+// "41.5", "-3.0": degrees Celsius to the tenth.
+std::string temperature_text(std::int16_t tenths) {
+    char text[16];
+    int magnitude = tenths < 0 ? -tenths : tenths;
+    static_cast<void>(std::snprintf(text, sizeof text, "%s%d.%d", tenths < 0 ? "-" : "", magnitude / 10, magnitude % 10));
     return text;
 }
 
@@ -105,6 +128,11 @@ int command_new(const sim_arguments* parsed) {
     state.boot_number = 1;
     state.boot_true_ms = at_ms;
     state.chip = parsed->chip;
+    state.power = SIM_POWER_ON;
+    state.off_drift_given = parsed->off_drift_given;
+    state.off_drift_uppm = parsed->off_drift_uppm;
+    state.has_temperature = parsed->temperature_given;
+    state.temperature_dc = parsed->temperature_dc;
     if (!sim_state_within_calendar(&state, at_ms)) {
         fail(std::string("offset '") + parsed->offset_text + "' puts the clocks outside the years 1 to 9999.");
     }
@@ -143,8 +171,14 @@ int command_set(const sim_arguments* parsed) {
                 sim_clock_set(&state->dos, now, setting.value, 0);
                 break;
             case SIM_SET_DRIFT:
-                sim_clock_reanchor(&state->rtc, now);
-                state->rtc.drift_uppm = setting.value;
+                sim_power_set_running_drift(state, setting.value);
+                break;
+            case SIM_SET_OFF_DRIFT:
+                sim_power_set_off_drift(state, setting.value);
+                break;
+            case SIM_SET_TEMPERATURE:
+                state->has_temperature = setting.given;
+                state->temperature_dc = static_cast<std::int16_t>(setting.value);
                 break;
             case SIM_SET_DOS_DRIFT:
                 sim_clock_reanchor(&state->dos, now);
@@ -179,6 +213,8 @@ int command_show(const sim_arguments* parsed) {
     std::printf("dos-error %s\n", error_text(dos - state->true_ms).c_str());
     std::printf("rtc-state %s\n", state->rtc.stopped ? "stopped" : "running");
     if (state->chip != RTC_CHIP_UNKNOWN) std::printf("rtc-kind %s\n", rtc_chip_name(state->chip));
+    if (state->power != SIM_POWER_ON) std::printf("power %s\n", sim_power_name(state->power));
+    if (state->has_temperature) std::printf("temperature %s\n", temperature_text(state->temperature_dc).c_str());
     sim_unlock(&opened.held);
     return EXIT_OK;
 }
@@ -200,8 +236,36 @@ int command_log(const sim_arguments* parsed) {
 int command_reboot(const sim_arguments* parsed) {
     locked_state opened = {};
     open_state(parsed->path, &opened);
-    ++opened.state.boot_number;
-    opened.state.boot_true_ms = opened.state.true_ms;
+    sim_state* state = &opened.state;
+    if (state->power == SIM_POWER_OFF) fail(std::string(parsed->path) + ": the PC is off: on switches it on.");
+    if (state->power == SIM_POWER_ASLEEP) fail(std::string(parsed->path) + ": the PC is asleep: wake wakes it.");
+    ++state->boot_number;
+    state->boot_true_ms = state->true_ms;
+    state->asleep_ms = 0;
+    save_state(&opened);
+    return EXIT_OK;
+}
+
+// off, on, sleep and wake, at the PC's true time.
+int command_power(const sim_arguments* parsed) {
+    struct power_command {
+        sim_command_kind kind;
+        sim_power_command command;
+    };
+    constexpr power_command commands[] = {{SIM_OFF, SIM_POWER_SWITCH_OFF},
+                                          {SIM_ON, SIM_POWER_SWITCH_ON},
+                                          {SIM_SLEEP, SIM_POWER_SLEEP},
+                                          {SIM_WAKE, SIM_POWER_WAKE}};
+    sim_power_command command = SIM_POWER_SWITCH_OFF;
+    for (const power_command& candidate : commands) {
+        if (candidate.kind == parsed->command) command = candidate.command;
+    }
+    locked_state opened = {};
+    open_state(parsed->path, &opened);
+    const char* refusal = "";
+    if (!sim_power_change(&opened.state, command, &refusal)) {
+        fail(std::string(parsed->path) + ": the PC " + refusal + ".");
+    }
     save_state(&opened);
     return EXIT_OK;
 }
@@ -226,7 +290,9 @@ int main(int argc, char** argv) {
     };
     constexpr command commands[] = {{SIM_NEW, command_new},   {SIM_ADVANCE, command_advance}, {SIM_SET, command_set},
                                     {SIM_SHOW, command_show}, {SIM_LOG, command_log},
-                                    {SIM_REBOOT, command_reboot}};
+                                    {SIM_REBOOT, command_reboot}, {SIM_OFF, command_power},
+                                    {SIM_ON, command_power},      {SIM_SLEEP, command_power},
+                                    {SIM_WAKE, command_power}};
     int code = EXIT_ERROR;
     for (const command& candidate : commands) {
         if (candidate.kind == parsed.command) code = candidate.run(&parsed);

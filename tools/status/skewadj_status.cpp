@@ -92,7 +92,12 @@ int main(int argc, char** argv) {
         static_cast<void>(std::fprintf(stderr, "Unknown machine '%s'.\n", machine_setting()));
         finish(EXIT_MACHINE);
     }
-    if (options.apply_rate) apply_fitted_rate(options.inf_file);
+    // Nothing runs on a machine that is off or asleep.
+    if (machine_powered_down()) {
+        tell(machine_failure_text());
+        finish(EXIT_POWERED_DOWN);
+    }
+    if (options.apply_rate) apply_fitted_rate(options.inf_file, options.one_rate);
     if (options.has_reading) {
         record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);
     }
@@ -120,7 +125,9 @@ int main(int argc, char** argv) {
     if (!last_run) warn_of_hwclock_drift();
     end_machine();
     status_drift drift = {};
+    facts.one_rate = options.one_rate;
     gather_status_drift(&facts, &drift);
+    tell_two_rates(&drift, &facts);
     facts.drift = &drift;
 
     std::string report = form->render(&facts, &drift);

@@ -40,6 +40,8 @@ constexpr const char* USAGE =
     "                 record a check by hand that found the clock right: SECONDS,\n"
     "                 under half a second, is the correction read, as skewadj\n"
     "                 would be given it (-0.3: the RTC is 0.3 s fast)\n"
+    "  --one-rate     fit the drift, and offer it, as one rate, the time off the\n"
+    "                 journal tells left aside: the fit before it knew two rates\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
@@ -97,12 +99,29 @@ const char* exclusion(const status_options* options, bool format_chosen) {
     return nullptr;
 }
 
+// An option that takes no value and sets one switch: false when the
+// argument is none of them.
+bool set_switch(const char* argument, status_options* options) {
+    if (std::strcmp(argument, "--compare") == 0) {
+        options->compare = true;
+    } else if (std::strcmp(argument, "--apply-rate") == 0) {
+        options->apply_rate = true;
+    } else if (std::strcmp(argument, "--one-rate") == 0) {
+        options->one_rate = true;
+    } else if (std::strcmp(argument, "-n") == 0) {
+        options->read_clock = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];
@@ -116,17 +135,13 @@ int parse_status_options(int argc, char** argv, status_options* options, const c
             options->inf_file = argv[++index];
         } else if (std::strcmp(argument, "--output") == 0) {
             options->output_file = argv[++index];
-        } else if (std::strcmp(argument, "--compare") == 0) {
-            options->compare = true;
-        } else if (std::strcmp(argument, "--apply-rate") == 0) {
-            options->apply_rate = true;
+        } else if (set_switch(argument, options)) {
+            continue;
         } else if (std::strcmp(argument, "--reading") == 0) {
             if (!read_seconds(argv[++index], &options->reading)) {
                 return wrong("Option --reading needs seconds, such as -0.3, not '%s'.\n", argv[index], message);
             }
             options->has_reading = true;
-        } else if (std::strcmp(argument, "-n") == 0) {
-            options->read_clock = false;
         } else if (report_form_of(argument) != FORMAT_TEXT) {
             int format = report_form_of(argument);
             if (format_chosen && options->format != format) {

@@ -13,6 +13,7 @@ struct status_options {
     bool apply_rate;          /* --apply-rate: a confirmed new rate into the file instead of a report */
     bool has_reading;         /* --reading SECONDS: a check by hand recorded instead of a report */
     double reading;           /* its correction read, seconds to add */
+    bool one_rate;            /* --one-rate: the drift fitted as one rate, the time off left aside */
 };
 
 constexpr int OPTIONS_RUN = 0;

@@ -137,11 +137,15 @@ int dos_slew_remaining(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 // A DOS PC keeps no id of its boot, so a run cut off there can never be
 // placed in the same boot as the next.
-int dos_boot_time(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+int dos_boot_time(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/, std::int64_t* /*asleep_ms*/) {
+    return MACHINE_UNAVAILABLE;
+}
+int dos_board_temperature(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops dos_ops = {dos_request,         dos_monotonic_ms,       dos_finish,
                                  dos_failure_text,    dos_clock_synchronised, dos_rtc_offset,
-                                 dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, dos_slew_remaining, nullptr, nullptr};
+                                 dos_rtc_keeps_local, dos_rtc_declared_utc, dos_boot_time, dos_slew_remaining, nullptr, dos_board_temperature,
+                                 nullptr, nullptr};
 
 }  // namespace
 

@@ -58,13 +58,17 @@ int keeps_utc(bool* local) {
     return MACHINE_OK;
 }
 
-int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/) { return MACHINE_UNAVAILABLE; }
+int no_boot(char* /*boot_id*/, int /*size*/, std::int64_t* /*since_boot_ms*/, std::int64_t* /*asleep_ms*/) {
+    return MACHINE_UNAVAILABLE;
+}
+int no_sensor(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
 
 int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {answer,          monotonic, finish,  failure,
-                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot, no_slew, nullptr, nullptr};
+                             no_kernel_clock, no_system_clock, keeps_utc, no_declared_timescale, no_boot, no_slew, nullptr, no_sensor, nullptr,
+                             nullptr};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "machine/machine_ops.h"
 #include "machine/sim/sim_calendar.h"
 #include "machine/sim/sim_chip.h"
+#include "machine/sim/sim_power.h"
 #include "machine/sim/sim_state.h"
 #include "machine/sim/sim_state_file.h"
 
@@ -187,8 +188,32 @@ void log_request(std::uint8_t interrupt_number, std::uint8_t service, const regi
     sim_log_append(&state, &entry);
 }
 
+// The line that tells a run it cannot run: the PC is off or asleep.
+bool tell_if_down(const sim_state* looked_at) {
+    if (looked_at->power == SIM_POWER_ON) return false;
+    failure = "Simulated PC '" + state_path + "' is " +
+              (looked_at->power == SIM_POWER_OFF ? "switched off" : "asleep") + ": nothing was changed.\n";
+    return true;
+}
+
+// Looked at once, before the run locks its files: the state's lock is let
+// go again at once, so that the run takes its locks in their usual order.
+// A state that cannot be read is left for the first request to report.
+bool powered_down() {
+    if (loaded) return tell_if_down(&state);
+    sim_held_file looked = {-1, false, 0, {}};
+    sim_state looked_at = {};
+    std::string ignored;
+    if (!sim_lock_and_read(state_path.c_str(), &looked, &looked_at, &ignored)) return false;
+    sim_unlock(&looked);
+    return tell_if_down(&looked_at);
+}
+
 int request(std::uint8_t interrupt_number, register_block* block) {
     if (!load()) return MACHINE_FAILED;
+    // No program runs on a PC that is off or asleep: one switched off since
+    // the run looked is refused at its first request.
+    if (tell_if_down(&state)) return MACHINE_FAILED;
     std::uint8_t service = request_service(block);
     bool setting = sets_a_clock(interrupt_number, service);
     // A setting that cannot be saved is refused and leaves the clocks as they were.
@@ -267,13 +292,24 @@ int keeps_utc(bool* local) {
 }
 
 // Each boot of the simulated PC is named by its number; its time since boot
-// is true time, as the RTC's own rate is measured against.
-int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms) {
+// is true time, as the RTC's own rate is measured against, its time asleep
+// counted in, as Linux's boot time counts it; the time asleep is the boot's
+// own (skewadj-sim sleep and wake).
+int boot_time(char* boot_id, int size, std::int64_t* since_boot_ms, std::int64_t* asleep_ms) {
     if (!load()) return MACHINE_FAILED;
     int written = std::snprintf(boot_id, static_cast<std::size_t>(size), "sim-boot-%lld",
                                 static_cast<long long>(state.boot_number));
     if (written < 0 || written >= size) return MACHINE_FAILED;
     *since_boot_ms = state.true_ms - state.boot_true_ms;
+    *asleep_ms = sim_boot_asleep_ms(&state);
+    return MACHINE_OK;
+}
+
+// The board's sensor, where the PC was given one (skewadj-sim --temperature).
+int board_temperature(std::int16_t* tenths_c) {
+    if (!load()) return MACHINE_FAILED;
+    if (!state.has_temperature) return MACHINE_UNAVAILABLE;
+    *tenths_c = state.temperature_dc;
     return MACHINE_OK;
 }
 
@@ -283,7 +319,8 @@ int no_declared_timescale(bool* /*utc*/) { return MACHINE_UNAVAILABLE; }
 int no_slew(double* /*seconds*/) { return MACHINE_UNAVAILABLE; }
 
 constexpr machine_ops ops = {request,         monotonic_ms, finish,    failure_text,          no_kernel_clock,
-                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, sim_chip_keep_at};
+                             no_system_clock, keeps_utc,    no_declared_timescale, boot_time, no_slew, nullptr, board_temperature, sim_chip_keep_at,
+                             powered_down};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The state of a simulated PC, shared by the sim backend and skewadj-sim: its
-// true time, its real-time clock and DOS clock, the fault it has been told to
-// inject, and the log of every request made of it.
+// true time, its real-time clock and DOS clock, whether it is on, off or
+// asleep, the fault it has been told to inject, and the log of every request
+// made of it.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,14 @@
 /* SIM_FAIL_RTC_COUNT: a chip of a known kind takes the count of its next
    setting whole seconds short, once, its phase as its kind has it */
 enum sim_fault { SIM_FAIL_NONE, SIM_FAIL_RTC_READ, SIM_FAIL_RTC_SET, SIM_FAIL_DOS_SET, SIM_FAIL_RTC_COUNT };
+
+/* off: no boot runs; asleep: the boot goes on, suspended. In both the RTC
+   runs on its battery at the off drift and the DOS clock stands. */
+enum sim_power { SIM_POWER_ON, SIM_POWER_OFF, SIM_POWER_ASLEEP };
+
+/* the board temperatures a state may name, tenths of a degree Celsius */
+constexpr std::int16_t SIM_COLDEST_DC = -1000;
+constexpr std::int16_t SIM_HOTTEST_DC = 2000;
 
 struct sim_log_entry {
     std::uint8_t interrupt_number;
@@ -34,6 +43,14 @@ struct sim_state {
        machine then learns as a Linux host does; unknown: the setting is
        taken at the request, the second counted from it, nothing learned */
     rtc_chip_kind chip = RTC_CHIP_UNKNOWN;
+    sim_power power = SIM_POWER_ON;
+    std::int64_t down_since_ms = 0;       /* off or asleep: the true time it went so */
+    std::int64_t asleep_ms = 0;           /* of this boot, before its present power state */
+    std::int64_t running_drift_uppm = 0;  /* off or asleep: the RTC's drift once on (on: the RTC's own) */
+    bool off_drift_given = false;         /* else the RTC runs off as it runs on */
+    std::int64_t off_drift_uppm = 0;
+    bool has_temperature = false;         /* the board's sensor, where the PC has one */
+    std::int16_t temperature_dc = 0;      /* tenths of a degree Celsius */
     std::vector<sim_log_entry> log;
 };
 

@@ -8,7 +8,7 @@
 // bytes reach the disk later. No rename is needed, so PATH stays the file
 // that its user locked.
 //
-// A file of version 1 or 2, one whose state has outgrown its slots, and one
+// A file of version 1, 2 or 3, one whose state has outgrown its slots, and one
 // its user may not write are replaced instead: a new file PATH.new.PID is
 // written with the state in slot 0, synced and renamed over PATH, then the
 // directory is synced. The new file is locked before the rename and the lock

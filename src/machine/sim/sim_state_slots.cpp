@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr const char* VERSION_LINE = "skewadj-sim state 3\n";
+constexpr const char* VERSION_LINE = "skewadj-sim state 4\n";
+/* the same slots, each body without the power and temperature lines */
+constexpr const char* THIRD_VERSION_LINE = "skewadj-sim state 3\n";
 // A page: a slot that starts on one shares no page with the other slot.
 constexpr std::int64_t SLOT_UNIT = 4096;
 constexpr std::int64_t LARGEST_SLOT = std::int64_t{1} << 30;
@@ -71,6 +73,7 @@ bool whole_slot(const std::string& image, std::int64_t start, std::int64_t end, 
 }
 
 bool parse_slot_size(const std::string& image, std::size_t* header_size, std::int64_t* slot_size) {
+    /* both versions' lines are of one length */
     std::size_t from = std::string(VERSION_LINE).size();
     std::size_t newline = image.find('\n', from);
     if (newline == std::string::npos || image.compare(from, 6, "slots ") != 0) return false;
@@ -105,7 +108,8 @@ bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::in
 }
 
 bool sim_slots_parse(const std::string& image, sim_state* state, sim_slot_place* place, std::string* reason) {
-    if (image.compare(0, std::string(VERSION_LINE).size(), VERSION_LINE) != 0) {
+    bool third = image.compare(0, std::string(THIRD_VERSION_LINE).size(), THIRD_VERSION_LINE) == 0;
+    if (!third && image.compare(0, std::string(VERSION_LINE).size(), VERSION_LINE) != 0) {
         if (!sim_state_parse(image, state, reason)) return false;
         *place = {false, 0, 0, 0};
         return true;
@@ -134,10 +138,11 @@ bool sim_slots_parse(const std::string& image, sim_state* state, sim_slot_place*
     }
     int newest = sequences[1] > sequences[0] ? 1 : 0;
     std::string ignored;
-    if (!sim_state_parse_body(bodies[newest], state, &ignored)) {
+    if (!sim_state_parse_body(bodies[newest], third ? SIM_BODY_BOOTED : SIM_BODY_POWERED, state, &ignored)) {
         *reason = "state file is damaged (slot " + std::to_string(newest) + ")";
         return false;
     }
-    *place = {true, slot_size, newest, sequences[newest]};
+    // A version 3 file takes no body of version 4 in place: it is replaced.
+    *place = {!third, slot_size, newest, sequences[newest]};
     return true;
 }

@@ -1,8 +1,8 @@
-// The state file, version 3: a header and two slots, each able to hold a
+// The state file, version 4: a header and two slots, each able to hold a
 // whole state, so that a save can overwrite one in place while the other
 // keeps the state before it:
 //
-//   skewadj-sim state 3
+//   skewadj-sim state 4
 //   slots SIZE
 //   slot 0, from the end of the header on
 //   slot 1, from byte SIZE on
@@ -20,7 +20,9 @@
 // SEQUENCE among those whose CHECK holds; what follows a slot's body up to
 // the next slot (zeros, or an older body's end) means nothing, and slot 1
 // may be absent. A file with no such
-// slot, or two of one SEQUENCE, is damaged.
+// slot, or two of one SEQUENCE, is damaged. Version 3 is the same with
+// bodies of the layout before the power line; it is read, and replaced at
+// its first save.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@
 
 // Where a file holds its state, and so where the next save goes.
 struct sim_slot_place {
-    bool slotted;           /* false for a version 1 or 2 file, which a save rewrites whole */
+    bool slotted;           /* false for a version 1, 2 or 3 file, which a save rewrites whole */
     std::int64_t slot_size; /* bytes */
     int newest;             /* the slot that holds the state */
     std::int64_t sequence;  /* its SEQUENCE; 0 in an older file */
@@ -46,6 +48,6 @@ std::string sim_slots_new_file(const sim_state* state, std::int64_t sequence, si
 // metadata.
 bool sim_slots_next(const sim_state* state, const sim_slot_place* place, std::int64_t file_size, std::string* bytes,
                     std::int64_t* offset);
-// The state a file of version 1, 2 or 3 holds; false with a reason ("state
+// The state a file of version 1, 2, 3 or 4 holds; false with a reason ("state
 // file is damaged (slot 1)") when it holds none.
 bool sim_slots_parse(const std::string& image, sim_state* state, sim_slot_place* place, std::string* reason);

@@ -236,7 +236,7 @@ TEST_F(DriftHistoryTest, TableOfJournals) {
          HISTORY_READ, {{ENTRY_INSTALL, "2027-01-04 08:00:00", 0, 0, 0}}, 0, 0, 0},
         {"the version line alone", {VERSION}, "", false, HISTORY_READ, {}, 0, 0, 0},
         {"the version line torn", {}, VERSION, false, HISTORY_UNKNOWN, {}, 0, 0, 1},
-        {"another version", {"skewadj journal 2", INSTALL}, "", false, HISTORY_UNKNOWN, {}, 0, 0, 0},
+        {"a version to come", {"skewadj journal 3", INSTALL}, "", false, HISTORY_UNKNOWN, {}, 0, 0, 0},
         {"the version line with a blank after it", {"skewadj journal 1 ", INSTALL}, "", false, HISTORY_UNKNOWN, {}, 0,
          0, 0},
         {"no version line", {INSTALL}, "", false, HISTORY_UNKNOWN, {}, 0, 0, 0},

@@ -16,7 +16,7 @@ std::vector<sample> used_samples(const drift_fit* fit, bool with_newest) {
     std::size_t count = fit->points.size();
     for (std::size_t index = 0; index < count; ++index) {
         const fit_point& point = fit->points[index];
-        if (point.verdict == POINT_USED || (with_newest && index + 1 == count)) samples.push_back({point.days, point.error, is_after_setting(fit, index)});
+        if (point.verdict == POINT_USED || (with_newest && index + 1 == count)) samples.push_back(sample_of(&point, is_after_setting(fit, index)));
     }
     return samples;
 }
@@ -121,7 +121,7 @@ void average_over_change_dates(drift_fit* fit) {
         std::vector<sample> all;
         for (std::size_t index = 0; index < fit->points.size(); ++index) {
             const fit_point& point = fit->points[index];
-            if (point.verdict != POINT_UNCONFIRMED) all.push_back({point.days, point.error, is_after_setting(fit, index)});
+            if (point.verdict != POINT_UNCONFIRMED) all.push_back(sample_of(&point, is_after_setting(fit, index)));
         }
         try_models(all, fit->noise_sigma, 0.0, &models);
     }
@@ -137,11 +137,11 @@ void average_over_change_dates(drift_fit* fit) {
             for (double& cell : row) cell *= scale;
         }
         double variance = 0.0;
-        double rate = model_slope(&each.model, last, &variance);
+        double rate = model_rate(&each.model, last, fit->share_off, &variance);
         add_to(&recent, weight, rate, variance);
         if (each.model.kind == MODEL_LINE) continue;
         add_to(&changed_recent, weight, rate, variance);
-        rate = model_slope(&each.model, first, &variance);
+        rate = model_rate(&each.model, first, fit->share_off, &variance);
         add_to(&earlier, weight, rate, variance);
         add_to(&date, weight, each.knot, each.span * each.span / 12.0);
     }
@@ -167,7 +167,7 @@ void widen_for_unconfirmed(drift_fit* fit) {
     fit_model model = {};
     if (!solve_model(samples, MODEL_HINGE, knot, 0, fit->noise_sigma, &model)) return;
     double variance = 0.0;
-    fit->rate_if_change = model_slope(&model, samples.back().days, &variance) / SECONDS_PER_DAY;
+    fit->rate_if_change = model_rate(&model, samples.back().days, fit->share_off, &variance) / SECONDS_PER_DAY;
     double apart = fit->rate_if_change - fit->rate;
     fit->rate_sigma = std::sqrt(fit->rate_sigma * fit->rate_sigma + apart * apart);
 }

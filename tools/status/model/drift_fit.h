@@ -34,8 +34,16 @@ constexpr int POINT_UNCONFIRMED = 2;  /* the newest, disagreeing: a blunder or a
 constexpr int MODEL_LINE = 0;
 constexpr int MODEL_HINGE = 1;      /* two rates meeting at a correction */
 constexpr int MODEL_TWO_LINES = 2;  /* two rates meeting between corrections */
-/* two lines' four, and the step of a setting made elsewhere */
-constexpr int MODEL_PARAMETERS = 5;
+/* two lines' four, the difference of the rates while off and running, and
+   the step of a setting made elsewhere */
+constexpr int MODEL_PARAMETERS = 6;
+
+/* the rate while off less the rate while running, 1 sigma of its Gaussian
+   prior, seconds a second: a watch crystal's rate falls by about 0.034 ppm
+   per degree squared from its turning point, so a board at 40 degrees C and
+   the same crystal at 20 degrees C, cold and off, differ by some 7 ppm; the
+   scale is 6 ppm (docs/drift-fit.md, "Two rates") */
+constexpr double OFF_RATE_PRIOR = 6e-6;
 
 struct fit_model {
     int kind;
@@ -44,9 +52,15 @@ struct fit_model {
     double set_from;     /* days since the origin of the first reading after it */
     double parameters[MODEL_PARAMETERS];
     double covariance[MODEL_PARAMETERS][MODEL_PARAMETERS];  /* days and seconds, scaled */
-    double chi_square;  /* in units of the assumed reading noise */
+    double chi_square;  /* in units of the assumed reading noise, the prior's term included */
     int count;          /* parameters */
+    bool two_rates;     /* a parameter for the difference of the rates, after the kind's own */
+    int off_index;      /* its place */
 };
+
+// The parameters the readings pay for: the difference of the rates is held
+// by its prior, which counts as a reading of it, so it costs none.
+inline int free_parameters(const fit_model* model) { return model->count - (model->two_rates ? 1 : 0); }
 
 struct fit_point {
     const history_entry* entry;
@@ -55,6 +69,15 @@ struct fit_point {
     double residual;  /* seconds, against the fit */
     double sigmas;    /* the residual over its own uncertainty */
     double error;     /* the uncorrected error fitted: the entry's, less what the RTC's settings lost */
+    double off_days;      /* the machine's time off from the origin to the reading */
+    double off_variance;  /* days squared: what the unknown stretches leave of it */
+};
+
+// The time off from the origin to a moment between the journal's lines.
+struct off_knot {
+    double days;
+    double off_days;
+    double off_variance;
 };
 
 struct drift_fit {
@@ -90,12 +113,40 @@ struct drift_fit {
     double set_wrong_step;
     double set_wrong_sigma;
     bool set_wrong_maybe;
+    // Two rates, where the journal tells the time off: the share of the
+    // time from the first reading to the last that the machine was off; the
+    // rate above is the average for that share. The rates while running
+    // and while off (seconds a second, the RTC gains positive) and their
+    // 1-sigma; two_rates: the readings choose two rates over one by their
+    // evidence; evidence: the log of the odds they give.
+    bool has_time_off;
+    double share_off;
+    double rate_running;
+    double rate_running_sigma;
+    double rate_off;
+    double rate_off_sigma;
+    double difference;        /* rate_off less rate_running */
+    double difference_sigma;
+    double evidence;
+    bool two_rates;
+    double offered_difference;  /* the difference weighed by the chance of two rates: what the file is offered */
+    std::vector<off_knot> off_profile;  /* the time off at each line of the history, oldest first */
+    double off_at_origin;     /* seconds: the history's time off before the first reading fitted */
+    double spread_at_origin;  /* seconds squared, its spread */
 };
 
 // Whether the point at index comes after the fit's setting made elsewhere.
 inline bool is_after_setting(const drift_fit* fit, std::size_t index) {
     return fit->set_wrong_at > 0 && index >= fit->set_wrong_at;
 }
+
+// The time off from the fit's origin to days since it, on the history's
+// profile: straight between its lines, unchanged after the last.
+off_knot off_at(const drift_fit* fit, double days);
+
+// The profile carried on to a later moment (seconds since 1970) with the
+// history's time off to it.
+void extend_off_profile(drift_fit* fit, double at, const time_off* off);
 
 // Fits the history's readings: the install and the corrections by hand. The
 // install or setting that begins the history is the start of the line, known

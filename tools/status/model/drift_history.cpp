@@ -192,7 +192,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
     history->path = path;
     std::vector<std::string> texts;
     if (!read_lines(path, &texts, &history->lines_skipped)) return HISTORY_NO_JOURNAL;
-    if (texts.empty() || texts.front() != JOURNAL_VERSION_LINE) return HISTORY_UNKNOWN;
+    if (texts.empty() || journal_version_of(texts.front().c_str()) == 0) return HISTORY_UNKNOWN;
 
     std::vector<journal_line> lines;
     std::vector<std::size_t> line_numbers;  /* each line's place among the texts */
@@ -220,14 +220,30 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             ++history->lines_out_of_order;
             continue;
         }
+        double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
+        bool starts = line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE;
+        /* every line tells the machine's power, an intent's boot as well */
+        if (starts) {
+            history_power_start(&history->power, &line, at);
+            history->off_before.clear();
+            history->stretches_off.clear();
+        } else {
+            history_power_add(&history->power, &line, at, &history->stretches_off);
+        }
         /* an intent or an undone step moved nothing the totals do not tell */
         if (!is_timed(line.kind)) continue;
         history->auto_count = line.runs;
-        add_entry(&line, epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0, &totals, history);
-        if (line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE) {
+        add_entry(&line, at, &totals, history);
+        history->off_before.resize(history->entries.size(), history->power.told);
+        if (starts) {
             history->start_line = line_numbers[index];
             history->start_factor = line.factor;
         }
+    }
+    /* a history whose time off is partly lost is fitted as one rate, as before the time off was told */
+    if (history->power.lost) {
+        history->off_before.clear();
+        history->stretches_off.clear();
     }
     return HISTORY_READ;
 }

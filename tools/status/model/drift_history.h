@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "journal/journal_line.h"
+#include "model/history_power.h"
+#include "model/time_off.h"
 
 constexpr int ENTRY_MANUAL = 0;  /* a correction by hand: a reading of the clock's error */
 constexpr int ENTRY_AUTO = 1;    /* an automatic step by the drift learned */
@@ -69,6 +71,15 @@ struct drift_history {
     // before the entry (automatic steps and corrections by hand). Empty
     // where not known: none is counted.
     std::vector<long> settings_before;
+    // Beside each entry: the machine's time off since the history began,
+    // from the journal's power fields. Empty where no line tells it: every
+    // interval then ran.
+    std::vector<time_off> off_before;
+    // Each stretch the machine was off or asleep, oldest first: between the
+    // line before it and the line after, where the journal tells it.
+    std::vector<off_stretch> stretches_off;
+    history_power power;  /* the power history to the last line, for the present moment */
+    bool one_rate;  /* the time off is not fitted: one rate, as before it was known */
     // Seconds the RTC falls behind at each setting: the simulated PC sets it
     // 1 ms after the reading it works from, a second's fraction it loses;
     // the host sets it at the half second and loses none.

@@ -7,13 +7,21 @@ namespace {
 
 int parameter_count(int kind) { return kind == MODEL_LINE ? 2 : kind == MODEL_HINGE ? 3 : 4; }
 
-// The model's basis functions at x days, and their derivatives in x; the
-// step of a setting made elsewhere, when the model has one, is the last.
-void basis(const fit_model* model, bool early, bool stepped, double days, double* value, double* slope) {
+constexpr double SECONDS_PER_DAY = 86400.0;
+
+/* the prior of the difference of the rates, seconds a day */
+constexpr double OFF_PRIOR_DAY = OFF_RATE_PRIOR * SECONDS_PER_DAY;
+
+// The model's basis functions at x days, and their derivatives in x while
+// running; the difference of the rates, when the model has it, follows the
+// kind's own, and the step of a setting made elsewhere is the last.
+void basis(const fit_model* model, bool early, bool stepped, double days, double off_days, double* value,
+           double* slope) {
     int kind = model->kind;
     double knot = model->knot;
     for (int index = 0; index < MODEL_PARAMETERS; ++index) value[index] = slope[index] = 0.0;
-    if (model->set_elsewhere && stepped) value[parameter_count(kind)] = 1.0;
+    if (model->set_elsewhere && stepped) value[model->count - 1] = 1.0;
+    if (model->two_rates) value[model->off_index] = off_days;
     if (kind == MODEL_TWO_LINES) {
         int first = early ? 0 : 2;
         value[first] = 1.0;
@@ -71,6 +79,15 @@ bool invert(double (*matrix)[MODEL_PARAMETERS], int count) {
     return true;
 }
 
+// A sample's weight against the reading noise alone: the spread its time
+// off leaves, carried by a difference of the prior's size, comes on top.
+// Exactly 1 where the time off is known.
+double sample_weight(const sample* each, double sigma) {
+    if (each->off_variance <= 0.0) return 1.0;
+    double extra = OFF_PRIOR_DAY * OFF_PRIOR_DAY * each->off_variance;
+    return sigma * sigma / (sigma * sigma + extra);
+}
+
 }  // namespace
 
 bool solve_model(const std::vector<sample>& samples, int kind, double knot, std::size_t split, double sigma,
@@ -79,6 +96,12 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
     model->kind = kind;
     model->knot = knot;
     model->count = parameter_count(kind);
+    for (const sample& each : samples) {
+        if (each.off_days == 0.0 || model->two_rates) continue;
+        model->two_rates = true;
+        model->off_index = model->count;
+        model->count += 1;
+    }
     for (const sample& each : samples) {
         if (!each.set_elsewhere || model->set_elsewhere) continue;
         model->set_elsewhere = true;
@@ -90,12 +113,18 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
     for (std::size_t index = 0; index < samples.size(); ++index) {
-        basis(model, index < split, samples[index].set_elsewhere, samples[index].days, value, slope);
+        const sample& each = samples[index];
+        basis(model, index < split, each.set_elsewhere, each.days, each.off_days, value, slope);
+        double weight = sample_weight(&each, sigma);
         for (int row = 0; row < model->count; ++row) {
-            right[row] += value[row] * samples[index].error;
-            for (int column = 0; column < model->count; ++column) normal[row][column] += value[row] * value[column];
+            right[row] += weight * value[row] * each.error;
+            for (int column = 0; column < model->count; ++column) {
+                normal[row][column] += weight * value[row] * value[column];
+            }
         }
     }
+    /* the prior: a reading of the difference as none, to its scale */
+    if (model->two_rates) normal[model->off_index][model->off_index] += sigma * sigma / (OFF_PRIOR_DAY * OFF_PRIOR_DAY);
     if (!invert(normal, model->count)) return false;
     for (int row = 0; row < model->count; ++row) {
         for (int column = 0; column < model->count; ++column) {
@@ -104,11 +133,16 @@ bool solve_model(const std::vector<sample>& samples, int kind, double knot, std:
         }
     }
     for (std::size_t index = 0; index < samples.size(); ++index) {
-        basis(model, index < split, samples[index].set_elsewhere, samples[index].days, value, slope);
+        const sample& each = samples[index];
+        basis(model, index < split, each.set_elsewhere, each.days, each.off_days, value, slope);
         double predicted = 0.0;
         for (int row = 0; row < model->count; ++row) predicted += value[row] * model->parameters[row];
-        double residual = (samples[index].error - predicted) / sigma;
-        model->chi_square += residual * residual;
+        double residual = (each.error - predicted) / sigma;
+        model->chi_square += sample_weight(&each, sigma) * residual * residual;
+    }
+    if (model->two_rates) {
+        double apart = model->parameters[model->off_index] / OFF_PRIOR_DAY;
+        model->chi_square += apart * apart;
     }
     return true;
 }
@@ -136,16 +170,42 @@ double weighted(const fit_model* model, const double* weights, double* variance)
 
 }  // namespace
 
-double model_value(const fit_model* model, double days, double* variance) {
+double model_value(const fit_model* model, double days, double off_days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
-    basis(model, early_side(model, days), after_setting(model, days), days, value, slope);
+    basis(model, early_side(model, days), after_setting(model, days), days, off_days, value, slope);
     return weighted(model, value, variance);
 }
 
 double model_slope(const fit_model* model, double days, double* variance) {
     double value[MODEL_PARAMETERS];
     double slope[MODEL_PARAMETERS];
-    basis(model, early_side(model, days), after_setting(model, days), days, value, slope);
+    basis(model, early_side(model, days), after_setting(model, days), days, 0.0, value, slope);
     return weighted(model, slope, variance);
+}
+
+double model_rate(const fit_model* model, double days, double share, double* variance) {
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model, early_side(model, days), after_setting(model, days), days, 0.0, value, slope);
+    if (model->two_rates) slope[model->off_index] = share;
+    return weighted(model, slope, variance);
+}
+
+double model_difference(const fit_model* model, double* variance) {
+    *variance = 0.0;
+    if (!model->two_rates) return 0.0;
+    *variance = model->covariance[model->off_index][model->off_index];
+    return model->parameters[model->off_index];
+}
+
+double rate_difference_covariance(const fit_model* model, double days, double share) {
+    if (!model->two_rates) return 0.0;
+    double value[MODEL_PARAMETERS];
+    double slope[MODEL_PARAMETERS];
+    basis(model, early_side(model, days), after_setting(model, days), days, 0.0, value, slope);
+    slope[model->off_index] = share;
+    double total = 0.0;
+    for (int row = 0; row < model->count; ++row) total += slope[row] * model->covariance[row][model->off_index];
+    return total;
 }

@@ -67,7 +67,7 @@ double cost_without(const drift_fit* fit, const std::vector<std::size_t>& out, f
     std::vector<sample> samples;
     for (std::size_t index = 0; index < count; ++index) {
         if (is_left_out(out, index)) continue;
-        samples.push_back({fit->points[index].days, fit->points[index].error, is_after_setting(fit, index)});
+        samples.push_back(sample_of(&fit->points[index], is_after_setting(fit, index)));
     }
     /* after a setting made elsewhere the line goes on at its rate: no change */
     double cost = fit->set_wrong_at > 0 ? line_model(samples, fit->noise_sigma, model)

@@ -7,7 +7,7 @@
 int verdict_on_rate(const drift_fit* fit, double scatter, double factor) {
     if (fit->status != FIT_DONE || !fit->rate_change || fit->unconfirmed) return RATE_NO_CHANGE;
     if (factor_is_rate(factor, fit)) return RATE_ADOPTED;
-    if (fit->used - fit->model.count < LEAST_SPARE_READINGS) return RATE_FEW;
+    if (fit->used - free_parameters(&fit->model) < LEAST_SPARE_READINGS) return RATE_FEW;
     if (scatter > MOST_SCATTER * fit->noise_sigma) return RATE_SCATTERS;
     return factor_beyond_drift(fit->rate) ? RATE_BEYOND : RATE_APPLIES;
 }

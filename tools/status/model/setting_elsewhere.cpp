@@ -20,7 +20,7 @@ std::size_t best_step(const drift_fit* fit) {
     for (std::size_t split = 2; split + 2 <= count; ++split) {
         std::vector<sample> samples;
         for (std::size_t index = 0; index < count; ++index) {
-            samples.push_back({fit->points[index].days, fit->points[index].error, index >= split});
+            samples.push_back(sample_of(&fit->points[index], index >= split));
         }
         fit_model model = {};
         if (solve_model(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &model) && model.chi_square < least) {
@@ -73,7 +73,7 @@ std::vector<std::size_t> choose_with_setting(drift_fit* fit) {
     fit->set_wrong_at = split;
     double stepped_cost = HUGE_VAL;
     std::vector<std::size_t> stepped = choose_left_out(fit, &stepped_cost);
-    int spare = static_cast<int>(fit->points.size() - stepped.size()) - fit->model.count;
+    int spare = static_cast<int>(fit->points.size() - stepped.size()) - free_parameters(&fit->model);
     if (fit->model.set_elsewhere && spare >= LEAST_SPARE_READINGS && tells_from_change(fit, stepped, split) &&
         stepped_cost + setting_price(&fit->model) < plain_cost) {
         return stepped;
@@ -96,15 +96,19 @@ void judge_setting_elsewhere(drift_fit* fit) {
     std::vector<sample> samples;
     for (std::size_t index = 0; index < newest; ++index) {
         const fit_point& point = fit->points[index];
-        if (point.verdict == POINT_USED) samples.push_back({point.days, point.error, false});
+        if (point.verdict == POINT_USED) samples.push_back(sample_of(&point, false));
     }
     fit_model line = {};
     if (samples.size() < 2 || !solve_model(samples, MODEL_LINE, 0.0, 0, fit->noise_sigma, &line)) return;
     double variance = 0.0;
     for (const sample& each : samples) {
-        if (std::fabs(each.error - model_value(&line, each.days, &variance)) > SETTING_ON_LINE * fit->noise_sigma) return;
+        if (std::fabs(each.error - model_value(&line, each.days, each.off_days, &variance)) >
+            SETTING_ON_LINE * fit->noise_sigma) {
+            return;
+        }
     }
-    double off = fit->points[newest].error - model_value(&line, fit->points[newest].days, &variance);
+    const fit_point& found = fit->points[newest];
+    double off = found.error - model_value(&line, found.days, found.off_days, &variance);
     double gap = (fit->points[newest].days - samples.back().days) * SECONDS_PER_DAY;
     fit->set_wrong_maybe = std::fabs(off) >= SETTING_LEAST && std::fabs(off) >= SETTING_BEYOND_CHANGE * gap;
     if (fit->set_wrong_maybe) fit->set_wrong_step = off;

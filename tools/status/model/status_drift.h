@@ -4,6 +4,7 @@
 
 #include "model/drift_fit.h"
 #include "model/drift_history.h"
+#include "model/next_check.h"
 #include "model/rate_adoption.h"
 #include "model/status_facts.h"
 
@@ -23,6 +24,8 @@ struct status_drift {
     double span;         /* seconds from the first reading fitted to the last */
     int rate_verdict;
     bool restores_rate;  /* the rate offered is the one a setting made elsewhere displaced */
+    bool two_rates_confirmed;  /* the rates while running and off may become the file's */
+    next_check next;           /* when the next check would teach the fit the most */
     // The fit a factor put into the file came from, while the file keeps
     // it: the journal's lines before the rate's line fitted again.
     bool adopted;
@@ -30,5 +33,9 @@ struct status_drift {
     drift_fit adopted_fit;
 };
 
-// Reads the journal beside the facts' information file and fits it.
+// Reads the journal beside the facts' information file and fits it, as
+// one rate where the facts say --one-rate.
 void gather_status_drift(const status_facts* facts, status_drift* drift);
+
+// The facts' two rates and next check, from the drift gathered.
+void tell_two_rates(const status_drift* drift, status_facts* facts);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "infofile/inf_record.h"
+#include "journal/journal_line.h"
 #include "machine/chip/rtc_chip_file.h"
 #include "timecal/time_record.h"
 
@@ -26,6 +27,22 @@ struct status_facts {
     double slew_left;           /* seconds it still has to slew */
     const status_drift* drift;  /* the journal and the drift fitted over it */
     rtc_chip_book chips;        /* the RTC chips learned beside the file; none: count 0 */
+    // With clock_read: the boot the machine runs in, as a journal line
+    // tells it, for the time off since the journal's last line.
+    bool boot_known;
+    char boot_id[JOURNAL_BOOT_ID_SIZE];
+    std::int64_t uptime_ms;
+    std::int64_t asleep_ms;
+    bool one_rate;              /* --one-rate: the drift fitted and offered as one rate, the time off not told */
+    // Two rates, from the drift fitted once gathered (tell_two_rates): the
+    // difference of the correction rates while off and while running and
+    // the usual share of time off, as a rate line writes them; and the
+    // moment the report suggests for the next check, on the RTC's time.
+    bool two_rates_confirmed;
+    double rate_difference;     /* seconds of correction per second */
+    double share_off;           /* 0 to 1 */
+    bool has_next_check;
+    time_record next_check;
 };
 
 constexpr int FACTS_DONE = 0;

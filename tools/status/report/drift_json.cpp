@@ -2,6 +2,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "report/setting_words.h"
+#include "report/two_rate_words.h"
 #include "model/setting_elsewhere.h"
 
 namespace {
@@ -55,6 +56,32 @@ void left_out_json(const drift_fit* fit, std::string* blunders, std::string* unc
 
 }  // namespace
 
+namespace {
+
+// The two rates' members, the clock's own sign; only where the journal
+// tells time off, so that a report of a machine always on stays as it was.
+void two_rates_json(const status_facts* facts, const status_drift* drift, std::vector<key_value>* members) {
+    if (!tells_two_rates(drift)) return;
+    const drift_fit& fit = drift->fit;
+    bool planned = drift->next.reason != NEXT_NONE;
+    std::vector<key_value> more = {
+        {"rate_running_ppm", json_number(fit.rate_running * 1e6)},
+        {"rate_running_sigma_ppm", json_number(fit.rate_running_sigma * 1e6)},
+        {"rate_off_ppm", json_number(fit.rate_off * 1e6)},
+        {"rate_off_sigma_ppm", json_number(fit.rate_off_sigma * 1e6)},
+        {"share_off", json_number(fit.share_off)},
+        {"two_rates", fit.two_rates ? "true" : "false"},
+        {"two_rates_evidence", json_number(fit.evidence)},
+        {"two_rates_can_be_applied", drift->two_rates_confirmed ? "true" : "false"},
+        {"two_rates_offered_difference_ppm", json_number(fit.offered_difference * 1e6)},
+        {"next_check", or_null(planned, json_quoted(reading_text(drift->next.at, facts->rtc_local)))},
+        {"next_check_reason", or_null(planned, json_quoted(next_reason_name(drift->next.reason)))},
+    };
+    members->insert(members->end(), more.begin(), more.end());
+}
+
+}  // namespace
+
 std::vector<key_value> drift_members_json(const status_facts* facts, const status_drift* drift) {
     const drift_fit& fit = drift->fit;
     bool read = drift->journal == HISTORY_READ;
@@ -64,7 +91,7 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
     std::string blunders;
     std::string unconfirmed;
     left_out_json(&fit, &blunders, &unconfirmed);
-    return {
+    std::vector<key_value> members = {
         {"journal", json_quoted(drift->history.path)},
         {"drift_fit", json_quoted(fit_state_name(drift))},
         {"corrections_manual", or_null(read, formatted("%ld", drift->history.manual_count))},
@@ -106,4 +133,6 @@ std::vector<key_value> drift_members_json(const status_facts* facts, const statu
         {"rate_can_be_applied", or_null(read, drift->rate_verdict == RATE_APPLIES ? "true" : "false")},
         {"rate_restores_displaced", or_null(read, drift->restores_rate ? "true" : "false")},
     };
+    two_rates_json(facts, drift, &members);
+    return members;
 }

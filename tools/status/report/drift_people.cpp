@@ -6,6 +6,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "report/setting_words.h"
+#include "report/two_rate_words.h"
 
 namespace {
 
@@ -92,6 +93,11 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
                        formatted("%s%s; %d readings over %.1f days, scatter %.2f s",
                                  signed_seconds(drift->now_error, drift->now_sigma).c_str(), now.c_str(), fit.used,
                                  drift->span / SECONDS_PER_DAY, drift->scatter));
+    if (tells_two_rates(drift)) {
+        lines.emplace_back("two rates", two_rates_text(&fit));
+        std::string next = next_check_text(drift, facts->rtc_local);
+        if (!next.empty()) lines.emplace_back("next check", next);
+    }
     if (fit.rate_change) {
         lines.emplace_back("rate change", formatted("from about %s: %s before, %s since",
                                                     reading_text(fit.change_at, facts->rtc_local).substr(0, 10).c_str(),
@@ -107,6 +113,14 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         lines.emplace_back("new rate", formatted("confirmed: %s makes the rate since the change the factor and "
                                                  "begins a new calibration period",
                                                  apply_rate_command(facts->inf_file, named).c_str()));
+    } else if (drift->two_rates_confirmed) {
+        double running = fit.rate - fit.share_off * fit.offered_difference;
+        double off = fit.rate + (1.0 - fit.share_off) * fit.offered_difference;
+        lines.emplace_back("new rates", formatted("confirmed: %s makes %+.3f ppm while running and %+.3f ppm while "
+                                                  "off the file's (the difference weighed by the odds of two rates, "
+                                                  "%.0f %%), each interval corrected by its own time running and off",
+                                                  apply_rate_command(facts->inf_file, named).c_str(), running * 1e6,
+                                                  off * 1e6, 100.0 / (1.0 + std::exp(-fit.evidence))));
     }
     for (const fit_point& point : fit.points) {
         if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");

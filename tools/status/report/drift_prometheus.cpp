@@ -2,6 +2,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "model/setting_elsewhere.h"
+#include "report/two_rate_words.h"
 
 std::string drift_metrics(const status_drift* drift) {
     if (drift->journal != HISTORY_READ) return "";
@@ -58,5 +59,23 @@ std::string drift_metrics(const status_drift* drift) {
     gauge("skewadj_drift_fit_rate_applicable",
           "1 when a change of rate is confirmed and skewadj-status --apply-rate would put it into the file.",
           drift->rate_verdict == RATE_APPLIES ? "1" : "0");
+    if (!tells_two_rates(drift)) return text;
+    gauge("skewadj_drift_fit_rate_running_ppm",
+          "The real-time clock's rate while the machine runs, parts per million: positive, it gains.",
+          formatted("%.6f", fit.rate_running * 1e6));
+    gauge("skewadj_drift_fit_rate_running_uncertainty_ppm", "The 1-sigma uncertainty of the rate while running.",
+          formatted("%.6f", fit.rate_running_sigma * 1e6));
+    gauge("skewadj_drift_fit_rate_off_ppm",
+          "The real-time clock's rate while the machine is off or asleep, parts per million: positive, it gains.",
+          formatted("%.6f", fit.rate_off * 1e6));
+    gauge("skewadj_drift_fit_rate_off_uncertainty_ppm", "The 1-sigma uncertainty of the rate while off.",
+          formatted("%.6f", fit.rate_off_sigma * 1e6));
+    gauge("skewadj_drift_fit_share_off", "The share of the time the machine was off or asleep, 0 to 1.",
+          formatted("%.4f", fit.share_off));
+    gauge("skewadj_drift_fit_two_rates", "1 when the readings tell the rate while off from the rate while running.",
+          fit.two_rates ? "1" : "0");
+    gauge("skewadj_drift_fit_two_rates_applicable",
+          "1 when two rates are confirmed and skewadj-status --apply-rate would put them into the file.",
+          drift->two_rates_confirmed ? "1" : "0");
     return text;
 }

@@ -11,6 +11,7 @@
 #include "report/drift_words.h"
 #include "report/report_text.h"
 #include "report/svg_panels.h"
+#include "report/two_rate_words.h"
 
 std::string drift_svg(const status_facts* facts, const status_drift* drift) {
     const drift_fit& fit = drift->fit;
@@ -39,6 +40,7 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
 
     svg += frame(&view.clock, &view.axis, view.local, "the clock's error, seconds (ahead +)");
     svg += clip("clock", &view.clock);
+    svg += time_off_shading(&view, &view.clock);
     svg += clock_errors(&view);
     svg += text_at(LEFT + 8, view.upper.top - 8, "start",
                    "Behind it: the drift skewadj corrects, the error had the clock never been stepped", SMALL);
@@ -55,5 +57,13 @@ std::string drift_svg(const status_facts* facts, const status_drift* drift) {
                              fit.used, fit.points.size(), clock_rate_text(fit.rate, fit.rate_sigma).c_str(),
                              fit.noise_sigma),
                    SMALL);
+    if (tells_two_rates(drift)) {
+        svg += text_at(LEFT + PLOT_WIDTH, HEIGHT - 6, "end",
+                       formatted("two rates: the RTC %+.3f +/- %.3f ppm while running, %+.3f +/- %.3f ppm while off "
+                                 "(gains +); off %.1f %% of the time",
+                                 fit.rate_running * 1e6, fit.rate_running_sigma * 1e6, fit.rate_off * 1e6,
+                                 fit.rate_off_sigma * 1e6, fit.share_off * 100.0),
+                       SMALL);
+    }
     return svg + "</svg>\n";
 }

@@ -21,12 +21,16 @@ std::string without_trailing_blanks(const std::string& text) {
     return result;
 }
 
-std::string reading_row(const history_entry* entry, const fit_point* point, const drift_fit* fit) {
+std::string reading_row(const history_entry* entry, const fit_point* point, const drift_fit* fit,
+                        const std::string& off_note) {
     std::string residual = "-";
-    std::string note;
+    std::string note = off_note;
     if (point != nullptr) {
         residual = formatted("%+.2f", point->residual);
-        if (point->verdict != POINT_USED) note = formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
+        if (point->verdict != POINT_USED) {
+            note += (note.empty() ? "" : "; ") +
+                    formatted("%s, %.0f sigma", verdict_name(point->verdict), std::fabs(point->sigmas));
+        }
         if (point == setting_found_by(fit)) note += (note.empty() ? "" : "; ") + set_wrong_label(fit);
     }
     return formatted("%-19s  %-7s  %+6ld  %+10.2f  %10s  %9s  %s\n", entry->when.c_str(),
@@ -40,6 +44,16 @@ std::string step_row(const history_entry* entry, const drift_fit* fit) {
                                        : "-";
     return formatted("%-19s  %-7s  %+6ld  %10s  %10s  %9s\n", entry->when.c_str(),
                      entry->kind == ENTRY_AUTO ? "auto" : "folded", entry->step, "", "", clock.c_str());
+}
+
+// The time off since the reading before, where the journal tells it.
+std::string off_note(const drift_fit* fit, std::size_t index) {
+    if (!fit->has_time_off || index == 0 || index >= fit->points.size()) return "";
+    const fit_point& point = fit->points[index];
+    const fit_point& before = fit->points[index - 1];
+    double off = (point.off_days - before.off_days) * 24.0;
+    double whole = (point.days - before.days) * 24.0;
+    return formatted("off %.0f h of %.0f", off, whole);
 }
 
 }  // namespace
@@ -60,7 +74,8 @@ std::string drift_table(const status_facts* facts, const status_drift* drift) {
             change_told = true;
         }
         if (reads_error(entry.kind)) {
-            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr, &fit);
+            text += reading_row(&entry, fitted != nullptr ? &fit.points[next_point] : nullptr, &fit,
+                                off_note(&fit, next_point));
             ++next_point;
         } else {
             text += step_row(&entry, fitted);

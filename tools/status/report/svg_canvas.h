@@ -25,6 +25,7 @@ constexpr const char* UNCONFIRMED = "#ff7f0e";
 constexpr const char* FIT = "#2ca02c";
 constexpr const char* CLOCK = "#222222";
 constexpr const char* NOW = "#9467bd";
+constexpr const char* OFF_SHADE = "#c8c8d8";
 
 struct panel {
     double top;

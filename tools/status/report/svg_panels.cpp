@@ -264,6 +264,27 @@ std::string legend(const picture* view) {
         text += marker(across + 9, mark, POINT_UNCONFIRMED);
         words("unconfirmed");
     }
+    if (view->fit->has_time_off) {
+        mark = room("machine off");
+        text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"18\" height=\"8\" fill=\"%s\" "
+                          "fill-opacity=\"0.35\"/>\n",
+                          across, mark - 4, OFF_SHADE);
+        words("machine off");
+    }
+    return text;
+}
+
+std::string time_off_shading(const picture* view, const panel* area) {
+    if (!view->fit->has_time_off) return "";
+    std::string text;
+    for (const off_stretch& stretch : view->drift->history.stretches_off) {
+        if (stretch.to < view->axis.first || stretch.from > view->axis.last) continue;
+        double from = x_of(&view->axis, std::max(stretch.from, view->axis.first));
+        double to = x_of(&view->axis, std::min(stretch.to, view->axis.last));
+        text += formatted("<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"%s\" "
+                          "fill-opacity=\"0.35\"/>\n",
+                          from, area->top, std::max(to - from, 0.5), area->height, OFF_SHADE);
+    }
     return text;
 }
 

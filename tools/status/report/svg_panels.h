@@ -40,5 +40,7 @@ std::string readings(const picture* view);
 std::string clock_errors(const picture* view);
 // The legend, under the title, each entry as wide as its words.
 std::string legend(const picture* view);
+// The stretches the machine was off, shaded over the panel's height.
+std::string time_off_shading(const picture* view, const panel* area);
 // The readings alone, and why nothing is fitted.
 std::string too_few(const picture* view);

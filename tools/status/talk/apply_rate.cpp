@@ -67,9 +67,10 @@ std::string error_now_text(const status_drift* drift, const time_record* now, bo
 
 }  // namespace
 
-void apply_fitted_rate(const char* inf_file) {
+void apply_fitted_rate(const char* inf_file, bool one_rate) {
     status_facts facts = {};
     facts.inf_file = inf_file;
+    facts.one_rate = one_rate;
     stream* file = open_locked(inf_file, &facts.record);
     if (machine_rtc_keeps_local(&facts.rtc_local) != MACHINE_OK) end_with(machine_failure_text(), EXIT_MACHINE);
     journal_state journal = {};
@@ -80,6 +81,7 @@ void apply_fitted_rate(const char* inf_file) {
 
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
+    tell_two_rates(&drift, &facts);
     std::string refusal = rate_refusal(&drift);
     if (!refusal.empty()) end_with(refusal, EXIT_USAGE);
 
