@@ -88,7 +88,7 @@ touch -d "@$((rtc_base + 32 * 86400))" "$root/usr/lib/clock-epoch"
 OFF_SECONDS=400000
 OFF_GAIN=20
 FACTOR=-0.0000125
-RATES=-,-
+RATES=-5e-05,0.25
 
 # guest_boot BOOT RTC_BASE CONSOLE: boots the guest from the same initramfs
 # and disk, the RTC starting at RTC_BASE (seconds since 1970, UTC).
@@ -183,6 +183,10 @@ if [ "${run_line[0]:-}" = auto ] && [ -n "$off_boot_id" ] && [ "${run_line[9]:-}
   awk -v owed="$owed" -v step="${run_line[3]}" -v residue="${run_line[5]}" \
     'BEGIN { d = step + residue - owed; exit !(d < 0.01 && d > -0.01 && residue <= 0.5 && residue >= -0.5) }' ||
     fail "the run after the time off stepped ${run_line[3]} s carrying ${run_line[5]} s; the rates owed $owed s"
+  # The rates are the guest's own: what the run owed undid the RTC's gain
+  # over the time off.
+  awk -v owed="$owed" -v gain="$OFF_GAIN" 'BEGIN { d = owed + gain; exit !(d < 0.1 && d > -0.1) }' ||
+    fail "the rates owed $owed s for an RTC $OFF_GAIN s ahead after the time off"
   echo "systemd guest: after $OFF_SECONDS s off, the RTC $OFF_GAIN s ahead: stepped ${run_line[3]} s, owed $owed s"
 else
   fail "no run of the boot ${off_boot_id:-unknown} after the shutdown line; the journal on the disk: $(cat "$work/on.jnl")"
