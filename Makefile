@@ -12,7 +12,7 @@ LINT_PACKAGES := clang-tidy cppcheck
 # fails. Add a test's package here, as GROUP:PACKAGE, GROUP being the name
 # SKEWADJ_TEST_SKIP gives its tests (tests/support/needs.sh): a group skipped
 # is not installed either.
-TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static strace:strace terminal:tmux \
+TEST_PACKAGES := dos:dosbox vm:qemu-system-x86 vm:busybox-static vm:e2fsprogs strace:strace terminal:tmux \
 	python3:python3 dos:python3 dos:unzip svg:librsvg2-bin package:dpkg-dev package:debhelper package:lintian
 # The ARM guests (QEMU's arm64 virt board and a 32-bit board with an I2C
 # RTC) and the cross compilers of their static programs and of the arm64

@@ -50,14 +50,14 @@ install(CODE "
   endforeach()
   set(staged \"${CMAKE_BINARY_DIR}/installed-units\")
   file(MAKE_DIRECTORY \"\${staged}\")
-  foreach(unit skewadj.service skewadj.timer prometheus-textfile.conf)
+  foreach(unit skewadj.service skewadj.timer skewadj-shutdown.service prometheus-textfile.conf)
     file(READ \"${CMAKE_SOURCE_DIR}/contrib/systemd/\${unit}\" text)
     string(REPLACE \"/usr/sbin/skewadj\" \"\${sbin_dir}/skewadj\" text \"\${text}\")
     string(REPLACE \"/usr/bin/skewadj-status\" \"\${bin_dir}/skewadj-status\" text \"\${text}\")
     file(WRITE \"\${staged}/\${unit}\" \"\${text}\")
   endforeach()
   file(INSTALL DESTINATION \"\${unit_dir}\" TYPE FILE
-    FILES \"\${staged}/skewadj.service\" \"\${staged}/skewadj.timer\")
+    FILES \"\${staged}/skewadj.service\" \"\${staged}/skewadj.timer\" \"\${staged}/skewadj-shutdown.service\")
   file(INSTALL DESTINATION \"\${example_dir}\" TYPE FILE
     FILES \"\${staged}/prometheus-textfile.conf\" \"${CMAKE_SOURCE_DIR}/contrib/systemd/skewadj-alerts.yml\")
 ")

@@ -4,6 +4,7 @@
 #include "correct/dates_apart_warning.h"
 #include "correct/owed_correction.h"
 #include "correct/settle_intent.h"
+#include "correct/two_rates.h"
 #include "infofile/read_inf_file.h"
 #include "journal/journal_file.h"
 #include "journal/journal_power.h"
@@ -62,8 +63,21 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
     take_power(&boot);
     if (reading != CLOCK_OK) end_run_clock_failure(reading);
 
+    // With two rates adopted the time off since the last adjustment earns at
+    // the rate while off; a correction by hand learns the factor apart from
+    // what they owed beyond it.
+    journal_line present = boot;
+    present.reading = before;
+    two_rates_sum rates = {};
+    sum_two_rates(&journal, &record, &present, &rates);
+    double period_excess = rates.outcome == TWO_RATES_HELD && rates.has_period ? rates.over_period : 0.0;
     std::int16_t seconds = manual_seconds;
-    if (manual_seconds == 0) seconds = owed_correction(&record, &before, &record.adj_residue);
+    if (manual_seconds == 0 && rates.outcome == TWO_RATES_HELD) {
+        seconds = owed_correction_beside(&record, &before, rates.since_adjust, &record.adj_residue);
+    } else if (manual_seconds == 0) {
+        seconds = owed_correction(&record, &before, &record.adj_residue);
+    }
+    if (manual_seconds == 0) tell_two_rates_fallback(inf_file, rates.outcome);
     std::int16_t phase_ms = tick_phase_ms(tick_ms);
     // Only a damaged record earns a correction beyond every number, and no
     // file could hold what would be left of it.
@@ -75,7 +89,8 @@ void adjust_clock(const char* inf_file, std::int16_t manual_seconds) {
 
     // The clocks move, and the run's writes are made, in their protocol's
     // order.
-    step_plan plan = {inf_file, file, &journal, as_read, record, operation, seconds, before, phase_ms, boot};
+    step_plan plan = {inf_file, file,     &journal, as_read, record,
+                      operation, seconds, before, phase_ms, boot, period_excess};
     step_outcome outcome = {};
     commit_step(&plan, &outcome);
     if (operation == JOURNAL_SETTING) {

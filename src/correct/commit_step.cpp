@@ -22,7 +22,7 @@ namespace {
 // the next run's elapsed time counts the step once more, a matter of the
 // step times the factor.
 void record_after_step(inf_record* record, journal_kind operation, std::int16_t seconds, const time_record* before,
-                       const time_record* after, bool after_read) {
+                       const time_record* after, bool after_read, double period_excess) {
     if (operation == JOURNAL_AUTO) {
         record->last_adjust = after_read ? *after : *before;
         return;
@@ -39,16 +39,18 @@ void record_after_step(inf_record* record, journal_kind operation, std::int16_t 
     }
     // The reading after the step comes a second or two after the one the
     // decision foresaw, and may fall within the period's first second: the
-    // factor must stay finite.
+    // factor must stay finite. With two rates adopted, what they owed beyond
+    // the factor is no part of it.
     double period = elapsed_seconds(&record->base_time, &corrected);
-    if (period != 0.0) record->adj_factor = record->adj_total / period;
+    if (period != 0.0) record->adj_factor = (record->adj_total - period_excess) / period;
 }
 
 // The intent: the step and the record it will leave, with the boot's time
 // at the reading, for a run that finds it cut off.
 void intent_of(const step_plan* plan, journal_line* intent) {
     inf_record planned = plan->record;
-    record_after_step(&planned, plan->operation, plan->seconds, &plan->before, &plan->before, false);
+    record_after_step(&planned, plan->operation, plan->seconds, &plan->before, &plan->before, false,
+                      plan->period_excess);
     *intent = plan->boot;
     intent->kind = JOURNAL_INTENT;
     intent->reading = plan->before;
@@ -112,7 +114,8 @@ void make_writes(step_plan* plan, step_outcome* outcome, bool steps) {
     time_record after = {};
     outcome->after = read_rtc_tm(&after);                             /* 4 */
     inf_record* record = &plan->record;
-    record_after_step(record, plan->operation, plan->seconds, &plan->before, &after, outcome->after == CLOCK_OK);
+    record_after_step(record, plan->operation, plan->seconds, &plan->before, &after, outcome->after == CLOCK_OK,
+                      plan->period_excess);
     bool recorded = false;                                             /* 5 */
     if (steps) {
         recorded = record_step(record, plan->file);

@@ -24,6 +24,8 @@ struct step_plan {
     time_record before;
     std::int16_t phase_ms;   /* from the reading's tick to the decision */
     journal_line boot;       /* the machine's power history at that tick (journal_power.h) */
+    double period_excess;    /* seconds two rates owed over the period beyond the factor, which a factor learned by
+                                hand leaves out; 0 with one rate */
 };
 
 // The clock requests that failed, to be told once the run's writes are done.

@@ -10,3 +10,7 @@
 // the residue, as automatic_correction rounds and limits it. *residue becomes
 // what that leaves owed; it may be the record's own residue.
 std::int16_t owed_correction(const inf_record* record, const time_record* now, double* residue);
+
+// The same with added seconds earned beside the factor's (what two rates owe
+// beyond it).
+std::int16_t owed_correction_beside(const inf_record* record, const time_record* now, double added, double* residue);

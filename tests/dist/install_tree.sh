@@ -29,7 +29,8 @@ expected() {
     "$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" \
     "$prefix/share/doc/skewadj/examples/skewadj-alerts.yml" \
     "$(unit_dir_of "$prefix")/skewadj.service" \
-    "$(unit_dir_of "$prefix")/skewadj.timer"
+    "$(unit_dir_of "$prefix")/skewadj.timer" \
+    "$(unit_dir_of "$prefix")/skewadj-shutdown.service"
   local page
   for page in "$src"/docs/*.md; do echo "$prefix/share/doc/skewadj/docs/${page##*/}"; done
   [ ! -x "$bin/skewadj-status" ] || echo "$prefix/bin/skewadj-status"
@@ -76,6 +77,9 @@ for prefix in /usr /opt/skewadj; do
   grep -q "^ExecStartPost=-$prefix/bin/skewadj-status " "$root$prefix/share/doc/skewadj/examples/prometheus-textfile.conf" ||
     fail "the drop-in with --prefix $prefix does not start $prefix/bin/skewadj-status"
   cmp -s "$src/contrib/systemd/skewadj.timer" "$unit_dir/skewadj.timer" || fail "skewadj.timer is not installed as it is"
+  grep -qx "ExecStop=$prefix/bin/skewadj-status -f /var/lib/skewadj/skewadj.inf --shutdown" \
+    "$unit_dir/skewadj-shutdown.service" ||
+    fail "skewadj-shutdown.service with --prefix $prefix does not stop with $prefix/bin/skewadj-status"
 
   code=0
   "$root$prefix/sbin/skewadj" '-?' 2>"$work/usage" || code=$?

@@ -2,8 +2,9 @@
 # The root of a systemd guest, sourced by systemd_guest.sh and the
 # benchmark's service rows: a merged /usr with busybox for the shell, systemd
 # and its journal, skewadj at /usr/sbin, the shipped service (its
-# ExecStartPost's skewadj-status at /usr/bin where given), its units in
-# /usr/lib/systemd/system. Needs host_lib.sh's vm_copy_with_libraries.
+# ExecStartPost's skewadj-status at /usr/bin where given) and the unit
+# that records the shutdown, their units in /usr/lib/systemd/system. Needs
+# host_lib.sh's vm_copy_with_libraries.
 # Usage: systemd_root ROOT SOURCE_DIR SKEWADJ [SKEWADJ_STATUS]
 systemd_root() {
   local root=$1 src=$2 skewadj=$3 status=${4:-} dir applet program unit units
@@ -25,7 +26,7 @@ systemd_root() {
     cp "/usr/lib/systemd/system/$unit" "$units/"
     ln -s "../$unit" "$units/sysinit.target.wants/$unit"
   done
-  cp "$src/contrib/systemd/skewadj.service" "$units/"
+  cp "$src/contrib/systemd/skewadj.service" "$src/contrib/systemd/skewadj-shutdown.service" "$units/"
   if [ -n "$status" ]; then
     vm_copy_with_libraries "$root" "$status"
     mv "$root$status" "$root/usr/bin/skewadj-status"

@@ -42,7 +42,7 @@ cases=(
   'skewadj-sim log pc |--clear'
   'skewadj-sim show pc |'
   'skewadj-sim advance pc |'
-  'skewadj-status |--apply-rate --compare --help --history --json --output --prometheus --svg -f -n'
+  'skewadj-status |--apply-rate --compare --help --history --json --output --prometheus --shutdown --svg -f -n'
   'skewadj-status -f i|inf.txt infdir info.txt'
   'skewadj-status --output o|other'
   'skewadj-status --json --|--help --output'
@@ -53,6 +53,7 @@ cases=(
   'skewadj-status --compare |--help -f'
   'skewadj-status -f inf.txt --compare -|--help'
   'skewadj-status --apply-rate |--help -f'
+  'skewadj-status -f inf.txt --shutdown |--help'
   'skewadj-status --output o.prom |--help --history --json --prometheus --svg -f -n'
 )
 for entry in "${cases[@]}"; do

@@ -37,6 +37,14 @@ for row in "${rows[@]}"; do
   [ -s "$("$SKEWADJ_SIM" log pc >log; echo log)" ] && fail "after '$operation': the clock was read: $(cat log)"
 done
 
+# The machine's shutdown, recorded after the last run, is said as such.
+cp skewadj.jnl whole.jnl
+"$STATUS" --shutdown
+"$STATUS" --last-run >out 2>err
+printf '%s\n' "skewadj: the machine's shutdown recorded; the RTC gains 2.0 s a day (+23.1 ppm)." | cmp -s - out ||
+  fail "shutdown: $(cat out err)"
+cp whole.jnl skewadj.jnl
+
 # A run cut off after its intent: the line says so.
 cp skewadj.jnl whole.jnl
 record 'intent 2027-01-28 09:00:00.000 -5 -0.0000231 0 -5 1 -6 sim-boot-1 100 auto' >>skewadj.jnl

@@ -3,8 +3,9 @@
 // the same text. Then an automatic run on a simulated PC: it ends with a
 // documented exit code and leaves a journal the reader takes whole, or, where
 // it cannot tell whether a step was made, every file as it was; when the
-// journal holds no pending intent, the record and the PC end exactly as
-// after the same run with no journal at all, whatever the journal held.
+// journal holds no pending intent and no two rates adopted, the record and
+// the PC end exactly as after the same run with no journal at all, whatever
+// else the journal held.
 #include <cstdint>
 #include <string>
 #include <unistd.h>
@@ -94,6 +95,27 @@ bool pending_intent(const std::uint8_t* data, std::size_t size) {
     return pending;
 }
 
+// Whether the journal's lines leave two rates adopted: the last rate line
+// carrying them, no reset, install or rate line of one rate after it.
+bool two_rates_adopted(const std::uint8_t* data, std::size_t size) {
+    bool adopted = false;
+    std::string line;
+    for (std::size_t at = 0; at <= size; ++at) {
+        if (at < size && data[at] != '\n') {
+            if (data[at] != '\r') line += static_cast<char>(data[at]);
+            continue;
+        }
+        journal_line parsed = {};
+        if (line.size() <= JOURNAL_LINE_MAX && line.find('\0') == std::string::npos &&
+            read_journal_line(line.c_str(), &parsed)) {
+            if (parsed.kind == JOURNAL_RATE) adopted = parsed.has_rates;
+            if (parsed.kind == JOURNAL_RESET || parsed.kind == JOURNAL_INSTALL) adopted = false;
+        }
+        line.clear();
+    }
+    return adopted;
+}
+
 bool journal_whole() {
     journal_state journal = {};
     std::string kept = read_bytes(journal_path);
@@ -136,7 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_bytes(journal_path, data, size);
 
     int code = run_to_exit(automatic_run, nullptr);
-    if (!pending) {
+    if (!pending && two_rates_adopted(data, size)) {
+        fuzz_check(code == EXIT_DONE, "a journal with two rates adopted made the run fail");
+    } else if (!pending) {
         fuzz_check(code == EXIT_DONE, "a journal without an intent made the run fail");
         fuzz_check(read_bytes(inf_path) == inf_after, "a journal without an intent changed the record");
         fuzz_check(read_bytes(pc_path) == pc_after, "a journal without an intent changed the clocks");

@@ -48,8 +48,10 @@ else
   # next boundary and made again where it is off; a setting half a second
   # off fails at 100 ms, and how close it comes is the benchmark's
   # (docs/performance.md), not this test's. skewadj-status times the
-  # RTC's tick by its update interrupt, 20-40 ms late there
-  extra="skewadj_boundary=read skewadj_phase_ms=100 skewadj_run_s=8 skewadj_chip=keep skewadj_status_ms=100"
+  # RTC's tick by its update interrupt, 20-40 ms late there and up to
+  # 100 ms on a loaded host: its reports are held to 250 ms, which still
+  # fails one half a second off
+  extra="skewadj_boundary=read skewadj_phase_ms=100 skewadj_run_s=8 skewadj_chip=keep skewadj_status_ms=250"
 fi
 vm_build_initramfs "$src" "$work/root" "$work/rtcprobe" "$work/initrd.gz"
 

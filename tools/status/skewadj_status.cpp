@@ -2,7 +2,8 @@
 // from its information file, and the correction an automatic run would make
 // now. It only reads: the file through a read-only open, the clock through
 // reading requests; only --apply-rate, asked for by name, writes the file,
-// and a check found right (--compare, --reading) is appended to its journal.
+// and a check found right (--compare, --reading) and a shutdown
+// (--shutdown) are appended to its journal.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "run/exit_codes.h"
 #include "model/status_facts.h"
 #include "status_options.h"
+#include "talk/shutdown_line.h"
 #include "talk/tell.h"
 #include "talk/unreadable_file.h"
 
@@ -73,6 +75,19 @@ void write_standard_output(const std::string& text) {
     finish(EXIT_DONE);
 }
 
+// The machine's shutdown recorded, silently where it was.
+[[noreturn]] void record_shutdown_line(const char* inf_file) {
+    std::string why;
+    int recorded = record_shutdown(inf_file, &why);
+    if (recorded != EXIT_DONE) {
+        tell(why);
+        machine_finish();
+        finish(recorded);
+    }
+    end_machine();
+    finish(EXIT_DONE);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
         record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);
     }
     if (options.compare) compare(&options);
+    if (options.shutdown) record_shutdown_line(options.inf_file);
 
     // The last run's line reads no clock: the run that just ended read it.
     const report_form* form = report_form_at(options.format);

@@ -16,6 +16,7 @@ constexpr const char* USAGE =
     "       skewadj-status [-f inf_file] --last-run\n"
     "       skewadj-status [-f inf_file] --apply-rate\n"
     "       skewadj-status [-f inf_file] --reading SECONDS\n"
+    "       skewadj-status [-f inf_file] --shutdown\n"
     "Reports what skewadj has learned about the real-time clock, from its information\n"
     "file, and the correction an automatic run would make now. It sets no clock.\n"
     "\n"
@@ -42,6 +43,8 @@ constexpr const char* USAGE =
     "                 would be given it (-0.3: the RTC is 0.3 s fast)\n"
     "  --one-rate     fit the drift, and offer it, as one rate, the time off the\n"
     "                 journal tells left aside: the fit before it knew two rates\n"
+    "  --shutdown     record in the journal that the machine is shutting down, so\n"
+    "                 that the time it is off is known: for the shipped unit\n"
     "  -?, --help     print this text\n"
     "\n"
     "Exit codes: 0 done, 1 usage error or the new rate refused, 2 invalid file,\n"
@@ -96,24 +99,34 @@ const char* exclusion(const status_options* options, bool format_chosen) {
         (options->compare || options->apply_rate || alone_with_others(true, options, format_chosen))) {
         return "Option --reading excludes every other option but -f.\n";
     }
+    if (options->shutdown && (options->compare || options->apply_rate || options->has_reading || options->one_rate ||
+                              alone_with_others(true, options, format_chosen))) {
+        return "Option --shutdown excludes every other option but -f.\n";
+    }
     return nullptr;
 }
 
-// An option that takes no value and sets one switch: false when the
-// argument is none of them.
+// The options that take no value and choose no report form: sets the one
+// named, if it is one. Returns whether it was.
 bool set_switch(const char* argument, status_options* options) {
-    if (std::strcmp(argument, "--compare") == 0) {
-        options->compare = true;
-    } else if (std::strcmp(argument, "--apply-rate") == 0) {
-        options->apply_rate = true;
-    } else if (std::strcmp(argument, "--one-rate") == 0) {
-        options->one_rate = true;
-    } else if (std::strcmp(argument, "-n") == 0) {
-        options->read_clock = false;
-    } else {
-        return false;
+    struct named_switch {
+        const char* option;
+        bool* value;
+        bool set_to;
+    };
+    const named_switch switches[] = {
+        {"--compare", &options->compare, true},
+        {"--apply-rate", &options->apply_rate, true},
+        {"--one-rate", &options->one_rate, true},
+        {"--shutdown", &options->shutdown, true},
+        {"-n", &options->read_clock, false},
+    };
+    for (const named_switch& each : switches) {
+        if (std::strcmp(argument, each.option) != 0) continue;
+        *each.value = each.set_to;
+        return true;
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -121,7 +134,7 @@ bool set_switch(const char* argument, status_options* options) {
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/host/host_board_temperature.h"
 #include "machine/host/host_boot_time.h"
 #include "machine/host/host_chip.h"
 #include "machine/host/host_failure.h"
@@ -60,13 +61,10 @@ int rtc_declared_utc(bool* utc) {
 // The administrator of this computer is told why its files did not open.
 bool explains_os_failures() { return true; }
 
-// No sensor is read yet: the board's temperature is not known.
-int no_sensor(std::int16_t* /*tenths_c*/) { return MACHINE_UNAVAILABLE; }
-
 constexpr machine_ops ops = {host_protocol_request, monotonic_ms,         finish,
                              host_failure_text,     host_clock_synchronised, host_rtc_offset,
                              host_rtc_keeps_local,  rtc_declared_utc,     host_boot_time,
-                             host_slew_remaining,   explains_os_failures, no_sensor,
+                             host_slew_remaining,   explains_os_failures, host_board_temperature,
                              host_chip_keep_at,     nullptr};
 
 }  // namespace

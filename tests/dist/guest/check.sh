@@ -1,6 +1,10 @@
 #!/bin/sh
-# What skewadj.service did at the boot of the systemd test guest, in lines
-# "RESULT name PASS|FAIL detail"; then the guest powers off. Runs only there.
+# What skewadj.service did at the boots of the systemd test guest, in lines
+# "RESULT name PASS|FAIL detail". At the first boot (skewadj_boot=1) the
+# service's checks; then two rates adopted, as an adoption leaves them, and
+# a clean shutdown, which skewadj-shutdown.service records. At the second
+# (skewadj_boot=2), started with the RTC moved on as over a time off, the
+# run that corrected it. Runs only there.
 if [ ! -e /guest/in-systemd-guest ] || ! grep -q 'skewadj_systemd_guest=1' /proc/cmdline; then
   echo "$0: runs only inside the skewadj systemd test guest" >&2
   exit 99
@@ -13,6 +17,32 @@ rtc_epoch() {
   date -u -D '%a %b %e %H:%M:%S %Y' -d "$(hwclock -r -u | sed 's/  *[-0-9.]* seconds$//')" +%s
 }
 property() { systemctl show --no-pager -p "$2" --value "$1"; }
+argument() { sed -n "s/.*$1=\\([^ ]*\\).*/\\1/p" /proc/cmdline; }
+boot=$(argument skewadj_boot)
+JNL=/var/lib/skewadj/skewadj.jnl
+echo "BOOT-ID $(cat /proc/sys/kernel/random/boot_id)"
+
+# The second boot: the service's run at it corrected the time off, and the
+# RTC moved by the step it journaled (the firmware's start, before the
+# kernel's uptime, runs on the RTC too: a few seconds).
+if [ "$boot" = 2 ]; then
+  base=$(argument skewadj_rtc_base)
+  moved=$(($(rtc_epoch) - base - $(cut -d. -f1 /proc/uptime)))
+  step=$(grep '^auto ' "$JNL" | tail -n 1 | cut -d ' ' -f 4)
+  outcome="$(property skewadj.service Result) $(property skewadj.service ExecMainStatus)"
+  shutdown_unit=$(systemctl is-active skewadj-shutdown.service)
+  if [ "$outcome" = "success 0" ] && [ "$shutdown_unit" = active ] && [ -n "$step" ] &&
+     [ $((moved - step)) -ge -1 ] && [ $((moved - step)) -le 15 ]; then
+    result off-run PASS "step=$step moved=$moved"
+  else
+    result off-run FAIL "outcome=$outcome shutdown unit $shutdown_unit step=$step moved=$moved"
+    journalctl -b -o cat --no-pager -u skewadj.service
+  fi
+  echo "GUEST-DONE"
+  sync
+  echo o >/proc/sysrq-trigger
+  exit 0
+fi
 
 # The information file was made 100000 s before the RTC's start with a factor
 # of 1 ms a second: the boot's run owes 100 s and a fraction. The RTC ran
@@ -117,6 +147,30 @@ if [ "$condition" = no ] && [ ! -e "$INF" ]; then
 else
   result no-file FAIL "condition=$condition file=$(ls "$INF" 2>&1)"
 fi
-echo "GUEST-DONE"
+
+# The boot's run started the unit that records the shutdown.
+active=$(systemctl is-active skewadj-shutdown.service)
+if [ "$active" = active ]; then
+  result shutdown-unit PASS
+else
+  result shutdown-unit FAIL "skewadj-shutdown.service $active"
+fi
+
+# Rates adopted as skewadj-status --apply-rate leaves them: the file's
+# factor, residue and total 0, both times the RTC's reading now; a rate
+# line with that record, the journal's totals, this boot's id and uptime,
+# and DIFFERENCE SHARE ("- -": one rate). The host names them.
+factor=$(argument skewadj_factor)
+rates=$(argument skewadj_rates | tr , ' ')
+rtc=$(rtc_epoch)
+made=$(date -u -d "@$rtc" '+%m/%d/%Y, %H:%M:%S')
+printf '%20.15f\r\n%20.12f\r\n%20.6f\r\n%s\r\n%s\r\n' "$factor" 0 0 "$made" "$made" >"$INF"
+# shellcheck disable=SC2046
+set -- $(tail -n 1 "$JNL" | tr -d "$CR")
+uptime_ms=$(awk '{ printf "%d", $1 * 1000 }' /proc/uptime)
+printf 'rate %s.000 +0 %.13g 0 0 %s %s %s %s 0 - %s\r\n' "$(date -u -d "@$rtc" '+%Y-%m-%d %H:%M:%S')" "$factor" \
+  "$8" "$9" "$(cat /proc/sys/kernel/random/boot_id)" "$uptime_ms" "$rates" >>"$JNL"
 sync
-echo o >/proc/sysrq-trigger
+echo "GUEST-DONE"
+# A clean shutdown, as a user's: the unit's stop writes the line.
+systemctl --no-block poweroff

@@ -20,6 +20,7 @@
 #include "model/status_facts.h"
 #include "textio/format_output.h"
 #include "timecal/read_rtc_tm.h"
+#include "talk/two_rates_adoption.h"
 #include "talk/unreadable_file.h"
 
 namespace {
@@ -82,7 +83,10 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
     tell_two_rates(&drift, &facts);
-    std::string refusal = rate_refusal(&drift);
+    // Two rates confirmed are adopted as one rate is, whether or not the
+    // rate changed.
+    std::string refusal =
+        facts.two_rates_confirmed ? two_rates_refusal(&facts, &drift, &journal) : rate_refusal(&drift);
     if (!refusal.empty()) end_with(refusal, EXIT_USAGE);
 
     time_record now = {};
@@ -107,6 +111,7 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     journal_line intent = {};
     record_line(JOURNAL_INTENT, &now, phase_ms, 0, &record, &intent);
     intent.operation = JOURNAL_RATE;
+    carry_two_rates(&facts, &intent);
     journal_append(&journal, &intent);
     if (journal.file == nullptr) end_with("The journal cannot be written: the factor is kept.\n", EXIT_WRITE);
     // A failure kept by the stream is told when the run ends; the intent
@@ -114,6 +119,7 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     if (!record_step(&record, file)) end_run(EXIT_WRITE);
     journal_line line = {};
     record_line(JOURNAL_RATE, &now, phase_ms, 0, &record, &line);
+    carry_two_rates(&facts, &line);
     journal_append(&journal, &line);
     journal_close(&journal);
     release_stop_signals();
@@ -123,8 +129,11 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     std::string since = drift.restores_rate
                             ? "before and since the wrong setting found " + set_wrong_date(&drift.fit, facts.rtc_local)
                             : "since about " + reading_text(drift.fit.change_at, facts.rtc_local).substr(0, 10);
+    // Two rates with no change of rate: the whole history's average.
+    if (facts.two_rates_confirmed && !drift.fit.rate_change) since = "the two rates' average";
     told += formatted("fitted rate:       %s, %s\n", clock_rate_text(drift.fit.rate, drift.fit.rate_sigma).c_str(),
                       since.c_str());
+    if (facts.two_rates_confirmed) told += two_rates_text(&facts, record.adj_factor);
     told += formatted("calibration start: %s (was %s)\n", time_text(&now).c_str(), time_text(&before.base_time).c_str());
     told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
     told += error_now_text(&drift, &now, facts.rtc_local, owed);

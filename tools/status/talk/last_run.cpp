@@ -68,6 +68,8 @@ std::string what_was_done(const status_facts* facts, const status_drift* known, 
             return "a new rate adopted and a new calibration period begun; " + drift;
         case JOURNAL_CHECK:
             return "a check recorded, " + check_text(line->total) + "; " + drift;
+        case JOURNAL_SHUTDOWN:
+            return "the machine's shutdown recorded; " + drift;
         case JOURNAL_HOUR:
             return formatted("stepped the clocks an hour %s", step > 0 ? "forward" : "back");
         case JOURNAL_INTENT:

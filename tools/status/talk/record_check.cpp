@@ -3,37 +3,21 @@
 #include <cmath>
 
 #include "correct/settle_intent.h"
-#include "infofile/read_inf_record.h"
 #include "journal/journal_file.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
-#include "model/formatted.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
-#include "talk/unreadable_file.h"
+#include "talk/locked_record.h"
 #include "timecal/read_rtc_tm.h"
 
 bool is_within_half_second(double correction) { return std::fabs(correction) < 0.5; }
 
 int record_check(const char* inf_file, double correction, std::string* why) {
-    stream* file = stream_open(inf_file, "r+");
-    if (file == nullptr || stream_lock(file) != 0) {
-        if (file != nullptr) stream_close(file);
-        /* a file that reads but cannot be written: a user not its owner */
-        stream* readable = stream_open(inf_file, "r");
-        if (readable != nullptr) stream_close(readable);
-        *why = readable != nullptr ? formatted("Unable to open file '%s' for writing.\n", inf_file)
-                                   : describe_unreadable_file(inf_file);
-        return EXIT_NO_FILE;
-    }
+    stream* file = nullptr;
     inf_record record = {};
-    if (!read_inf_record(file, &record)) {
-        bool failed = stream_read_failed(file) != 0;
-        stream_close(file);
-        *why = failed ? formatted("Unable to read file '%s'.\n", inf_file)
-                      : formatted("Information file, %s, is not valid.\n", inf_file);
-        return failed ? EXIT_NO_FILE : EXIT_INVALID_FILE;
-    }
+    int opened = open_locked_record(inf_file, &file, &record, why);
+    if (opened != EXIT_DONE) return opened;
     journal_state journal = {};
     journal_open(inf_file, true, &journal);
     // A check read against a clock a cut-off run may have stepped: its
