@@ -79,6 +79,19 @@ echo "package: $(basename "$deb"), installed size $(dpkg-deb -f "$deb" Installed
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends"
 [ "$(LC_ALL=C sort "$work/depends" | tr '\n' ' ')" = "libc6 libgcc-s1 libstdc++6 " ] ||
   fail "the package depends on $(dpkg-deb -f "$deb" Depends), not on libc6, libgcc-s1 and libstdc++6"
+# A cross build's versions are written down (debian/cross.shlibs): they are
+# held to the native package's, built from the same tree just before it by
+# make test, and left unchecked, saying so, where there is none.
+if [ -n "$cross" ]; then
+  native_deb=$(ls "$src"/build-package/skewadj_"$(dpkg-deb -f "$deb" Version)"_"$native".deb 2>/dev/null || true)
+  if [ -z "$native_deb" ]; then
+    echo "package: no $native package in build-package/ to hold the Depends to"
+  elif [ "$(dpkg-deb -f "$native_deb" Depends)" != "$(dpkg-deb -f "$deb" Depends)" ]; then
+    fail "the $arch package depends on $(dpkg-deb -f "$deb" Depends), the $native one on $(dpkg-deb -f "$native_deb" Depends)"
+  else
+    echo "package: Depends the same as the $native package's"
+  fi
+fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
