@@ -10,4 +10,4 @@
 // residue and total 0 and both times the RTC's reading now, appends a rate
 // line to the journal and prints what changed. Otherwise one line says why
 // and the run ends with exit code 1, the file as it was. Never returns.
-[[noreturn]] void apply_fitted_rate(const char* inf_file, bool one_rate);
+[[noreturn]] void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates);
