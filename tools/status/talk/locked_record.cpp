@@ -1,6 +1,7 @@
 #include "talk/locked_record.h"
 
 #include "infofile/read_inf_record.h"
+#include "journal/journal_file.h"
 #include "model/formatted.h"
 #include "run/exit_codes.h"
 #include "runtime/stream.h"
@@ -28,4 +29,15 @@ int open_locked_record(const char* inf_file, stream** file, inf_record* record, 
         return failed ? EXIT_NO_FILE : EXIT_INVALID_FILE;
     }
     return EXIT_DONE;
+}
+
+int append_and_release(journal_state* journal, stream* file, journal_line* line, const char* not_recorded,
+                       std::string* why) {
+    journal_append(journal, line);
+    bool recorded = journal->file != nullptr;
+    journal_close(journal);
+    static_cast<void>(stream_close(file));
+    if (recorded) return EXIT_DONE;
+    *why = not_recorded;
+    return EXIT_WRITE;
 }

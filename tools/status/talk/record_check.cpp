@@ -36,12 +36,5 @@ int record_check(const char* inf_file, double correction, std::string* why) {
     record_line(JOURNAL_CHECK, &now, tick_phase_ms(tick_ms), 0, &record, &line);
     /* + 0.0 writes no -0 */
     line.total = correction + 0.0;
-    journal_append(&journal, &line);
-    /* a journal that could not take the line has said why, and let go of it */
-    bool recorded = journal.file != nullptr;
-    journal_close(&journal);
-    static_cast<void>(stream_close(file));
-    if (recorded) return EXIT_DONE;
-    *why = "The check was not recorded.\n";
-    return EXIT_WRITE;
+    return append_and_release(&journal, file, &line, "The check was not recorded.\n", why);
 }

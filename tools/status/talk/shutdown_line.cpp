@@ -50,12 +50,5 @@ int record_shutdown(const char* inf_file, std::string* why) {
     journal_line line = {};
     /* read at the tick: the second itself, .000 */
     record_line(JOURNAL_SHUTDOWN, &now, 0, 0, &record, &line);
-    journal_append(&journal, &line);
-    /* a journal that could not take the line has said why, and let go of it */
-    bool recorded = journal.file != nullptr;
-    journal_close(&journal);
-    static_cast<void>(stream_close(file));
-    if (recorded) return EXIT_DONE;
-    *why = "The shutdown was not recorded.\n";
-    return EXIT_WRITE;
+    return append_and_release(&journal, file, &line, "The shutdown was not recorded.\n", why);
 }
