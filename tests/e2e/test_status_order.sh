@@ -29,6 +29,7 @@ rows=(
   "a run dated ten days back|put_after 45 '!auto 2027-02-10 08:00:00.000 -2 -2.3e-05 0.1 0 40 -80'|1 line out of time order, left out of the history|0|1"
   "a correction by hand dated after the run after it|put_after 45 '!manual 2027-03-20 08:00:00.000 -3 -2.3e-05 0 0 39 -78'|1 line out of time order, left out of the history|0|1"
   "an hour step back|hour_back|0 lines|0|0"
+  "a run seconds after a correction by hand that set the clock back|put_after 38 'manual 2027-02-13 09:00:00.000 -30 -2.3e-05 0 0 33 -66;auto 2027-02-13 08:59:40.000 +0 -2.3e-05 0 0 33 -66'|0 lines|0|0"
   "a clock set a day back by other means, then set right|put_after 38 'setting 2027-02-12 08:00:00.000 +86400 -2.3e-05 0 0 33 -66'|0 lines|0|0"
   "damage and a line out of order|put_after 45 '!setting 9999-12-31 08:00:00.000 +30 -2.3e-05 0 0 39 -78;auto 2027-02-21 08:00'|2 lines: 1 damaged or cut short, 1 out of time order, left out of the history|1|1"
 )

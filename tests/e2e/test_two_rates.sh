@@ -328,8 +328,14 @@ cp skewadj.inf before.inf
 cp skewadj.jnl before.jnl
 rc=0
 "$STATUS" --two-rates --apply-rate >again.txt 2>err || rc=$?
-[ "$rc" -eq 1 ] && [ "$(wc -l <err)" -eq 1 ] || fail "a second --apply-rate: exit $rc $(cat err)"
+[ "$rc" -eq 1 ] && [ "$(cat err)" = "The two rates fitted are adopted already: the factor is kept." ] ||
+  fail "a second --apply-rate: exit $rc $(cat err)"
 cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl || fail "a second --apply-rate changed a file"
+# The adoption begins no new history: the readings before it are fitted still.
+"$STATUS" --two-rates --json >after.json || fail "--json after the adoption: exit $?"
+[ "$(json_value after.json drift_fit_readings)" = "$(json_value fit.json drift_fit_readings)" ] &&
+  [ "$(json_value after.json two_rates_can_be_applied)" = false ] ||
+  fail "after the adoption: $(json_value after.json drift_fit_readings) readings fitted, before it $(json_value fit.json drift_fit_readings); can be applied $(json_value after.json two_rates_can_be_applied)"
 cd ..
 
 [ "$failures" -eq 0 ]

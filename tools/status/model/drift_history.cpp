@@ -83,9 +83,29 @@ long settings_so_far(const history_totals* totals) {
     return totals->runs_before - totals->runs_at_install + totals->manual_settings;
 }
 
+// Whether a line begins the history again: the install, a setting, and a
+// rate put into the file after a confirmed change. Two rates adopted are no
+// new line: the machine's rates are those the readings before told, and the
+// fit goes on from them, so that the next correction by hand is weighed
+// with all of them and not against the few days since the adoption.
+bool begins_history(const journal_line* line) {
+    return line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_SETTING ||
+           (line->kind == JOURNAL_RATE && !line->has_rates);
+}
+
+// The adoption of two rates a line begins or ends, as the automatic run
+// reads the journal.
+void hold_two_rates(const journal_line* line, drift_history* history) {
+    if (line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_RESET) history->two_rates_held = false;
+    if (line->kind != JOURNAL_RATE) return;
+    history->two_rates_held = line->has_rates;
+    history->held_difference = line->rate_difference;
+    history->held_share = line->share_off;
+}
+
 void add_entry(const journal_line* line, double at, history_totals* totals, drift_history* history) {
     long step = line->step;
-    if (line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_SETTING || line->kind == JOURNAL_RATE) {
+    if (begins_history(line)) {
         /* the clock set right, or a new rate taken: a new line from no error */
         history->entries.clear();
         history->settings_before.clear();
@@ -162,7 +182,9 @@ double latest(const line_time* time) { return time->read > time->left ? time->re
 // The lines out of time order: one dated before where the line kept before
 // it left the clock, or one alone after the line after it while that one
 // goes on from the line before (a date far ahead, as 9999-12-31, leaves the
-// lines after it in order). Compared beyond the tolerance.
+// lines after it in order). Compared beyond the tolerance, and from where
+// each line left the clock: a correction by hand that set it back is
+// followed by lines that read earlier than it did.
 std::vector<bool> out_of_order(const std::vector<journal_line>& lines, bool local) {
     std::vector<line_time> times = uncorrected_times(lines, local);
     std::vector<bool> out(lines.size(), false);
@@ -173,7 +195,7 @@ std::vector<bool> out_of_order(const std::vector<journal_line>& lines, bool loca
         std::size_t next = index + 1;
         while (next < lines.size() && !is_timed(lines[next].kind)) ++next;
         bool before_kept = has_kept && latest(&times[index]) < kept - ORDER_TOLERANCE;
-        bool alone_ahead = next < lines.size() && times[index].read > latest(&times[next]) + ORDER_TOLERANCE &&
+        bool alone_ahead = next < lines.size() && times[index].left > latest(&times[next]) + ORDER_TOLERANCE &&
                            (!has_kept || latest(&times[next]) >= kept - ORDER_TOLERANCE);
         if (before_kept || alone_ahead) {
             out[index] = true;
@@ -221,7 +243,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             continue;
         }
         double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
-        bool starts = line.kind == JOURNAL_INSTALL || line.kind == JOURNAL_SETTING || line.kind == JOURNAL_RATE;
+        bool starts = begins_history(&line);
         /* every line tells the machine's power, an intent's boot as well */
         if (starts) {
             history_power_start(&history->power, &line, at);
@@ -230,6 +252,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
         } else {
             history_power_add(&history->power, &line, at, &history->stretches_off);
         }
+        hold_two_rates(&line, history);
         /* an intent or an undone step moved nothing the totals do not tell */
         if (!is_timed(line.kind)) continue;
         history->auto_count = line.runs;

@@ -86,6 +86,11 @@ struct drift_history {
     double setting_loss;
     std::size_t start_line;  /* the line the history begins at, the version line 0 */
     double start_factor;     /* the factor that line recorded */
+    // Two rates adopted and in force at the last line (from their rate line
+    // to a reset, an install or a rate of one rate), as the run takes them.
+    bool two_rates_held;
+    double held_difference;  /* seconds of correction per second, off minus running */
+    double held_share;       /* the usual share of time off, 0 to 1 */
 };
 
 // What a setting of the RTC loses on the machine SKEWADJ_MACHINE names.

@@ -59,3 +59,11 @@ bool two_rates_confirmed(const drift_fit* fit, double scatter) {
     double off = fit->rate + (1.0 - fit->share_off) * fit->offered_difference;
     return !factor_beyond_drift(running) && !factor_beyond_drift(off);
 }
+
+// The rate line's difference is the correction's, the fit's the clock's.
+bool two_rates_held_already(const drift_fit* fit, const drift_history* history, double factor) {
+    if (!history->two_rates_held) return false;
+    return std::fabs(factor + fit->rate) <= HELD_RATES_WITHIN &&
+           std::fabs(history->held_difference + fit->offered_difference) <= HELD_RATES_WITHIN &&
+           std::fabs(history->held_share - fit->share_off) <= HELD_SHARE_WITHIN;
+}

@@ -30,3 +30,14 @@ void weigh_two_rates(drift_fit* fit, const std::vector<std::size_t>& out);
 // spare, the readings within twice their noise (scatter, seconds) and both
 // rates offered within every PC clock's drift.
 bool two_rates_confirmed(const drift_fit* fit, double scatter);
+
+/* how near the rates in force must be to those fitted to count as them, seconds
+   a second: 0.001 ppm, 0.1 ms a day, which the fit moves by as the time off since
+   the last reading becomes known */
+constexpr double HELD_RATES_WITHIN = 1.0e-9;
+/* and their shares of time off */
+constexpr double HELD_SHARE_WITHIN = 1.0e-3;
+
+// Whether the two rates in force (the history's adoption, factor the file's)
+// are those the fit offers, so that offering them again would change nothing.
+bool two_rates_held_already(const drift_fit* fit, const drift_history* history, double factor);

@@ -86,8 +86,8 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     tell_two_rates(&drift, &facts);
     // Two rates confirmed are adopted as one rate is, whether or not the
     // rate changed.
-    std::string refusal =
-        facts.two_rates_confirmed ? two_rates_refusal(&facts, &drift, &journal) : rate_refusal(&drift);
+    bool as_two_rates = facts.two_rates_confirmed || drift.two_rates_held;
+    std::string refusal = as_two_rates ? two_rates_refusal(&drift) : rate_refusal(&drift);
     if (!refusal.empty()) end_with(refusal, EXIT_USAGE);
 
     time_record now = {};

@@ -2,16 +2,10 @@
 
 #include <cmath>
 
-#include "correct/two_rates.h"
 #include "model/formatted.h"
 #include "model/rate_adoption.h"
 
 namespace {
-
-/* as a rate line writes them: DIFFERENCE %.7lg, SHARE %.4lg */
-bool same_as_written(double first, double second, const char* form) {
-    return formatted(form, first) == formatted(form, second);
-}
 
 std::string rate_text(double clock_rate) {
     return formatted("%s %.3f s a day (%+.3f ppm)", clock_rate < 0.0 ? "loses" : "gains",
@@ -20,21 +14,13 @@ std::string rate_text(double clock_rate) {
 
 }  // namespace
 
-std::string two_rates_refusal(const status_facts* facts, const status_drift* drift, journal_state* journal) {
+std::string two_rates_refusal(const status_drift* drift) {
+    if (drift->two_rates_held) return "The two rates fitted are adopted already: the factor is kept.\n";
     const drift_fit& fit = drift->fit;
     if (factor_beyond_drift(fit.rate)) {
         return formatted("The fitted rate, %+.3f ppm, is beyond 200 ppm, more than any PC clock drifts: the factor "
                          "is kept.\n",
                          fit.rate * 1e6);
-    }
-    journal_line present = {};
-    present.reading = facts->record.last_adjust;
-    two_rates_sum held = {};
-    sum_two_rates(journal, &facts->record, &present, &held);
-    if (held.outcome != TWO_RATES_NONE && factor_is_rate(facts->record.adj_factor, &fit) &&
-        same_as_written(held.difference, facts->rate_difference, "%.7g") &&
-        same_as_written(held.share, facts->share_off, "%.4g")) {
-        return "The two rates fitted are adopted already: the factor is kept.\n";
     }
     return "";
 }

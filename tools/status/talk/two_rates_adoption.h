@@ -14,7 +14,7 @@
 // Why the two rates fitted are not adopted: they are the journal's
 // adoption already, with the factor the fitted average; or the average is
 // beyond every PC clock's drift. Empty where they may be adopted.
-std::string two_rates_refusal(const status_facts* facts, const status_drift* drift, journal_state* journal);
+std::string two_rates_refusal(const status_drift* drift);
 
 // The difference and the share the facts hold, given to the line (a rate
 // intent or the rate line).
