@@ -171,7 +171,7 @@ tally over_years(unsigned first_seed, int years, bool same_rates, const year_sha
         counts.average_1 += within(fit.rate / PPM, average, fit.rate_sigma / PPM, 1.0) ? 1 : 0;
         counts.average_2 += within(fit.rate / PPM, average, fit.rate_sigma / PPM, 2.0) ? 1 : 0;
         counts.named += fit.two_rates ? 1 : 0;
-        counts.offered += two_rates_confirmed(&fit, fit.noise_sigma * fit.birge_ratio) ? 1 : 0;
+        counts.offered += two_rates_confirmed(&fit, fit.noise_sigma * fit.birge_ratio, false) ? 1 : 0;
         counts.changes += fit.rate_change ? 1 : 0;
         counts.blunders += fit.blunders > 0 || fit.unconfirmed ? 1 : 0;
     }
@@ -250,7 +250,9 @@ TEST(TwoRates, CollinearSharesStayBounded) {
     EXPECT_NEAR(fit.rate / PPM, (1.0 - share) * running + share * off, 3.0 * fit.rate_sigma / PPM);
     EXPECT_LT(fit.rate_sigma / PPM, 0.1);
     EXPECT_FALSE(fit.two_rates);
-    EXPECT_FALSE(two_rates_confirmed(&fit, 0.4));
+    EXPECT_FALSE(two_rates_confirmed(&fit, 0.4, false));
+    /* two rates in force are kept agreeing with the readings, at any odds */
+    EXPECT_TRUE(two_rates_confirmed(&fit, 0.4, true));
 }
 
 // A wide difference over a year with a holiday and weekends is told apart
@@ -262,7 +264,7 @@ TEST(TwoRates, ConfirmedWideDifferenceAndOneRateAsBefore) {
     fit_drift(&history, &fit);
     ASSERT_EQ(fit.status, FIT_DONE);
     EXPECT_TRUE(fit.two_rates);
-    EXPECT_TRUE(two_rates_confirmed(&fit, 0.4));
+    EXPECT_TRUE(two_rates_confirmed(&fit, 0.4, false));
     EXPECT_NEAR(fit.rate_running / PPM, 10.0, 3.0 * fit.rate_running_sigma / PPM);
     EXPECT_NEAR(fit.rate_off / PPM, -2.0, 3.0 * fit.rate_off_sigma / PPM);
     EXPECT_GT(fit.share_off, 0.5);

@@ -75,9 +75,10 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         // Two rates adopted left the clock worse than one rate in a quarter
         // of the simulated desktop and laptop years (docs/drift-fit.md):
         // they are offered only to those who ask.
-        drift->two_rates_held = two_rates_confirmed(&fit, drift->scatter) &&
-                                two_rates_held_already(&fit, &drift->history, facts->record.adj_factor);
-        bool confirmed = two_rates_confirmed(&fit, drift->scatter) && !drift->two_rates_held;
+        bool confirmed = two_rates_confirmed(&fit, drift->scatter, drift->history.two_rates_held);
+        drift->two_rates_adopted_already =
+            confirmed && two_rates_held_already(&fit, &drift->history, facts->record.adj_factor);
+        confirmed = confirmed && !drift->two_rates_adopted_already;
         drift->two_rates_confirmed = confirmed && facts->two_rates_asked;
         drift->two_rates_held_back = confirmed && !facts->two_rates_asked;
         plan_next_check(&drift->history, &fit, drift->now_at, &drift->next);

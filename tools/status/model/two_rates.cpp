@@ -49,9 +49,11 @@ void weigh_two_rates(drift_fit* fit, const std::vector<std::size_t>& out) {
     fit->offered_difference = chance * fit->difference;
 }
 
-bool two_rates_confirmed(const drift_fit* fit, double scatter) {
+bool two_rates_confirmed(const drift_fit* fit, double scatter, bool in_force) {
     if (fit->status != FIT_DONE || !fit->model.two_rates) return false;
-    if (fit->evidence <= TWO_RATES_OFFERED || std::fabs(fit->offered_difference) < LEAST_OFFERED_DIFFERENCE) return false;
+    bool preferred =
+        fit->evidence > TWO_RATES_OFFERED && std::fabs(fit->offered_difference) >= LEAST_OFFERED_DIFFERENCE;
+    if (!preferred && !in_force) return false;
     if (fit->rate_change || fit->unconfirmed || fit->set_wrong_at > 0 || fit->set_wrong_maybe) return false;
     if (fit->used - free_parameters(&fit->model) < LEAST_SPARE_READINGS) return false;
     if (scatter > MOST_SCATTER * fit->noise_sigma) return false;

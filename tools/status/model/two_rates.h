@@ -28,8 +28,11 @@ void weigh_two_rates(drift_fit* fit, const std::vector<std::size_t>& out);
 // them to one rate, the difference offered at least LEAST_OFFERED_DIFFERENCE, no change of rate or setting made
 // elsewhere or newest reading unconfirmed in the way, two readings to
 // spare, the readings within twice their noise (scatter, seconds) and both
-// rates offered within every PC clock's drift.
-bool two_rates_confirmed(const drift_fit* fit, double scatter);
+// rates offered within every PC clock's drift. Where two rates are in force
+// already (in_force), they are offered at any odds and any difference: a
+// correction by hand learns the factor from the days since the adoption
+// alone, and the fit of every reading keeps it agreeing with them.
+bool two_rates_confirmed(const drift_fit* fit, double scatter, bool in_force);
 
 /* how near the rates in force must be to those fitted to count as them, seconds
    a second: 0.001 ppm, 0.1 ms a day, which the fit moves by as the time off since

@@ -86,7 +86,7 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     tell_two_rates(&drift, &facts);
     // Two rates confirmed are adopted as one rate is, whether or not the
     // rate changed.
-    bool as_two_rates = facts.two_rates_confirmed || drift.two_rates_held;
+    bool as_two_rates = facts.two_rates_confirmed || drift.two_rates_adopted_already;
     std::string refusal = as_two_rates ? two_rates_refusal(&drift) : rate_refusal(&drift);
     if (!refusal.empty()) end_with(refusal, EXIT_USAGE);
 
@@ -100,6 +100,8 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     const inf_record before = facts.record;
     inf_record record = before;
     adopt_fitted_rate(&drift.fit, &now, &record);
+    double owed_by_factor = record.adj_residue;
+    bool owes_error = facts.two_rates_confirmed && owe_error_now(&drift, &now, facts.rtc_local, &record);
     double owed = record.adj_residue;
 
     // A step of no seconds, in the order of every step (the invariant: the
@@ -136,7 +138,13 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
                       since.c_str());
     if (facts.two_rates_confirmed) told += two_rates_text(&facts, record.adj_factor);
     told += formatted("calibration start: %s (was %s)\n", time_text(&now).c_str(), time_text(&before.base_time).c_str());
-    told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
+    if (owes_error) {
+        told += formatted("owed now:          %+.3f s, the RTC's error the readings tell (by the old factor %+.3f s), "
+                          "carried to the next automatic run\n",
+                          owed + 0.0, owed_by_factor);
+    } else {
+        told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
+    }
     told += error_now_text(&drift, &now, facts.rtc_local, owed);
     stream_print(std_out, "%s", told.c_str());
     end_run(EXIT_DONE);

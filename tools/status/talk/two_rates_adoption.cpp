@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/error_now.h"
 #include "model/formatted.h"
 #include "model/rate_adoption.h"
 
@@ -15,7 +16,7 @@ std::string rate_text(double clock_rate) {
 }  // namespace
 
 std::string two_rates_refusal(const status_drift* drift) {
-    if (drift->two_rates_held) return "The two rates fitted are adopted already: the factor is kept.\n";
+    if (drift->two_rates_adopted_already) return "The two rates fitted are adopted already: the factor is kept.\n";
     const drift_fit& fit = drift->fit;
     if (factor_beyond_drift(fit.rate)) {
         return formatted("The fitted rate, %+.3f ppm, is beyond 200 ppm, more than any PC clock drifts: the factor "
@@ -23,6 +24,17 @@ std::string two_rates_refusal(const status_drift* drift) {
                          fit.rate * 1e6);
     }
     return "";
+}
+
+bool owe_error_now(const status_drift* drift, const time_record* now, bool local, inf_record* record) {
+    double error = 0.0;
+    double sigma = 0.0;
+    estimate_error_now(&drift->fit, &drift->history.entries.back(), epoch_seconds(now, local), &error, &sigma);
+    if (!std::isfinite(error) || std::fabs(error) > HAND_CORRECTION_ERROR) return false;
+    /* a clock ahead is owed a step back */
+    record->adj_residue = -error;
+    record->adj_total = error;
+    return true;
 }
 
 void carry_two_rates(const status_facts* facts, journal_line* line) {
