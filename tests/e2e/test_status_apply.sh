@@ -176,7 +176,9 @@ awk -v r="$residue" -v t="$total" -v s="${time:6:2}" \
   fail "the owed seconds carried: $rate_line"
 [ "$runs $auto" = "$(tail -3 skewadj.jnl | head -1 | cut -d' ' -f8,9 | tr -d '\r')" ] || fail "totals: $rate_line"
 when=$(awk -v d="$date" -v t="${time%.*}" 'BEGIN { split(d, a, "-"); printf "%s/%s/%s, %s", a[2], a[3], a[1], t }')
-record "$(printf '%20.13g' "$factor")" "$(printf '%20.13g' "$residue")" "$(printf '%20.7g' "$total")" "$when" "$when" |
+# the numbers as the rate line wrote them, in the file's own conversion (its
+# trailing zeros kept), right-aligned to 20 characters
+record "$(printf '%20s' "$factor")" "$(printf '%20s' "$residue")" "$(printf '%20s' "$total")" "$when" "$when" |
   cmp -s - skewadj.inf || fail "the file: $(od -c skewadj.inf | head)"
 grep -qx "adjustment factor: $factor (the RTC gains 1\.[23][0-9]* s a day, +1[45]\.[0-9]* ppm)" out &&
   grep -qx "               was -2.314814800000e-05 (the RTC gains 2.000 s a day, +23.148 ppm)" out &&

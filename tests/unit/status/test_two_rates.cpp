@@ -13,6 +13,7 @@
 
 #include "model/drift_fit.h"
 #include "model/next_check.h"
+#include "model/rate_adoption.h"
 #include "model/time_off.h"
 #include "model/two_rates.h"
 
@@ -331,6 +332,30 @@ TEST(NextCheck, TheMomentThatTeachesMost) {
     next_check plan = {};
     plan_next_check(&history, &fit, now, &plan);
     EXPECT_EQ(plan.reason, NEXT_NONE);
+}
+
+// The adoption owes the error the fit tells within half a second, in the
+// correction's sign (a clock ahead is owed a step back), and leaves a larger
+// or unknown one to the person.
+TEST(TwoRates, AdoptionOwesTheErrorWithinHalfASecond) {
+    struct owed_case {
+        double error;
+        bool owed;
+        double residue;
+        double total;
+    };
+    const owed_case cases[] = {
+        {0.3, true, -0.3, 0.3},   {-0.49, true, 0.49, -0.49}, {0.5, true, -0.5, 0.5},
+        {0.51, false, 0.2, -0.2}, {-3.0, false, 0.2, -0.2},   {std::nan(""), false, 0.2, -0.2},
+    };
+    for (const owed_case& item : cases) {
+        inf_record record = {};
+        record.adj_residue = 0.2;
+        record.adj_total = -0.2;
+        EXPECT_EQ(owe_error_now(item.error, &record), item.owed) << item.error;
+        EXPECT_DOUBLE_EQ(record.adj_residue, item.residue) << item.error;
+        EXPECT_DOUBLE_EQ(record.adj_total, item.total) << item.error;
+    }
 }
 
 }  // namespace

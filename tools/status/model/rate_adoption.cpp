@@ -1,5 +1,7 @@
 #include "model/rate_adoption.h"
 
+#include <cmath>
+
 #include "infofile/start_period.h"
 #include "model/status_facts.h"
 #include "timecal/elapsed_seconds.h"
@@ -30,6 +32,14 @@ void adopt_fitted_rate(const drift_fit* fit, const time_record* now, inf_record*
     start_record(record, now);
     record->adj_residue = owed;
     record->adj_total = -owed;
+}
+
+bool owe_error_now(double error, inf_record* record) {
+    if (!std::isfinite(error) || std::fabs(error) > HAND_CORRECTION_ERROR) return false;
+    /* a clock ahead is owed a step back */
+    record->adj_residue = -error;
+    record->adj_total = error;
+    return true;
 }
 
 bool factor_is_rate(double factor, const drift_fit* fit) {

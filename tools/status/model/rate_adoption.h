@@ -38,3 +38,11 @@ double owed_at(const inf_record* record, const time_record* now);
 // The record with the fitted rate as its factor and its period begun at now,
 // what the old factor owes carried as the residue (the total its opposite).
 void adopt_fitted_rate(const drift_fit* fit, const time_record* now, inf_record* record);
+
+// The RTC's error now (seconds, ahead positive) as the fit of every reading
+// tells it, made what the adopted record owes where it is within a
+// correction by hand's half second, the total beginning at its opposite as
+// the adoption's owed seconds do: two rates are adopted just after a
+// correction by hand, which sets the clock to the whole second and leaves
+// the fraction, which the old factor does not know. Returns whether it was.
+bool owe_error_now(double error, inf_record* record);

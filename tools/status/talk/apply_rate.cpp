@@ -15,7 +15,6 @@
 #include "run/end_run.h"
 #include "runtime/stop_signals.h"
 #include "runtime/stream.h"
-#include "model/error_now.h"
 #include "model/status_drift.h"
 #include "model/status_facts.h"
 #include "textio/format_output.h"
@@ -53,10 +52,9 @@ std::string factor_text(double factor) {
 // where the owed seconds the next run steps leave it beyond half a second.
 // Made so soon after the period began, that correction is a setting, which
 // drops the owed seconds: it is the error's opposite alone.
-std::string error_now_text(const status_drift* drift, const time_record* now, bool local, double owed) {
-    double error = 0.0;
-    double sigma = 0.0;
-    estimate_error_now(&drift->fit, &drift->history.entries.back(), epoch_seconds(now, local), &error, &sigma);
+std::string error_now_text(const status_drift* drift, double owed) {
+    double error = drift->now_error;
+    double sigma = drift->now_sigma;
     std::string text = formatted("rtc error now:     %+.2f +/- %.2f s (the RTC %s)\n", error + 0.0, sigma,
                                  error < 0.0 ? "behind" : "ahead");
     if (std::fabs(error + owed) > HAND_CORRECTION_ERROR && std::lround(error) != 0) {
@@ -81,6 +79,13 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     // fitted over the journal that then holds its step.
     if (journal.has_pending) settle_intent(file, &facts.record, &journal);
 
+    // The RTC read for the fit, as a report reads it, so that the time off
+    // runs on to now and the error now is the report's.
+    std::int16_t read = read_rtc_tm(&facts.now);
+    if (read != CLOCK_OK) end_run_clock_failure(read);
+    facts.clock_read = true;
+    facts.boot_known = machine_boot_time(facts.boot_id, JOURNAL_BOOT_ID_SIZE, &facts.uptime_ms, &facts.asleep_ms) ==
+                       MACHINE_OK;
     status_drift drift = {};
     gather_status_drift(&facts, &drift);
     tell_two_rates(&drift, &facts);
@@ -101,7 +106,7 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     inf_record record = before;
     adopt_fitted_rate(&drift.fit, &now, &record);
     double owed_by_factor = record.adj_residue;
-    bool owes_error = facts.two_rates_confirmed && owe_error_now(&drift, &now, facts.rtc_local, &record);
+    bool owes_error = facts.two_rates_confirmed && owe_error_now(drift.now_error, &record);
     double owed = record.adj_residue;
 
     // A step of no seconds, in the order of every step (the invariant: the
@@ -145,7 +150,7 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     } else {
         told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
     }
-    told += error_now_text(&drift, &now, facts.rtc_local, owed);
+    told += error_now_text(&drift, owed);
     stream_print(std_out, "%s", told.c_str());
     end_run(EXIT_DONE);
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "model/error_now.h"
 #include "model/formatted.h"
 #include "model/rate_adoption.h"
 
@@ -24,17 +23,6 @@ std::string two_rates_refusal(const status_drift* drift) {
                          fit.rate * 1e6);
     }
     return "";
-}
-
-bool owe_error_now(const status_drift* drift, const time_record* now, bool local, inf_record* record) {
-    double error = 0.0;
-    double sigma = 0.0;
-    estimate_error_now(&drift->fit, &drift->history.entries.back(), epoch_seconds(now, local), &error, &sigma);
-    if (!std::isfinite(error) || std::fabs(error) > HAND_CORRECTION_ERROR) return false;
-    /* a clock ahead is owed a step back */
-    record->adj_residue = -error;
-    record->adj_total = error;
-    return true;
 }
 
 void carry_two_rates(const status_facts* facts, journal_line* line) {

@@ -16,14 +16,6 @@
 // beyond every PC clock's drift. Empty where they may be adopted.
 std::string two_rates_refusal(const status_drift* drift);
 
-// The RTC's error now as the fit of every reading tells it, made what the
-// record owes where it is within a correction by hand's half second (the
-// total beginning at its opposite, as the adoption's owed seconds do):
-// two rates are adopted just after a correction by hand, which sets the
-// clock to the whole second and leaves the fraction, which the old factor
-// does not know. Returns whether it was.
-bool owe_error_now(const status_drift* drift, const time_record* now, bool local, inf_record* record);
-
 // The difference and the share the facts hold, given to the line (a rate
 // intent or the rate line).
 void carry_two_rates(const status_facts* facts, journal_line* line);
