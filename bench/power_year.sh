@@ -14,8 +14,8 @@
 # "next_check", or, where the PC is off then, a minute after it is next on;
 # at once where the report names none).
 # VARIANT=fixed|broad (default fixed, bench/power_plan.awk); ONE_RATE=yes
-# passes --one-rate to every skewadj-status, TWO_RATES=yes --two-rates (two
-# rates confirmed offered and adopted); SHUTDOWN=no leaves out the
+# passes --one-rate to every skewadj-status (two rates, where confirmed, are
+# otherwise offered and adopted); SHUTDOWN=no leaves out the
 # shutdown line (`skewadj-status --shutdown`, written before each power off
 # where the build has it, as the shipped units do).
 #
@@ -60,7 +60,6 @@ DAY_MS=86400000
 
 one_rate=()
 [ "${ONE_RATE:-no}" = yes ] && one_rate=(--one-rate)
-[ "${TWO_RATES:-no}" = yes ] && one_rate=(--two-rates)
 status() { "$STATUS" "${one_rate[@]}" "$@"; }
 awk -v seed="$seed" -v kind="$kind" -v variant="${VARIANT:-fixed}" -f "$here/power_plan.awk" |
   sort -n -k1,1 -s >plan.txt
@@ -149,7 +148,7 @@ hand() {
     window_from=$((60 * DAY_MS))
     [ "$now" -gt "$window_from" ] && window_from=$now
   fi
-  if status 2>/dev/null | grep -Eq 'skewadj-status (--two-rates )?--apply-rate'; then
+  if status 2>/dev/null | grep -q 'skewadj-status --apply-rate'; then
     if status --apply-rate >/dev/null 2>apply.err; then adopted=1; else
       printf '%s %s\n' "$now" "$(head -n 1 apply.err)" >>refused.txt
     fi

@@ -27,7 +27,7 @@ within() {
 # --- two rates, 15 ppm running and 5 ppm off, told with and without shutdown lines
 for shutdown in yes no; do
   desktop 300 15 5 "$shutdown" $HANDS >skewadj.jnl
-  "$STATUS" -n --two-rates --json >"rates-$shutdown.json" || fail "shutdown $shutdown: json exit $?"
+  "$STATUS" -n --json >"rates-$shutdown.json" || fail "shutdown $shutdown: json exit $?"
   within "rates-$shutdown.json" rate_running_ppm 13.5 16.5
   within "rates-$shutdown.json" rate_running_sigma_ppm 0.5 2.0
   within "rates-$shutdown.json" rate_off_ppm 4.0 6.0
@@ -43,17 +43,11 @@ done
 [ "$(json_value rates-yes.json next_check_reason)" = after_off ] || fail "next check's reason"
 
 desktop 300 15 5 yes $HANDS >skewadj.jnl
-# Told, but offered only to those who ask.
-"$STATUS" -n --json >asked-not.json
-[ "$(json_value asked-not.json two_rates)" = true ] && [ "$(json_value asked-not.json two_rates_can_be_applied)" = false ] ||
-  fail "two rates offered without --two-rates"
-"$STATUS" -n | grep -q '^new rates: *told apart by the readings, not offered: --two-rates offers them' ||
-  fail "two rates held back without a word: $("$STATUS" -n)"
-"$STATUS" -n --two-rates >report.txt
+"$STATUS" -n >report.txt
 for pattern in \
   '^two rates: *the RTC gains 1\.[0-9]* +/- 0\.[0-9]* s a day (+1[4-6]\.[0-9]* +/- 1\.[0-9]* ppm) while running, gains 0\.[34][0-9]* +/- 0\.0[0-9]* s a day (+[45]\.[0-9]* +/- 0\.[0-9]* ppm) while off; off 71\.[0-9] % of the time; told apart by the readings$' \
   '^next check: *2027-11-01 09:28:53, first thing after the next long time off (off 62 h a week before): ' \
-  '^new rates: *confirmed: skewadj-status --two-rates --apply-rate makes +1[4-6]\.[0-9]* ppm while running and +[45]\.[0-9]* ppm while off the file'"'"'s (the difference weighed by the odds of two rates, 100 %)' \
+  '^new rates: *confirmed: skewadj-status --apply-rate makes +1[4-6]\.[0-9]* ppm while running and +[45]\.[0-9]* ppm while off the file'"'"'s (the difference weighed by the odds of two rates, 100 %)' \
   '^drift fit: *the RTC gains 0\.6[0-9]* +/- 0\.00[0-9] s a day (+7\.[0-9]* +/- 0\.0[0-9]* ppm)'; do
   grep -q "$pattern" report.txt || fail "no line like $pattern in: $(cat report.txt)"
 done

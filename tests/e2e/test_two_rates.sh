@@ -304,7 +304,7 @@ record '      0.000000000000' '      0.000000000000' '            0.000000' '01/
   '01/04/2027, 08:00:30' >skewadj.inf
 "$SKEWADJ_SIM" new pc --at "2027-11-01 09:30:00"
 "$STATUS" --json >fit.json || fail "--json: exit $?"
-"$STATUS" --two-rates --apply-rate >applied.txt 2>err || fail "--apply-rate: exit $? $(cat err)"
+"$STATUS" --apply-rate >applied.txt 2>err || fail "--apply-rate: exit $? $(cat err)"
 grep -q '^two rates: *gains 1\.[0-9]* s a day (+1[4-6]\.[0-9]* ppm) running, gains 0\.[34][0-9]* s a day (+[45]\.[0-9]* ppm) off, the factor their average for 7[0-9] % of the time off$' applied.txt ||
   fail "--apply-rate said: $(cat applied.txt)"
 read -r intent_kind _ _ _ _ _ _ _ _ _ _ _ _ op intent_difference intent_share <<<"$(tr -d '\r' <skewadj.jnl | tail -2 | head -1)"
@@ -327,12 +327,12 @@ auto_run "the night after the adoption" "$D" 48600
 cp skewadj.inf before.inf
 cp skewadj.jnl before.jnl
 rc=0
-"$STATUS" --two-rates --apply-rate >again.txt 2>err || rc=$?
+"$STATUS" --apply-rate >again.txt 2>err || rc=$?
 [ "$rc" -eq 1 ] && [ "$(cat err)" = "The two rates fitted are adopted already: the factor is kept." ] ||
   fail "a second --apply-rate: exit $rc $(cat err)"
 cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl || fail "a second --apply-rate changed a file"
 # The adoption begins no new history: the readings before it are fitted still.
-"$STATUS" --two-rates --json >after.json || fail "--json after the adoption: exit $?"
+"$STATUS" --json >after.json || fail "--json after the adoption: exit $?"
 [ "$(json_value after.json drift_fit_readings)" = "$(json_value fit.json drift_fit_readings)" ] &&
   [ "$(json_value after.json two_rates_can_be_applied)" = false ] ||
   fail "after the adoption: $(json_value after.json drift_fit_readings) readings fitted, before it $(json_value fit.json drift_fit_readings); can be applied $(json_value after.json two_rates_can_be_applied)"

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         tell(machine_failure_text());
         finish(EXIT_POWERED_DOWN);
     }
-    if (options.apply_rate) apply_fitted_rate(options.inf_file, options.one_rate, options.two_rates);
+    if (options.apply_rate) apply_fitted_rate(options.inf_file, options.one_rate);
     if (options.has_reading) {
         record_hand_check(options.inf_file, std::strcmp(options.inf_file, DEFAULT_INF_FILE) != 0, options.reading);
     }
@@ -142,7 +142,6 @@ int main(int argc, char** argv) {
     end_machine();
     status_drift drift = {};
     facts.one_rate = options.one_rate;
-    facts.two_rates_asked = options.two_rates;
     gather_status_drift(&facts, &drift);
     tell_two_rates(&drift, &facts);
     facts.drift = &drift;

@@ -43,8 +43,6 @@ constexpr const char* USAGE =
     "                 would be given it (-0.3: the RTC is 0.3 s fast)\n"
     "  --one-rate     fit the drift, and offer it, as one rate, the time off the\n"
     "                 journal tells left aside: the fit before it knew two rates\n"
-    "  --two-rates    offer the rates while running and while off, where the fit\n"
-    "                 confirms them, and let --apply-rate adopt both\n"
     "  --shutdown     record in the journal that the machine is shutting down, so\n"
     "                 that the time it is off is known: for the shipped unit\n"
     "  -?, --help     print this text\n"
@@ -101,9 +99,7 @@ const char* exclusion(const status_options* options, bool format_chosen) {
         (options->compare || options->apply_rate || alone_with_others(true, options, format_chosen))) {
         return "Option --reading excludes every other option but -f.\n";
     }
-    if (options->one_rate && options->two_rates) return "Options --one-rate and --two-rates exclude each other.\n";
     if (options->shutdown && (options->compare || options->apply_rate || options->has_reading || options->one_rate ||
-                              options->two_rates ||
                               alone_with_others(true, options, format_chosen))) {
         return "Option --shutdown excludes every other option but -f.\n";
     }
@@ -122,7 +118,6 @@ bool set_switch(const char* argument, status_options* options) {
         {"--compare", &options->compare, true},
         {"--apply-rate", &options->apply_rate, true},
         {"--one-rate", &options->one_rate, true},
-        {"--two-rates", &options->two_rates, true},
         {"--shutdown", &options->shutdown, true},
         {"-n", &options->read_clock, false},
     };
@@ -139,7 +134,7 @@ bool set_switch(const char* argument, status_options* options) {
 const char* status_usage() { return USAGE; }
 
 int parse_status_options(int argc, char** argv, status_options* options, const char** message) {
-    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false, false, false};
+    *options = {DEFAULT_INF_FILE, true, FORMAT_TEXT, nullptr, false, false, false, 0.0, false, false};
     bool format_chosen = false;
     for (int index = 1; index < argc; ++index) {
         const char* argument = argv[index];

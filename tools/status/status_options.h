@@ -14,7 +14,6 @@ struct status_options {
     bool has_reading;         /* --reading SECONDS: a check by hand recorded instead of a report */
     double reading;           /* its correction read, seconds to add */
     bool one_rate;            /* --one-rate: the drift fitted as one rate, the time off left aside */
-    bool two_rates;           /* --two-rates: two rates confirmed are offered, and adopted by --apply-rate */
     bool shutdown;            /* --shutdown: the machine's shutdown recorded instead of a report */
 };
 

@@ -72,15 +72,10 @@ void gather_status_drift(const status_facts* facts, status_drift* drift) {
         estimate_error_now(&fit, &last, drift->now_at, &drift->now_error, &drift->now_sigma);
         drift->scatter = scatter_of(&fit);
         drift->span = fit.points.back().entry->at - fit.points.front().entry->at;
-        // Two rates adopted left the clock worse than one rate in a quarter
-        // of the simulated desktop and laptop years (docs/drift-fit.md):
-        // they are offered only to those who ask.
         bool confirmed = two_rates_confirmed(&fit, drift->scatter, drift->history.two_rates_held);
         drift->two_rates_adopted_already =
             confirmed && two_rates_held_already(&fit, &drift->history, facts->record.adj_factor);
-        confirmed = confirmed && !drift->two_rates_adopted_already;
-        drift->two_rates_confirmed = confirmed && facts->two_rates_asked;
-        drift->two_rates_held_back = confirmed && !facts->two_rates_asked;
+        drift->two_rates_confirmed = confirmed && !drift->two_rates_adopted_already;
         plan_next_check(&drift->history, &fit, drift->now_at, &drift->next);
     }
     drift->rate_verdict = verdict_on_rate(&fit, drift->scatter, facts->record.adj_factor);

@@ -25,7 +25,6 @@ struct status_drift {
     int rate_verdict;
     bool restores_rate;  /* the rate offered is the one a setting made elsewhere displaced */
     bool two_rates_confirmed;  /* the rates while running and off may become the file's */
-    bool two_rates_held_back;  /* confirmed, but not offered without --two-rates */
     bool two_rates_adopted_already;  /* confirmed, and in force as fitted */
     next_check next;           /* when the next check would teach the fit the most */
     // The fit a factor put into the file came from, while the file keeps

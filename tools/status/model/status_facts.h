@@ -34,7 +34,6 @@ struct status_facts {
     std::int64_t uptime_ms;
     std::int64_t asleep_ms;
     bool one_rate;              /* --one-rate: the drift fitted and offered as one rate, the time off not told */
-    bool two_rates_asked;       /* --two-rates: two rates confirmed are offered; otherwise only told */
     // Two rates, from the drift fitted once gathered (tell_two_rates): the
     // difference of the correction rates while off and while running and
     // the usual share of time off, as a rate line writes them; and the

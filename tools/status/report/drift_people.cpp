@@ -119,11 +119,8 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         lines.emplace_back("new rates", formatted("confirmed: %s makes %+.3f ppm while running and %+.3f ppm while "
                                                   "off the file's (the difference weighed by the odds of two rates, "
                                                   "%.0f %%), each interval corrected by its own time running and off",
-                                                  apply_two_rates_command(facts->inf_file, named).c_str(),
+                                                  apply_rate_command(facts->inf_file, named).c_str(),
                                                   running * 1e6, off * 1e6, 100.0 / (1.0 + std::exp(-fit.evidence))));
-    } else if (drift->two_rates_held_back) {
-        lines.emplace_back("new rates", "told apart by the readings, not offered: --two-rates offers them (adopted, "
-                                        "they left the clock worse than one rate in a quarter of simulated years)");
     }
     for (const fit_point& point : fit.points) {
         if (point.verdict == POINT_BLUNDER) lines.emplace_back("blunder", point_text(&point) + ": left out");

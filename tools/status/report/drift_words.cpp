@@ -53,11 +53,6 @@ std::string apply_rate_command(const char* inf_file, bool named) {
     return std::string("skewadj-status") + (named ? " -f " + shell_word(inf_file) : "") + " --apply-rate";
 }
 
-std::string apply_two_rates_command(const char* inf_file, bool named) {
-    std::string command = apply_rate_command(inf_file, named);
-    return command.insert(command.size() - std::string(" --apply-rate").size(), " --two-rates");
-}
-
 std::string reading_text(double seconds, bool local) {
     std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
     tm broken = {};

@@ -25,8 +25,6 @@ std::string rate_refusal(const status_drift* drift);
 // The command that puts the fitted rate into the file: named, the file was
 // named on the command line.
 std::string apply_rate_command(const char* inf_file, bool named);
-// The same, adopting two rates.
-std::string apply_two_rates_command(const char* inf_file, bool named);
 
 // The date and time of seconds since 1970 on the RTC's timescale.
 std::string reading_text(double seconds, bool local);

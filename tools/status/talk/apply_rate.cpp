@@ -66,11 +66,10 @@ std::string error_now_text(const status_drift* drift, double owed) {
 
 }  // namespace
 
-void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
+void apply_fitted_rate(const char* inf_file, bool one_rate) {
     status_facts facts = {};
     facts.inf_file = inf_file;
     facts.one_rate = one_rate;
-    facts.two_rates_asked = two_rates;
     stream* file = open_locked(inf_file, &facts.record);
     if (machine_rtc_keeps_local(&facts.rtc_local) != MACHINE_OK) end_with(machine_failure_text(), EXIT_MACHINE);
     journal_state journal = {};
