@@ -34,7 +34,9 @@ std::string journal_path(const char* inf_file) {
 namespace {
 
 // The file's lines, their CR LF or LF ends removed; a last line without its
-// end was cut short by a crash and is no record.
+// end was cut short by a crash and is no record. False where the file does
+// not open or a read of it fails: what was read before the failure would
+// pass for a short journal.
 bool read_lines(const std::string& path, std::vector<std::string>* lines, long* skipped) {
     std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -42,7 +44,9 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines, long* 
     char block[4096];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    bool failed = std::ferror(file) != 0;
     static_cast<void>(std::fclose(file));
+    if (failed) return false;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
