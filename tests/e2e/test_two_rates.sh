@@ -96,6 +96,21 @@ auto_run() {  # label difference off [expected stderr]
   [ -z "$verdict" ] || fail "$label: $verdict (residue $(inf_number 2))"
 }
 
+# skewadj-status's due step and residue, told just before a run, are what
+# that run steps and leaves: the residue to the millisecond, as the run reads
+# the RTC a tick or so later.
+json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
+due_told() { "$STATUS" --json >due.json || fail "skewadj-status --json: exit $?"; }
+due_kept() {  # label
+  local due told step
+  due=$(json_value due.json correction_due_seconds)
+  told=$(json_value due.json residue_after_seconds)
+  step=$(last_line | cut -d' ' -f4)
+  awk -v due="$due" -v told="$told" -v step="$step" -v left="$(inf_number 2)" \
+    'BEGIN { exit !(due != "" && due == step + 0 && told - left < 0.001 && told - left > -0.001) }' ||
+    fail "$1: skewadj-status told a step of $due s leaving $told s; the run stepped $step s leaving $(inf_number 2) s"
+}
+
 # --- two rates across a day, a night off and a weekend ------------------------
 mkdir held && cd held
 fixture "$rate_two"
@@ -104,14 +119,18 @@ auto_run "the first day" $D 0
 "$SKEWADJ_SIM" advance pc 1h
 auto_run "an hour later" $D 0
 power_off 13h
+due_told
 auto_run "after a night off" $D 45000
+due_kept "after a night off"
 owes_residue "after a night off"
 "$SKEWADJ_SIM" advance pc 10h
 auto_run "the day after" $D 0
 asleep 90m
 auto_run "after a nap" $D 5400
 power_off 62h
+due_told
 auto_run "after a weekend off" $D 221400
+due_kept "after a weekend off"
 owes_residue "after a weekend off"
 # At the average rate alone the weekend would have earned some 1.8 s less.
 [ "$(last_line | cut -d' ' -f4)" = "+4" ] || fail "the weekend's step: $(last_line)"
@@ -172,8 +191,10 @@ mkdir damaged && cd damaged
 fixture "$rate_two"
 printf 'auto 2027-01-04\000\r\n' >>skewadj.jnl
 power_off 14h
+due_told
 auto_run "a damaged journal" 0 50400 \
   "$fallback is damaged: this run corrects by the file's factor alone."$'\n'"$damaged"
+due_kept "a damaged journal"
 cd ..
 # The journal lost the lines since the last adjustment: the file's is a day
 # later than the journal's last line.
@@ -183,8 +204,10 @@ record "$factor_line" '      0.000000000000' '            0.000000' '01/05/2027,
   '01/04/2027, 08:00:00' >skewadj.inf
 "$SKEWADJ_SIM" advance pc 24h
 power_off 14h
+due_told
 auto_run "lines lost" 0 50400 \
   "$fallback does not tell the time off since the last adjustment: this run corrects by the file's factor alone."
+due_kept "lines lost"
 cd ..
 # A missing journal cannot be told from one never begun: the run is one
 # rate's, as it always was, and begins the journal.
@@ -297,7 +320,6 @@ cd ..
 # rate line carry the difference and the share the fit gives, the file's
 # factor their average; the next run after a night off goes by both; a second
 # --apply-rate, with nothing new fitted, changes nothing.
-json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
 mkdir applied && cd applied
 desktop 300 15 5 yes 7:0.2 30:-0.3 58:0.1 120:-0.2 170:0.3 220:-0.1 260:0.2 296:-0.2 >skewadj.jnl
 record '      0.000000000000' '      0.000000000000' '            0.000000' '01/04/2027, 08:00:30' \
@@ -323,7 +345,9 @@ F=$(inf_number 1)
 D=$difference
 S=$share
 power_off 14h
+due_told
 auto_run "the night after the adoption" "$D" 48600
+due_kept "the night after the adoption"
 cp skewadj.inf before.inf
 cp skewadj.jnl before.jnl
 rc=0
