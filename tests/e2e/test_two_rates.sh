@@ -356,4 +356,28 @@ rc=0
 cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl || fail "a second --apply-rate changed a file"
 cd ..
 
+# --- a new rate adopted while two rates are held --------------------------------
+# The year of the drift fit's tests begun by a rate line of two rates instead
+# of its install (its lines in version 2's form, no power known): a change of
+# rate is confirmed, and --apply-rate carries as the residue all the next
+# automatic run would have owed, what the two rates owe beyond the factor
+# with it, as a run on a copy of the PC and its files steps and leaves.
+source "$(dirname "$0")/year_journal.sh"
+mkdir replaced && cd replaced
+export SKEWADJ_MACHINE=sim:$PWD/pc
+"$SKEWADJ_SIM" new pc --at "2027-09-22 08:00:00.500"
+journal 260 23 15 7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 |
+  sed -e '1s/1\r$/2\r/' -e '2s/^install \(.*\)\r$/rate \1 - - - - 2e-05 0.5\r/' -e '3,$s/\r$/ - - - -\r/' >skewadj.jnl
+record '     -0.000023148148' '      0.000000000000' '          -14.000000' '09/21/2027, 08:00:00' \
+  '01/04/2027, 08:00:00' >skewadj.inf
+cp pc copy.pc && cp skewadj.inf copy.inf && cp skewadj.jnl copy.jnl
+SKEWADJ_MACHINE=sim:$PWD/copy.pc "$SKEWADJ" -f copy.inf 2>err || fail "the run on the copy: $(cat err)"
+read -r _ _ _ step _ <<<"$(tr -d '\r' <copy.jnl | tail -1)"
+owed=$(awk -v step="$step" -v left="$(tr -d '\r ' <copy.inf | sed -n 2p)" 'BEGIN { printf "%.6f", step + left }')
+"$STATUS" --apply-rate >out 2>err || fail "--apply-rate: exit $? $(cat err) $(cat out)"
+[ "$(last_line | cut -d' ' -f1,14-)" = "rate - -" ] || fail "not one rate adopted: $(last_line)"
+awk -v owed="$owed" -v carried="$(inf_number 2)" 'BEGIN { exit !(owed - carried < 0.001 && owed - carried > -0.001 && owed < -2.5) }' ||
+  fail "the new rate carried $(inf_number 2) s, the run owed $owed s"
+cd ..
+
 [ "$failures" -eq 0 ]

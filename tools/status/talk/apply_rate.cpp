@@ -5,8 +5,10 @@
 
 #include "correct/record_step.h"
 #include "correct/settle_intent.h"
+#include "correct/two_rates.h"
 #include "infofile/read_inf_record.h"
 #include "journal/journal_file.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "report/drift_words.h"
@@ -97,9 +99,16 @@ void apply_fitted_rate(const char* inf_file, bool one_rate, bool two_rates) {
     // A journal that cannot take the intent refuses the rate: the file
     // stays as it is, which the journal then tells truly.
     if (journal.file == nullptr) end_with("The journal cannot be written: the factor is kept.\n", EXIT_WRITE);
+    // Two rates adopted owe beyond the factor what the next automatic run
+    // would have stepped of them: carried with the factor's.
+    journal_line present = {};
+    take_power(&present);
+    present.reading = now;
+    two_rates_sum held = {};
+    sum_two_rates(&journal, &facts.record, &present, &held);
     const inf_record before = facts.record;
     inf_record record = before;
-    adopt_fitted_rate(&drift.fit, &now, &record);
+    adopt_fitted_rate(&drift.fit, &now, held.outcome == TWO_RATES_HELD ? held.since_adjust : 0.0, &record);
     double owed = record.adj_residue;
 
     // A step of no seconds, in the order of every step (the invariant: the
