@@ -57,8 +57,7 @@ constexpr int FACTS_MACHINE = 3;       /* the machine failed; *failure says how 
 // Reads the information file under a shared lock, kept until the process
 // ends, and, when read_clock, the RTC once through the machine seam, at
 // whose reading the due correction is reckoned. Only reading requests are
-// made. On FACTS_MACHINE *failure is one line with
-// its newline.
+// made. On FACTS_MACHINE *failure is one line with its newline.
 int gather_status_facts(const char* inf_file, bool read_clock, status_facts* facts, const char** failure);
 
 // Seconds since 1970 of a time in the RTC's timescale.
