@@ -182,6 +182,9 @@ stream* stream_open(const char* path, const char* mode) {
     } else if (same_text(mode, "r+b")) {
         open_mode = OS_OPEN_UPDATE;
         readable = writable = raw_input = true;
+    } else if (same_text(mode, "rb")) {
+        open_mode = OS_OPEN_READ;
+        readable = raw_input = true;
     } else if (same_text(mode, "w")) {
         open_mode = OS_OPEN_REPLACE;
         writable = true;

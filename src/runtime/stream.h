@@ -25,10 +25,11 @@ constexpr int STREAM_LOAN_MOST = 128;    /* characters lent at a time: a field's
 // (existing file, read and write), "wx", which creates a new file and
 // fails on an existing one, and "r+b", as "r+" but read as the bytes stand
 // (no byte cut to 7 bits, CR and NUL kept, Ctrl-Z no end): for a file whose
-// reader must see every byte to know it whole. Writing is text mode in
-// every mode. Only regular files open; a read-only file (on
-// Linux one without any write permission bit, whoever asks; on DOS one with
-// the read-only attribute) does not open for writing. Returns null on failure.
+// reader must see every byte to know it whole, and "rb", the same read
+// only. Writing is text mode in every mode. Only regular files open; a
+// read-only file (on Linux one without any write permission bit, whoever
+// asks; on DOS one with the read-only attribute) does not open for writing.
+// Returns null on failure.
 stream* stream_open(const char* path, const char* mode);
 
 // Takes an exclusive lock on the stream's file, waiting for it.

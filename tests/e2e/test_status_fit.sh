@@ -143,6 +143,14 @@ grep -q 'skewadj_drift\|skewadj_corrections\|skewadj_journal' <(status --prometh
 [ "$(status --json | json_value /dev/stdin drift_fit)" = no_journal ] || fail "no journal in JSON"
 [ "$(status --json | json_value /dev/stdin journal_lines_unread)" = null ] || fail "lines unread without a journal"
 grep -q '^journal unread' report.txt && fail "lines unread without a journal: $(cat report.txt)"
+# A journal whose read fails (a directory opens, and its read fails) is told
+# as one that cannot be read, not as an empty or short one.
+mkdir skewadj.jnl
+status >report.txt
+grep -qx 'drift fit: *the journal skewadj.jnl cannot be read: nothing to fit' report.txt ||
+  fail "a journal that cannot be read: $(cat report.txt)"
+[ "$(status --json | json_value /dev/stdin drift_fit)" = unreadable_journal ] || fail "a journal that cannot be read in JSON"
+rmdir skewadj.jnl
 
 year 30 7:0.2 >skewadj.jnl
 status >report.txt

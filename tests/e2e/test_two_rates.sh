@@ -96,6 +96,21 @@ auto_run() {  # label difference off [expected stderr]
   [ -z "$verdict" ] || fail "$label: $verdict (residue $(inf_number 2))"
 }
 
+# skewadj-status's due step and residue, told just before a run, are what
+# that run steps and leaves: the residue to the millisecond, as the run reads
+# the RTC a tick or so later.
+json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
+due_told() { "$STATUS" --json >due.json || fail "skewadj-status --json: exit $?"; }
+due_kept() {  # label
+  local due told step
+  due=$(json_value due.json correction_due_seconds)
+  told=$(json_value due.json residue_after_seconds)
+  step=$(last_line | cut -d' ' -f4)
+  awk -v due="$due" -v told="$told" -v step="$step" -v left="$(inf_number 2)" \
+    'BEGIN { exit !(due != "" && due == step + 0 && told - left < 0.001 && told - left > -0.001) }' ||
+    fail "$1: skewadj-status told a step of $due s leaving $told s; the run stepped $step s leaving $(inf_number 2) s"
+}
+
 # --- two rates across a day, a night off and a weekend ------------------------
 mkdir held && cd held
 fixture "$rate_two"
@@ -104,14 +119,18 @@ auto_run "the first day" $D 0
 "$SKEWADJ_SIM" advance pc 1h
 auto_run "an hour later" $D 0
 power_off 13h
+due_told
 auto_run "after a night off" $D 45000
+due_kept "after a night off"
 owes_residue "after a night off"
 "$SKEWADJ_SIM" advance pc 10h
 auto_run "the day after" $D 0
 asleep 90m
 auto_run "after a nap" $D 5400
 power_off 62h
+due_told
 auto_run "after a weekend off" $D 221400
+due_kept "after a weekend off"
 owes_residue "after a weekend off"
 # At the average rate alone the weekend would have earned some 1.8 s less.
 [ "$(last_line | cut -d' ' -f4)" = "+4" ] || fail "the weekend's step: $(last_line)"
@@ -172,8 +191,10 @@ mkdir damaged && cd damaged
 fixture "$rate_two"
 printf 'auto 2027-01-04\000\r\n' >>skewadj.jnl
 power_off 14h
+due_told
 auto_run "a damaged journal" 0 50400 \
   "$fallback is damaged: this run corrects by the file's factor alone."$'\n'"$damaged"
+due_kept "a damaged journal"
 cd ..
 # The journal lost the lines since the last adjustment: the file's is a day
 # later than the journal's last line.
@@ -183,8 +204,10 @@ record "$factor_line" '      0.000000000000' '            0.000000' '01/05/2027,
   '01/04/2027, 08:00:00' >skewadj.inf
 "$SKEWADJ_SIM" advance pc 24h
 power_off 14h
+due_told
 auto_run "lines lost" 0 50400 \
   "$fallback does not tell the time off since the last adjustment: this run corrects by the file's factor alone."
+due_kept "lines lost"
 cd ..
 # A missing journal cannot be told from one never begun: the run is one
 # rate's, as it always was, and begins the journal.
@@ -297,7 +320,6 @@ cd ..
 # rate line carry the difference and the share the fit gives, the file's
 # factor their average; the next run after a night off goes by both; a second
 # --apply-rate, with nothing new fitted, changes nothing.
-json_value() { sed -n "s/^  \"$2\": \"\{0,1\}\([^\",]*\)\"\{0,1\},\{0,1\}$/\1/p" "$1"; }
 mkdir applied && cd applied
 desktop 300 15 5 yes 7:0.2 30:-0.3 58:0.1 120:-0.2 170:0.3 220:-0.1 260:0.2 296:-0.2 >skewadj.jnl
 record '      0.000000000000' '      0.000000000000' '            0.000000' '01/04/2027, 08:00:30' \
@@ -323,7 +345,9 @@ F=$(inf_number 1)
 D=$difference
 S=$share
 power_off 14h
+due_told
 auto_run "the night after the adoption" "$D" 48600
+due_kept "the night after the adoption"
 cp skewadj.inf before.inf
 cp skewadj.jnl before.jnl
 rc=0
@@ -336,6 +360,30 @@ cmp -s before.inf skewadj.inf && cmp -s before.jnl skewadj.jnl || fail "a second
 [ "$(json_value after.json drift_fit_readings)" = "$(json_value fit.json drift_fit_readings)" ] &&
   [ "$(json_value after.json two_rates_can_be_applied)" = false ] ||
   fail "after the adoption: $(json_value after.json drift_fit_readings) readings fitted, before it $(json_value fit.json drift_fit_readings); can be applied $(json_value after.json two_rates_can_be_applied)"
+cd ..
+
+# --- a new rate adopted while two rates are held --------------------------------
+# The year of the drift fit's tests begun by a rate line of two rates instead
+# of its install (its lines in version 2's form, no power known): a change of
+# rate is confirmed, and --apply-rate carries as the residue all the next
+# automatic run would have owed, what the two rates owe beyond the factor
+# with it, as a run on a copy of the PC and its files steps and leaves.
+source "$(dirname "$0")/year_journal.sh"
+mkdir replaced && cd replaced
+export SKEWADJ_MACHINE=sim:$PWD/pc
+"$SKEWADJ_SIM" new pc --at "2027-09-22 08:00:00.500"
+journal 260 23 15 7:0.2 21:-0.3 60:0.1 120:5.2 200:-0.2 260:0.3 |
+  sed -e '1s/1\r$/2\r/' -e '2s/^install \(.*\)\r$/rate \1 - - - - 2e-05 0.5\r/' -e '3,$s/\r$/ - - - -\r/' >skewadj.jnl
+record '     -0.000023148148' '      0.000000000000' '          -14.000000' '09/21/2027, 08:00:00' \
+  '01/04/2027, 08:00:00' >skewadj.inf
+cp pc copy.pc && cp skewadj.inf copy.inf && cp skewadj.jnl copy.jnl
+SKEWADJ_MACHINE=sim:$PWD/copy.pc "$SKEWADJ" -f copy.inf 2>err || fail "the run on the copy: $(cat err)"
+read -r _ _ _ step _ <<<"$(tr -d '\r' <copy.jnl | tail -1)"
+owed=$(awk -v step="$step" -v left="$(tr -d '\r ' <copy.inf | sed -n 2p)" 'BEGIN { printf "%.6f", step + left }')
+"$STATUS" --apply-rate >out 2>err || fail "--apply-rate: exit $? $(cat err) $(cat out)"
+[ "$(last_line | cut -d' ' -f1,14-)" = "rate - -" ] || fail "not one rate adopted: $(last_line)"
+awk -v owed="$owed" -v carried="$(inf_number 2)" 'BEGIN { exit !(owed - carried < 0.001 && owed - carried > -0.001 && owed < -2.5) }' ||
+  fail "the new rate carried $(inf_number 2) s, the run owed $owed s"
 cd ..
 
 [ "$failures" -eq 0 ]

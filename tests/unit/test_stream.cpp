@@ -153,6 +153,23 @@ TEST_F(StreamTest, RawInputGivesEveryByte) {
     EXPECT_EQ(read_bytes(), bytes + "\r\n");
 }
 
+// Read only as the bytes stand: a file no one may write opens, gives every
+// byte, and takes none.
+TEST_F(StreamTest, RawReadOnlyGivesEveryByteOfAFileNoOneMayWrite) {
+    const std::string bytes("a\r\nb\0\x1a\xff" "c\r\n", 11);
+    write_bytes(bytes);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(stream_open(path.c_str(), "r+b"), nullptr);
+    stream* file = stream_open(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string got;
+    for (int ch = stream_get(file); ch >= 0; ch = stream_get(file)) got += static_cast<char>(ch);
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(stream_put(file, 'x'), -1);
+    ASSERT_EQ(stream_close(file), 0);
+    EXPECT_EQ(read_bytes(), bytes);
+}
+
 // More files than shared buffers, written and read in turn a character at a
 // time: each keeps its own bytes, whether buffered or not, and a buffer freed
 // by a close serves the next open.

@@ -19,6 +19,7 @@
 #include "machine/regs.h"
 #include "report_forms.h"
 #include "run/exit_codes.h"
+#include "model/due_correction.h"
 #include "model/status_facts.h"
 #include "status_options.h"
 #include "talk/shutdown_line.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
     status_drift drift = {};
     facts.one_rate = options.one_rate;
     gather_status_drift(&facts, &drift);
+    reckon_due_correction(&drift, &facts);
     tell_two_rates(&drift, &facts);
     facts.drift = &drift;
 

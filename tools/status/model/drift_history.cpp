@@ -34,7 +34,9 @@ std::string journal_path(const char* inf_file) {
 namespace {
 
 // The file's lines, their CR LF or LF ends removed; a last line without its
-// end was cut short by a crash and is no record.
+// end was cut short by a crash and is no record. False where the file does
+// not open or a read of it fails: what was read before the failure would
+// pass for a short journal.
 bool read_lines(const std::string& path, std::vector<std::string>* lines, long* skipped) {
     std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (file == nullptr) return false;
@@ -42,7 +44,9 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines, long* 
     char block[4096];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+    bool failed = std::ferror(file) != 0;
     static_cast<void>(std::fclose(file));
+    if (failed) return false;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -87,10 +91,11 @@ long settings_so_far(const history_totals* totals) {
 // rate put into the file after a confirmed change. Two rates adopted are no
 // new line: the machine's rates are those the readings before told, and the
 // fit goes on from them, so that the next correction by hand is weighed
-// with all of them and not against the few days since the adoption.
-bool begins_history(const journal_line* line) {
+// with all of them and not against the few days since the adoption; only
+// where no line before began the history (a journal begun again) does it.
+bool begins_history(const journal_line* line, const drift_history* history) {
     return line->kind == JOURNAL_INSTALL || line->kind == JOURNAL_SETTING ||
-           (line->kind == JOURNAL_RATE && !line->has_rates);
+           (line->kind == JOURNAL_RATE && (!line->has_rates || history->entries.empty()));
 }
 
 // The adoption of two rates a line begins or ends, as the automatic run
@@ -105,7 +110,7 @@ void hold_two_rates(const journal_line* line, drift_history* history) {
 
 void add_entry(const journal_line* line, double at, history_totals* totals, drift_history* history) {
     long step = line->step;
-    if (begins_history(line)) {
+    if (begins_history(line, history)) {
         /* the clock set right, or a new rate taken: a new line from no error */
         history->entries.clear();
         history->settings_before.clear();
@@ -243,7 +248,7 @@ int read_drift_history(const std::string& path, bool local, drift_history* histo
             continue;
         }
         double at = epoch_seconds(&line.reading, local) + line.phase_ms / 1000.0;
-        bool starts = begins_history(&line);
+        bool starts = begins_history(&line, history);
         /* every line tells the machine's power, an intent's boot as well */
         if (starts) {
             history_power_start(&history->power, &line, at);

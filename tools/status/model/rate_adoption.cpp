@@ -25,8 +25,8 @@ double owed_at(const inf_record* record, const time_record* now) {
 // carried seconds' opposite, so that once the next run has applied them it
 // counts only what the new period earned, and the seconds owed from before
 // it bias no factor.
-void adopt_fitted_rate(const drift_fit* fit, const time_record* now, inf_record* record) {
-    double owed = owed_at(record, now);
+void adopt_fitted_rate(const drift_fit* fit, const time_record* now, double beside, inf_record* record) {
+    double owed = owed_at(record, now) + beside;
     /* the factor corrects the drift: the rate's opposite */
     record->adj_factor = -fit->rate;
     start_record(record, now);

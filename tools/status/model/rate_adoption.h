@@ -36,8 +36,10 @@ bool factor_is_rate(double factor, const drift_fit* fit);
 double owed_at(const inf_record* record, const time_record* now);
 
 // The record with the fitted rate as its factor and its period begun at now,
-// what the old factor owes carried as the residue (the total its opposite).
-void adopt_fitted_rate(const drift_fit* fit, const time_record* now, inf_record* record);
+// what the old factor owes carried as the residue (the total its opposite),
+// with beside it what two rates adopted owe beyond the factor (seconds; 0
+// with one rate).
+void adopt_fitted_rate(const drift_fit* fit, const time_record* now, double beside, inf_record* record);
 
 // The RTC's error now (seconds, ahead positive) as the fit of every reading
 // tells it, made what the adopted record owes where it is within a

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <sys/stat.h>
+
 #include "machine/machine_ops.h"
 #include "model/error_now.h"
 #include "model/setting_elsewhere.h"
@@ -53,11 +55,18 @@ void carry_time_off_to_now(const status_facts* facts, status_drift* drift) {
     extend_off_profile(&drift->fit, drift->now_at, &off);
 }
 
+// Something stands at the path, whether or not it can be read.
+bool path_taken(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
 void gather_status_drift(const status_facts* facts, status_drift* drift) {
     *drift = {};
     drift->journal = read_drift_history(journal_path(facts->inf_file), facts->rtc_local, &drift->history);
+    if (drift->journal == HISTORY_NO_JOURNAL && path_taken(drift->history.path)) drift->journal = HISTORY_UNREADABLE;
     drift->history.setting_loss = machine_setting_loss(machine_setting());
     drift->history.one_rate = facts->one_rate;
     fit_drift(&drift->history, &drift->fit);

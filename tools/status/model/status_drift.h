@@ -8,8 +8,12 @@
 #include "model/rate_adoption.h"
 #include "model/status_facts.h"
 
+/* beside the history's outcomes: a file stands at the journal's path, but
+   it does not open or a read of it fails */
+constexpr int HISTORY_UNREADABLE = 3;
+
 struct status_drift {
-    int journal;  /* HISTORY_READ, HISTORY_NO_JOURNAL or HISTORY_UNKNOWN */
+    int journal;  /* HISTORY_READ, HISTORY_NO_JOURNAL, HISTORY_UNKNOWN or HISTORY_UNREADABLE */
     drift_history history;
     drift_fit fit;
     bool agrees;  /* the fit and the file's factor, with FIT_DONE */

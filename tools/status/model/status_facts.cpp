@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "correct/owed_correction.h"
 #include "infofile/read_inf_record.h"
 #include "machine/machine_ops.h"
 #include "model/rtc_chips.h"
@@ -41,7 +40,6 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
     facts->clock_read = true;
     facts->boot_known = machine_boot_time(facts->boot_id, JOURNAL_BOOT_ID_SIZE, &facts->uptime_ms, &facts->asleep_ms) ==
                         MACHINE_OK;
-    facts->due_seconds = owed_correction(&facts->record, &facts->now, &facts->residue_after);
 
     int measured = machine_rtc_offset(OFFSET_AT_TICK, &facts->rtc_minus_system);
     if (measured == MACHINE_FAILED) {

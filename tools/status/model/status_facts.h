@@ -17,8 +17,11 @@ struct status_facts {
     bool rtc_local;             /* the RTC keeps local time, not UTC */
     bool clock_read;            /* the RTC was read: now and the due correction hold */
     time_record now;            /* the RTC's reading, just after a tick */
-    std::int16_t due_seconds;   /* what an automatic run would step at that reading */
-    double residue_after;       /* the residue it would leave */
+    // What the next automatic run would step at that reading, and the
+    // residue it would leave: reckoned once the journal is read
+    // (due_correction.h).
+    std::int16_t due_seconds;
+    double residue_after;
     bool offset_known;          /* measured: a host machine */
     double rtc_minus_system;    /* seconds */
     bool sync_known;            /* the machine's kernel said */
@@ -51,10 +54,9 @@ constexpr int FACTS_INVALID_FILE = 2;  /* it holds no valid record */
 constexpr int FACTS_MACHINE = 3;       /* the machine failed; *failure says how */
 
 // Reads the information file under a shared lock, kept until the process
-// ends, and, when read_clock, the RTC once through the machine seam, from
-// which the due correction comes exactly as the automatic run computes it.
-// Only reading requests are made. On FACTS_MACHINE *failure is one line with
-// its newline.
+// ends, and, when read_clock, the RTC once through the machine seam, at
+// whose reading the due correction is reckoned. Only reading requests are
+// made. On FACTS_MACHINE *failure is one line with its newline.
 int gather_status_facts(const char* inf_file, bool read_clock, status_facts* facts, const char** failure);
 
 // Seconds since 1970 of a time in the RTC's timescale.

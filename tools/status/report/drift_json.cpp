@@ -27,6 +27,7 @@ std::string json_quoted(const std::string& text) {
 std::string fit_state_name(const status_drift* drift) {
     if (drift->journal == HISTORY_NO_JOURNAL) return "no_journal";
     if (drift->journal == HISTORY_UNKNOWN) return "unknown_journal";
+    if (drift->journal == HISTORY_UNREADABLE) return "unreadable_journal";
     return drift->fit.status == FIT_DONE ? "fitted" : "too_few_corrections";
 }
 

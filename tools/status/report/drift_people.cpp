@@ -62,6 +62,10 @@ std::vector<key_value> drift_lines_for_people(const status_facts* facts, const s
         lines.emplace_back("drift fit", "no journal, " + drift->history.path + ": nothing to fit");
         return lines;
     }
+    if (drift->journal == HISTORY_UNREADABLE) {
+        lines.emplace_back("drift fit", "the journal " + drift->history.path + " cannot be read: nothing to fit");
+        return lines;
+    }
     if (drift->journal == HISTORY_UNKNOWN) {
         lines.emplace_back("drift fit", "the journal " + drift->history.path + " is not one this version reads");
         return lines;

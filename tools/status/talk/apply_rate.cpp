@@ -5,8 +5,10 @@
 
 #include "correct/record_step.h"
 #include "correct/settle_intent.h"
+#include "correct/two_rates.h"
 #include "infofile/read_inf_record.h"
 #include "journal/journal_file.h"
+#include "journal/journal_power.h"
 #include "journal/record_line.h"
 #include "machine/machine_ops.h"
 #include "report/drift_words.h"
@@ -101,10 +103,17 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     // A journal that cannot take the intent refuses the rate: the file
     // stays as it is, which the journal then tells truly.
     if (journal.file == nullptr) end_with("The journal cannot be written: the factor is kept.\n", EXIT_WRITE);
+    // Two rates adopted owe beyond the factor what the next automatic run
+    // would have stepped of them: carried with the factor's.
+    journal_line present = {};
+    take_power(&present);
+    present.reading = now;
+    two_rates_sum held = {};
+    sum_two_rates(&journal, &facts.record, &present, &held);
     const inf_record before = facts.record;
     inf_record record = before;
-    adopt_fitted_rate(&drift.fit, &now, &record);
-    double owed_by_factor = record.adj_residue;
+    adopt_fitted_rate(&drift.fit, &now, held.outcome == TWO_RATES_HELD ? held.since_adjust : 0.0, &record);
+    double owed_by_rates = record.adj_residue;
     bool owes_error = facts.two_rates_confirmed && owe_error_now(drift.now_error, &record);
     double owed = record.adj_residue;
 
@@ -143,9 +152,9 @@ void apply_fitted_rate(const char* inf_file, bool one_rate) {
     if (facts.two_rates_confirmed) told += two_rates_text(&facts, record.adj_factor);
     told += formatted("calibration start: %s (was %s)\n", time_text(&now).c_str(), time_text(&before.base_time).c_str());
     if (owes_error) {
-        told += formatted("owed now:          %+.3f s, the RTC's error the readings tell (by the old factor %+.3f s), "
+        told += formatted("owed now:          %+.3f s, the RTC's error the readings tell (by the rates before %+.3f s), "
                           "carried to the next automatic run\n",
-                          owed + 0.0, owed_by_factor);
+                          owed + 0.0, owed_by_rates);
     } else {
         told += formatted("owed now:          %+.3f s by the old factor, carried to the next automatic run\n", owed);
     }
