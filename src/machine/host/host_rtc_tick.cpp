@@ -1,7 +1,9 @@
 #include "machine/host/host_rtc_tick.h"
 
+#include "machine/host/host_approach.h"
 #include "machine/host/host_failure.h"
 #include "machine/host/host_rtc_device.h"
+#include "machine/host/host_tick_schedule.h"
 #include "machine/host/host_units.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/machine_ops.h"
@@ -15,21 +17,44 @@ struct host_tick_watch {
     bool no_interrupt; /* the device refused the update interrupt */
     host_updates updates;
     std::int64_t read_cost_ns; /* how long the reading at the last tick took */
+    bool closely;              /* the chip restarts its second at a setting */
+    bool slow_readings;        /* the last reading took longer than HOST_TICK_SLOW_READING_NS */
+    host_tick_bracket bracket; /* the last tick found by reading */
+    int bracket_settings;      /* the RTC's settings in this run when it was found */
 };
 
 host_tick_watch watch;
 
 int wait_failed(int error_number) { return host_fail(WAIT_FAILED, host_rtc_path(), error_number); }
 
-// Reads the clock over and over until its seconds leave last_second.
+// Reads the clock, at the times host_tick_schedule.h gives, until its
+// seconds leave last_second. A setting of a chip that restarts its second
+// moves its ticks: a bracket from before it is not used.
 int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
-    std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
-    while (reading->tm_sec == last_second && host_monotonic_ns() < give_up) {
+    if (watch.closely && watch.bracket_settings != host_rtc_settings()) watch.bracket.known = false;
+    std::int64_t started_ns = host_monotonic_ns();
+    std::int64_t give_up = started_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
+    std::int64_t last_ns = -1;
+    while (reading->tm_sec == last_second) {
+        std::int64_t now_ns = host_monotonic_ns();
+        if (now_ns >= give_up) return MACHINE_OK;
+        bool closely = watch.closely || watch.slow_readings;
+        std::int64_t due_ns = host_tick_next_reading_ns(&watch.bracket, closely, last_ns, now_ns);
+        if (due_ns > now_ns) host_sleep_until(due_ns < give_up ? due_ns : give_up);
+        std::int64_t asked_ns = host_monotonic_ns();
         if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
-    }
-    if (reading->tm_sec != last_second) {
-        sighting->seen = true;
-        sighting->seen_ns = host_monotonic_ns();
+        std::int64_t answered_ns = host_monotonic_ns();
+        watch.slow_readings = answered_ns - asked_ns > HOST_TICK_SLOW_READING_NS;
+        if (reading->tm_sec != last_second) {
+            sighting->seen = true;
+            sighting->seen_ns = answered_ns;
+            sighting->after_ns = last_ns >= 0 ? last_ns : sighting->seen_ns;
+            watch.bracket = {last_ns >= 0, last_ns, sighting->seen_ns};
+            watch.bracket_settings = host_rtc_settings();
+            return MACHINE_OK;
+        }
+        last_ns = asked_ns;
+        if (host_tick_bracket_missed(&watch.bracket, closely, started_ns, asked_ns)) watch.bracket.known = false;
     }
     return MACHINE_OK;
 }
@@ -39,9 +64,12 @@ int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
 void host_tick_start(bool poll_forced) {
     watch = {};
     watch.poll_forced = poll_forced;
+    watch.closely = true;
 }
 
 void host_tick_poll_from_now() { watch.poll_forced = true; }
+
+void host_tick_closely(bool closely) { watch.closely = closely; }
 
 // The reading's cost is counted from the interrupt's arrival, which the
 // reading follows at once.
@@ -60,6 +88,7 @@ int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighti
     if (outcome != HOST_WAIT_TICK) return host_rtc_read(reading);
     sighting->seen = true;
     sighting->seen_ns = arrival_ns;
+    sighting->after_ns = arrival_ns;
     sighting->by_interrupt = true;
     int read = host_rtc_read(reading);
     watch.read_cost_ns = host_monotonic_ns() - arrival_ns;

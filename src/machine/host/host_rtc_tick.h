@@ -1,6 +1,7 @@
 // The RTC's tick as this process sees it: reported by the device's update
 // interrupt, or, where the device has none or SKEWADJ_HOST_POLL asks for it,
-// found by reading the RTC over and over until its seconds turn.
+// found by reading the RTC until its seconds turn, at the times
+// host_tick_schedule.h gives.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@ constexpr int HOST_TICK_WAIT_MS = 1100;
 struct host_sighting {
     bool seen;
     std::int64_t seen_ns; /* CLOCK_MONOTONIC when the tick reached this process */
+    std::int64_t after_ns; /* the tick lay after this (seen_ns where nothing earlier is known) */
     bool by_interrupt;    /* the update interrupt told it, not a reading */
 };
 
@@ -20,6 +22,11 @@ void host_tick_start(bool poll_forced);
 
 // Polls from now on, for a chip whose boundaries must be seen as they are.
 void host_tick_poll_from_now();
+
+// Whether the ticks found by reading are watched for closely (the chip
+// restarts its second at a setting) or spread out (it keeps its phase):
+// host_tick_schedule.h. Closely until told.
+void host_tick_closely(bool closely);
 
 // Waits for the next update after a reading that showed last_second, and
 // reads the RTC into *reading; *sighting says when the tick was seen, whether
