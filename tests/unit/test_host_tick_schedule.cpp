@@ -132,4 +132,74 @@ TEST(HostTickSchedule, BoundaryAfterASettingIsReadCloselyOnlyWhereTheChipRestart
     }
 }
 
+// A tick is placed only where the readings bracket it about as closely as
+// their pace and cost allow: a process held off between two readings of a
+// slow bus (950 ms on a loaded host) leaves its tick anywhere across them.
+TEST(HostTickSchedule, BracketPlacesItsTickOnlyWhenNoWiderThanItsReadingsExplain) {
+    struct case_row {
+        const char* what;
+        host_tick_bracket bracket;
+        bool closely;
+        std::int64_t reading_ns;
+        bool placeable;
+    };
+    const std::int64_t close_limit = HOST_TICK_PACE_NS + 2 * 8 * MS + HOST_TICK_HELD_NS;
+    const std::int64_t spread_limit = HOST_TICK_SPREAD_PACE_NS + 2 * MS + HOST_TICK_HELD_NS;
+    const case_row rows[] = {
+        {"two I2C readings one after another", {true, 10 * SECOND, 10 * SECOND + 16 * MS}, true, 8 * MS, true},
+        {"at the limit", {true, 10 * SECOND, 10 * SECOND + close_limit}, true, 8 * MS, true},
+        {"held off a little past it", {true, 10 * SECOND, 10 * SECOND + close_limit + 1}, true, 8 * MS, false},
+        {"held off 950 ms between two readings", {true, 10 * SECOND, 10 * SECOND + 966 * MS}, true, 8 * MS, false},
+        {"the spread pace", {true, 10 * SECOND, 10 * SECOND + HOST_TICK_SPREAD_PACE_NS + MS}, false, MS, true},
+        {"the spread pace's limit", {true, 10 * SECOND, 10 * SECOND + spread_limit}, false, MS, true},
+        {"the spread pace is not the close one's", {true, 10 * SECOND, 10 * SECOND + spread_limit}, true, MS, false},
+        {"a sleep through a watch that missed", {true, 10 * SECOND, 10 * SECOND + 900 * MS}, false, MS, false},
+        {"no earlier reading: anywhere before", {false, 0, 10 * SECOND}, true, 8 * MS, false},
+        {"ending before it begins", {true, 10 * SECOND, 10 * SECOND - MS}, true, 8 * MS, false},
+    };
+    for (const case_row& row : rows) {
+        EXPECT_EQ(host_tick_bracket_placeable(&row.bracket, row.closely, row.reading_ns), row.placeable) << row.what;
+    }
+}
+
+// Ticks come whole seconds apart: a wide bracket is narrowed by an earlier
+// one carried on to it, widened by the RTC's rate; brackets that do not
+// meet, or that could be more than one tick apart, narrow nothing.
+TEST(HostTickSchedule, WideBracketIsNarrowedByAnEarlierOneCarriedOnWholeSeconds) {
+    struct case_row {
+        const char* what;
+        host_tick_bracket earlier;
+        host_tick_bracket later;
+        bool narrowed;
+        host_tick_bracket joined;
+    };
+    const std::int64_t drift_1 = SECOND / HOST_TICK_DRIFT_DIVISOR;
+    const std::int64_t drift_2 = 2 * SECOND / HOST_TICK_DRIFT_DIVISOR;
+    const host_tick_bracket wide_at_11 = {true, 10 * SECOND + 900 * MS, 11 * SECOND + 500 * MS};
+    const case_row rows[] = {
+        {"a second on, inside a held-off one", CLOSE, wide_at_11, true,
+         {true, 11 * SECOND - drift_1, 11 * SECOND + MS + drift_1}},
+        {"two seconds on", CLOSE, {true, 11 * SECOND + 800 * MS, 12 * SECOND + 300 * MS}, true,
+         {true, 12 * SECOND - drift_2, 12 * SECOND + MS + drift_2}},
+        {"overlapping only its end", {true, 10 * SECOND, 10 * SECOND + 20 * MS},
+         {true, 11 * SECOND + 10 * MS, 11 * SECOND + 600 * MS}, true,
+         {true, 11 * SECOND + 10 * MS, 11 * SECOND + 20 * MS + drift_1}},
+        {"not meeting: the ticks moved", CLOSE, {true, 11 * SECOND + 100 * MS, 11 * SECOND + 600 * MS}, false,
+         {true, 11 * SECOND + 100 * MS, 11 * SECOND + 600 * MS}},
+        {"wider than a second: which tick is not known", CLOSE,
+         {true, 10 * SECOND + 900 * MS, 12 * SECOND + 100 * MS}, false,
+         {true, 10 * SECOND + 900 * MS, 12 * SECOND + 100 * MS}},
+        {"the same tick, not a later one", CLOSE, {true, 10 * SECOND - 5 * MS, 10 * SECOND + 5 * MS}, false,
+         {true, 10 * SECOND - 5 * MS, 10 * SECOND + 5 * MS}},
+        {"no earlier bracket", NONE, wide_at_11, false, wide_at_11},
+    };
+    for (const case_row& row : rows) {
+        host_tick_bracket joined = {};
+        EXPECT_EQ(host_tick_bracket_join(&row.earlier, &row.later, &joined), row.narrowed) << row.what;
+        EXPECT_EQ(joined.known, row.joined.known) << row.what;
+        EXPECT_EQ(joined.after_ns, row.joined.after_ns) << row.what;
+        EXPECT_EQ(joined.by_ns, row.joined.by_ns) << row.what;
+    }
+}
+
 }  // namespace

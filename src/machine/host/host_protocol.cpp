@@ -24,7 +24,10 @@
 //   02h      TIME READ(s)         shows s still (read, or no update    TIME READ(s'),
 //                                 reported): waits for the tick and    TICK SIGHTED
 //                                 reads; shows another second s': the
-//                                 reading is the sighting
+//                                 reading is the sighting where it and
+//                                 the one before bracket the tick
+//                                 narrowly, else the next tick is
+//                                 waited for
 //   03h      TICK SIGHTED         sets the RTC where the chip's kind   SET AT MOMENT,
 //                                 wants it after tick_ns (the PC's:    UNCHECKED,
 //                                 0.5 s; restart: 1 s, a second        PRIORITY HELD
@@ -58,7 +61,8 @@
 //
 // Invariant: the record tells only what still holds. tick_ns lies at or just
 // after a tick of the RTC as it has run since its last setting (a tick is
-// seen late, never early), and a priority is never held beyond the request
+// seen late, never early), tick_after_ns before it by no more than the
+// readings that found it explain (host_tick_bracket_placeable), and a priority is never held beyond the request
 // after the setting that took it.
 #include "machine/host/host_protocol.h"
 
@@ -99,6 +103,7 @@ struct host_protocol {
     bool plain_setting;
     bool time_read; /* TIME READ */
     int read_second;
+    std::int64_t read_asked_ns; /* when the reading that showed read_second was asked for, -1: not known */
     bool tick_sighted; /* TICK SIGHTED */
     std::int64_t tick_ns;
     std::int64_t tick_after_ns; /* the tick lay after this, at or before tick_ns */
@@ -151,23 +156,37 @@ void tick_sighted(std::int64_t seen_ns, std::int64_t after_ns, bool by_interrupt
 
 int wait_for_tick(rtc_time* reading) {
     host_sighting sighting = {};
-    int outcome = host_wait_for_tick(protocol.read_second, reading, &sighting);
+    int outcome = host_wait_for_tick(protocol.read_second, protocol.read_asked_ns, reading, &sighting);
+    protocol.read_asked_ns = sighting.reading_asked_ns;
     if (sighting.seen) tick_sighted(sighting.seen_ns, sighting.after_ns, sighting.by_interrupt);
     return outcome;
 }
 
 // The RTC's time for a 02h. A tick of the RTC that a reading of this timer
-// tick misses is seen, as late as it would be, by the request after it.
+// tick misses is seen, as late as it would be, by the request after it. A
+// tick that fell between this request's reading and the one before is
+// sighted where the two bracket it narrowly; where this process was held
+// off between them, the next tick is waited for instead.
 int time_for_request(rtc_time* reading) {
-    if (!protocol.time_read && host_rtc_read_this_tick(reading)) return MACHINE_OK;
+    if (!protocol.time_read && host_rtc_read_this_tick(reading)) {
+        protocol.read_asked_ns = -1;
+        return MACHINE_OK;
+    }
     bool unchanged = false;
     if (protocol.time_read && host_unchanged_since_reading(&unchanged) != MACHINE_OK) return MACHINE_FAILED;
     if (unchanged) return wait_for_tick(reading);
+    std::int64_t before_ns = protocol.read_asked_ns;
+    std::int64_t asked_ns = host_monotonic_ns();
     if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
+    protocol.read_asked_ns = asked_ns;
     if (!protocol.time_read) return MACHINE_OK;
     if (reading->tm_sec == protocol.read_second) return wait_for_tick(reading);
     std::int64_t seen_ns = host_monotonic_ns();
-    tick_sighted(seen_ns, seen_ns, false);
+    if (!host_tick_placeable(before_ns, seen_ns, seen_ns - asked_ns)) {
+        protocol.read_second = reading->tm_sec;
+        return wait_for_tick(reading);
+    }
+    tick_sighted(seen_ns, before_ns, false);
     return MACHINE_OK;
 }
 
@@ -232,6 +251,7 @@ int set_for_kind(const rtc_time* asked, std::int64_t tick_ns, std::int64_t after
     bool restarted = kind == RTC_CHIP_PC || kind == RTC_CHIP_RESTART;
     std::int64_t placed_ns = after_ns < tick_ns ? tick_ns - (tick_ns - after_ns) / 2 : tick_ns;
     protocol.ahead_ns = restarted ? plan.delay_ns : made.restart_ns - placed_ns;
+    host_trace_placed(after_ns, restarted ? tick_ns : placed_ns);
     if (made.priority_taken) protocol.priority_held = true;
     protocol.unchecked = outcome == MACHINE_OK;
     protocol.planned = kind;
@@ -433,6 +453,7 @@ int answer(std::uint8_t interrupt_number, register_block* block) {
 
 void host_protocol_start(bool set_at_tick, bool plain_setting) {
     protocol = {};
+    protocol.read_asked_ns = -1;
     protocol.set_at_tick = set_at_tick;
     protocol.plain_setting = plain_setting;
 }

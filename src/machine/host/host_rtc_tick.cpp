@@ -19,6 +19,7 @@ struct host_tick_watch {
     std::int64_t read_cost_ns; /* how long the reading at the last tick took */
     bool closely;              /* the chip restarts its second at a setting */
     bool slow_readings;        /* the last reading took longer than HOST_TICK_SLOW_READING_NS */
+    std::int64_t cheapest_ns;  /* the quickest reading while watching, -1: none yet */
     host_tick_bracket bracket; /* the last tick found by reading */
     int bracket_settings;      /* the RTC's settings in this run when it was found */
 };
@@ -28,13 +29,19 @@ host_tick_watch watch;
 int wait_failed(int error_number) { return host_fail(WAIT_FAILED, host_rtc_path(), error_number); }
 
 // Reads the clock, at the times host_tick_schedule.h gives, until its
-// seconds leave last_second. A setting of a chip that restarts its second
-// moves its ticks: a bracket from before it is not used.
-int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
+// seconds leave last_second, and on, a tick or a few more, while the
+// readings bracket it too widely to place (the process held off between
+// them), each bracket narrowed by the ones before. A setting of a chip that
+// restarts its second moves its ticks: a bracket from before it is not used.
+int poll_for_tick(int last_second, std::int64_t last_asked_ns, rtc_time* reading, host_sighting* sighting) {
     if (watch.closely && watch.bracket_settings != host_rtc_settings()) watch.bracket.known = false;
     std::int64_t started_ns = host_monotonic_ns();
     std::int64_t give_up = started_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
-    std::int64_t last_ns = -1;
+    std::int64_t last_ns = -1;              /* the latest reading of this watch */
+    std::int64_t after_ns = last_asked_ns;  /* the latest reading that showed last_second */
+    host_tick_bracket found = {};
+    int tries = 0;
+    sighting->reading_asked_ns = last_asked_ns;
     while (reading->tm_sec == last_second) {
         std::int64_t now_ns = host_monotonic_ns();
         if (now_ns >= give_up) return MACHINE_OK;
@@ -44,17 +51,30 @@ int poll_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
         std::int64_t asked_ns = host_monotonic_ns();
         if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
         std::int64_t answered_ns = host_monotonic_ns();
-        watch.slow_readings = answered_ns - asked_ns > HOST_TICK_SLOW_READING_NS;
-        if (reading->tm_sec != last_second) {
+        std::int64_t took_ns = answered_ns - asked_ns;
+        watch.slow_readings = took_ns > HOST_TICK_SLOW_READING_NS;
+        if (watch.cheapest_ns < 0 || took_ns < watch.cheapest_ns) watch.cheapest_ns = took_ns;
+        sighting->reading_asked_ns = asked_ns;
+        last_ns = asked_ns;
+        if (reading->tm_sec == last_second) {
+            after_ns = asked_ns;
+            if (host_tick_bracket_missed(&watch.bracket, closely, started_ns, asked_ns)) watch.bracket.known = false;
+            continue;
+        }
+        host_tick_bracket seen = {after_ns >= 0, after_ns, answered_ns};
+        host_tick_bracket earlier = found;
+        host_tick_bracket_join(&earlier, &seen, &found);
+        watch.bracket = found;
+        watch.bracket_settings = host_rtc_settings();
+        if (host_tick_bracket_placeable(&found, closely, watch.cheapest_ns) || ++tries > HOST_TICK_PLACING_TRIES) {
             sighting->seen = true;
-            sighting->seen_ns = answered_ns;
-            sighting->after_ns = last_ns >= 0 ? last_ns : sighting->seen_ns;
-            watch.bracket = {last_ns >= 0, last_ns, sighting->seen_ns};
-            watch.bracket_settings = host_rtc_settings();
+            sighting->seen_ns = found.by_ns;
+            sighting->after_ns = found.known ? found.after_ns : found.by_ns;
             return MACHINE_OK;
         }
-        last_ns = asked_ns;
-        if (host_tick_bracket_missed(&watch.bracket, closely, started_ns, asked_ns)) watch.bracket.known = false;
+        last_second = reading->tm_sec;
+        after_ns = asked_ns;
+        give_up = answered_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     }
     return MACHINE_OK;
 }
@@ -65,6 +85,7 @@ void host_tick_start(bool poll_forced) {
     watch = {};
     watch.poll_forced = poll_forced;
     watch.closely = true;
+    watch.cheapest_ns = -1;
 }
 
 void host_tick_poll_from_now() { watch.poll_forced = true; }
@@ -73,9 +94,9 @@ void host_tick_closely(bool closely) { watch.closely = closely; }
 
 // The reading's cost is counted from the interrupt's arrival, which the
 // reading follows at once.
-int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighting) {
+int host_wait_for_tick(int last_second, std::int64_t last_asked_ns, rtc_time* reading, host_sighting* sighting) {
     *sighting = {};
-    if (watch.poll_forced || watch.no_interrupt) return poll_for_tick(last_second, reading, sighting);
+    if (watch.poll_forced || watch.no_interrupt) return poll_for_tick(last_second, last_asked_ns, reading, sighting);
     int error_number = 0;
     std::int64_t arrival_ns = 0;
     int outcome =
@@ -83,13 +104,17 @@ int host_wait_for_tick(int last_second, rtc_time* reading, host_sighting* sighti
     if (outcome == HOST_WAIT_FAILED) return wait_failed(error_number);
     if (outcome == HOST_WAIT_NO_INTERRUPT) {
         watch.no_interrupt = true;
-        return poll_for_tick(last_second, reading, sighting);
+        return poll_for_tick(last_second, last_asked_ns, reading, sighting);
     }
-    if (outcome != HOST_WAIT_TICK) return host_rtc_read(reading);
+    if (outcome != HOST_WAIT_TICK) {
+        sighting->reading_asked_ns = host_monotonic_ns();
+        return host_rtc_read(reading);
+    }
     sighting->seen = true;
     sighting->seen_ns = arrival_ns;
     sighting->after_ns = arrival_ns;
     sighting->by_interrupt = true;
+    sighting->reading_asked_ns = arrival_ns;
     int read = host_rtc_read(reading);
     watch.read_cost_ns = host_monotonic_ns() - arrival_ns;
     return read;
@@ -141,6 +166,12 @@ bool host_tick_update_awaited(std::int64_t* arrival_ns) {
     int error_number = 0;
     return host_wait_for_update(host_rtc_descriptor(), &watch.updates, HOST_TICK_WAIT_MS, arrival_ns, &error_number) ==
            HOST_WAIT_TICK;
+}
+
+bool host_tick_placeable(std::int64_t after_ns, std::int64_t by_ns, std::int64_t reading_ns) {
+    std::int64_t cheapest_ns = watch.cheapest_ns >= 0 && watch.cheapest_ns < reading_ns ? watch.cheapest_ns : reading_ns;
+    host_tick_bracket bracket = {after_ns >= 0, after_ns, by_ns};
+    return host_tick_bracket_placeable(&bracket, watch.closely || watch.slow_readings, cheapest_ns);
 }
 
 std::int64_t host_tick_read_cost_ns() { return watch.read_cost_ns; }

@@ -64,3 +64,37 @@ std::int64_t host_tick_paced_reading_ns(std::int64_t expected_ns, bool closely, 
     if (last_ns < from_ns && due_ns > from_ns) due_ns = from_ns;
     return not_before(due_ns, now_ns);
 }
+
+bool host_tick_bracket_placeable(const host_tick_bracket* bracket, bool closely, std::int64_t reading_ns) {
+    if (!bracket->known || bracket->by_ns < bracket->after_ns) return false;
+    std::int64_t pace_ns = closely ? HOST_TICK_PACE_NS : HOST_TICK_SPREAD_PACE_NS;
+    return bracket->by_ns - bracket->after_ns <= pace_ns + 2 * reading_ns + HOST_TICK_HELD_NS;
+}
+
+bool host_tick_bracket_join(const host_tick_bracket* earlier, const host_tick_bracket* later,
+                            host_tick_bracket* joined) {
+    *joined = *later;
+    if (!earlier->known || !later->known || later->by_ns < later->after_ns) return false;
+    std::int64_t first = (later->after_ns - earlier->by_ns) / HOST_NS_PER_SECOND;
+    std::int64_t last = (later->by_ns - earlier->after_ns) / HOST_NS_PER_SECOND + 1;
+    if (first < 1) first = 1;
+    /* brackets that wide place nothing */
+    if (last - first > 2) return false;
+    int overlaps = 0;
+    host_tick_bracket narrowed = {};
+    for (std::int64_t seconds = first; seconds <= last; ++seconds) {
+        std::int64_t on_ns = seconds * HOST_NS_PER_SECOND;
+        std::int64_t drift_ns = on_ns / HOST_TICK_DRIFT_DIVISOR;
+        std::int64_t after_ns = earlier->after_ns + on_ns - drift_ns;
+        std::int64_t by_ns = earlier->by_ns + on_ns + drift_ns;
+        if (after_ns < later->after_ns) after_ns = later->after_ns;
+        if (by_ns > later->by_ns) by_ns = later->by_ns;
+        if (by_ns < after_ns) continue;
+        ++overlaps;
+        narrowed = {true, after_ns, by_ns};
+    }
+    /* more than one whole second fits: which tick the later one is is not known */
+    if (overlaps != 1) return false;
+    *joined = narrowed;
+    return true;
+}

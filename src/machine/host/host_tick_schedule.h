@@ -38,6 +38,12 @@ constexpr std::int64_t HOST_TICK_DRIFT_DIVISOR = 2000;
    that keeps its phase, away from where it is expected */
 constexpr std::int64_t HOST_TICK_BOUNDARY_PACE_NS = 10 * HOST_NS_PER_MS;
 
+/* how long a watch may be kept from its readings by other work and still
+   bracket a tick closely enough to place it */
+constexpr std::int64_t HOST_TICK_HELD_NS = 10 * HOST_NS_PER_MS;
+/* how many ticks after the first a watch looks at for one it can place */
+constexpr int HOST_TICK_PLACING_TRIES = 3;
+
 // A tick of the RTC lay after after_ns and at or before by_ns (the start of
 // the last reading of the old second, the end of the first of the new one).
 struct host_tick_bracket {
@@ -73,3 +79,19 @@ bool host_tick_bracket_missed(const host_tick_bracket* bracket, bool closely, st
 // elsewhere.
 std::int64_t host_tick_paced_reading_ns(std::int64_t expected_ns, bool closely, std::int64_t last_ns,
                                         std::int64_t now_ns);
+
+// Whether a bracket is narrow enough to place its tick in: no wider than the
+// longest the watch waits between two readings (its pace), two readings
+// (reading_ns: the cheapest of the watch) and HOST_TICK_HELD_NS. A wider one
+// shows the process held off between or within its readings (a loaded host
+// keeps an emulated guest from running for up to a second), and its tick may
+// lie anywhere across it.
+bool host_tick_bracket_placeable(const host_tick_bracket* bracket, bool closely, std::int64_t reading_ns);
+
+// The tick a later bracket found, narrowed by an earlier one carried on by
+// the whole seconds between them (widened by the RTC's rate). Where the two
+// do not overlap the ticks have moved, and the later bracket is taken as it
+// is. Returns whether the earlier one narrowed it; *joined is neither of the
+// others.
+bool host_tick_bracket_join(const host_tick_bracket* earlier, const host_tick_bracket* later,
+                            host_tick_bracket* joined);
