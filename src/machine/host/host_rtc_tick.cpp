@@ -28,6 +28,39 @@ host_tick_watch watch;
 
 int wait_failed(int error_number) { return host_fail(WAIT_FAILED, host_rtc_path(), error_number); }
 
+bool watched_closely() { return watch.closely || watch.slow_readings; }
+
+// One reading of a watch for the tick, when the schedule has it due: *asked_ns
+// and *answered_ns bound it. Returns MACHINE_OK or MACHINE_FAILED.
+int read_when_due(std::int64_t last_ns, std::int64_t give_up, rtc_time* reading, std::int64_t* asked_ns,
+                  std::int64_t* answered_ns) {
+    std::int64_t now_ns = host_monotonic_ns();
+    std::int64_t due_ns = host_tick_next_reading_ns(&watch.bracket, watched_closely(), last_ns, now_ns);
+    if (due_ns > now_ns) host_sleep_until(due_ns < give_up ? due_ns : give_up);
+    *asked_ns = host_monotonic_ns();
+    if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
+    *answered_ns = host_monotonic_ns();
+    std::int64_t took_ns = *answered_ns - *asked_ns;
+    watch.slow_readings = took_ns > HOST_TICK_SLOW_READING_NS;
+    if (watch.cheapest_ns < 0 || took_ns < watch.cheapest_ns) watch.cheapest_ns = took_ns;
+    return MACHINE_OK;
+}
+
+// A tick seen in *seen, joined to the ones this watch saw before (*found):
+// whether it is given, placeable or the watch's tries spent.
+bool tick_given(const host_tick_bracket* seen, host_tick_bracket* found, int* tries, host_sighting* sighting) {
+    host_tick_bracket earlier = *found;
+    host_tick_bracket_join(&earlier, seen, found);
+    watch.bracket = *found;
+    watch.bracket_settings = host_rtc_settings();
+    bool placeable = host_tick_bracket_placeable(found, watched_closely(), watch.cheapest_ns);
+    if (!placeable && ++*tries <= HOST_TICK_PLACING_TRIES) return false;
+    sighting->seen = true;
+    sighting->seen_ns = found->by_ns;
+    sighting->after_ns = found->known ? found->after_ns : found->by_ns;
+    return true;
+}
+
 // Reads the clock, at the times host_tick_schedule.h gives, until its
 // seconds leave last_second, and on, a tick or a few more, while the
 // readings bracket it too widely to place (the process held off between
@@ -37,41 +70,25 @@ int poll_for_tick(int last_second, std::int64_t last_asked_ns, rtc_time* reading
     if (watch.closely && watch.bracket_settings != host_rtc_settings()) watch.bracket.known = false;
     std::int64_t started_ns = host_monotonic_ns();
     std::int64_t give_up = started_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
-    std::int64_t last_ns = -1;              /* the latest reading of this watch */
-    std::int64_t after_ns = last_asked_ns;  /* the latest reading that showed last_second */
+    std::int64_t last_ns = -1;             /* the latest reading of this watch */
+    std::int64_t after_ns = last_asked_ns; /* the latest reading that showed last_second */
     host_tick_bracket found = {};
     int tries = 0;
     sighting->reading_asked_ns = last_asked_ns;
-    while (reading->tm_sec == last_second) {
-        std::int64_t now_ns = host_monotonic_ns();
-        if (now_ns >= give_up) return MACHINE_OK;
-        bool closely = watch.closely || watch.slow_readings;
-        std::int64_t due_ns = host_tick_next_reading_ns(&watch.bracket, closely, last_ns, now_ns);
-        if (due_ns > now_ns) host_sleep_until(due_ns < give_up ? due_ns : give_up);
-        std::int64_t asked_ns = host_monotonic_ns();
-        if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
-        std::int64_t answered_ns = host_monotonic_ns();
-        std::int64_t took_ns = answered_ns - asked_ns;
-        watch.slow_readings = took_ns > HOST_TICK_SLOW_READING_NS;
-        if (watch.cheapest_ns < 0 || took_ns < watch.cheapest_ns) watch.cheapest_ns = took_ns;
+    while (reading->tm_sec == last_second && host_monotonic_ns() < give_up) {
+        std::int64_t asked_ns = 0;
+        std::int64_t answered_ns = 0;
+        if (read_when_due(last_ns, give_up, reading, &asked_ns, &answered_ns) != MACHINE_OK) return MACHINE_FAILED;
         sighting->reading_asked_ns = asked_ns;
         last_ns = asked_ns;
         if (reading->tm_sec == last_second) {
             after_ns = asked_ns;
-            if (host_tick_bracket_missed(&watch.bracket, closely, started_ns, asked_ns)) watch.bracket.known = false;
+            bool missed = host_tick_bracket_missed(&watch.bracket, watched_closely(), started_ns, asked_ns);
+            if (missed) watch.bracket.known = false;
             continue;
         }
         host_tick_bracket seen = {after_ns >= 0, after_ns, answered_ns};
-        host_tick_bracket earlier = found;
-        host_tick_bracket_join(&earlier, &seen, &found);
-        watch.bracket = found;
-        watch.bracket_settings = host_rtc_settings();
-        if (host_tick_bracket_placeable(&found, closely, watch.cheapest_ns) || ++tries > HOST_TICK_PLACING_TRIES) {
-            sighting->seen = true;
-            sighting->seen_ns = found.by_ns;
-            sighting->after_ns = found.known ? found.after_ns : found.by_ns;
-            return MACHINE_OK;
-        }
+        if (tick_given(&seen, &found, &tries, sighting)) return MACHINE_OK;
         last_second = reading->tm_sec;
         after_ns = asked_ns;
         give_up = answered_ns + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
