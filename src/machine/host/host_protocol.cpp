@@ -62,8 +62,8 @@
 // Invariant: the record tells only what still holds. tick_ns lies at or just
 // after a tick of the RTC as it has run since its last setting (a tick is
 // seen late, never early), tick_after_ns before it by no more than the
-// readings that found it explain (host_tick_bracket_placeable), and a priority is never held beyond the request
-// after the setting that took it.
+// readings that found it explain (host_tick_bracket_placeable), and a
+// priority is never held beyond the request after the setting that took it.
 #include "machine/host/host_protocol.h"
 
 #include <linux/rtc.h>
