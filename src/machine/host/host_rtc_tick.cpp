@@ -186,7 +186,8 @@ bool host_tick_update_awaited(std::int64_t* arrival_ns) {
 }
 
 bool host_tick_placeable(std::int64_t after_ns, std::int64_t by_ns, std::int64_t reading_ns) {
-    std::int64_t cheapest_ns = watch.cheapest_ns >= 0 && watch.cheapest_ns < reading_ns ? watch.cheapest_ns : reading_ns;
+    bool watched = watch.cheapest_ns >= 0 && watch.cheapest_ns < reading_ns;
+    std::int64_t cheapest_ns = watched ? watch.cheapest_ns : reading_ns;
     host_tick_bracket bracket = {after_ns >= 0, after_ns, by_ns};
     return host_tick_bracket_placeable(&bracket, watch.closely || watch.slow_readings, cheapest_ns);
 }

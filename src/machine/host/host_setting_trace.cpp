@@ -66,8 +66,8 @@ void host_write_trace() {
         }
         int length = std::snprintf(
             line, sizeof line,
-            "setting tick_ns=%lld after_ns=%lld placed_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld allowance_ns=%lld "
-            "woke_ns=%lld set_ns=%lld raised=%d locked=%d\n",
+            "setting tick_ns=%lld after_ns=%lld placed_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld "
+            "allowance_ns=%lld woke_ns=%lld set_ns=%lld raised=%d locked=%d\n",
             static_cast<long long>(record.tick_ns), static_cast<long long>(record.after_ns),
             static_cast<long long>(record.placed_ns), static_cast<long long>(record.moment_ns),
             static_cast<long long>(record.late_ns), static_cast<long long>(record.read_cost_ns),
