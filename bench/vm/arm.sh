@@ -31,6 +31,9 @@ base=2026-03-15T08:05:00
     parts=${PARTS:-phase}
     echo "BENCH_RTC=/dev/rtc1"
     echo "BENCH_I2C='ds1338 0x68'"
+    # a boundary is found through reads of 8-19 ms each: only one more
+    # uncertain than a slow read is found again
+    echo "BENCH_EDGE_WITHIN=20"
   fi
   printf "PARTS='%s'\n" "$parts"
   printf "PHASE_TOOLS='%s'\n" "${PHASE_TOOLS:-skewadj skewadj-plain busybox-w}"

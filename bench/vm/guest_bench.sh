@@ -97,7 +97,9 @@ done
 # boundary where it was against the monotonic clock. The hwclock tools copy
 # the system clock into the RTC: a right setting puts the boundary on the
 # system clock's whole second.
-boundary() { rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $5, $9 } $1 == "interrupt" { delay = $3 } END { print (delay == "" ? "none" : delay) }' | tr '\n' ' '; }
+# A boundary more uncertain than BENCH_EDGE_WITHIN ms (a reading the
+# emulator stalled) is found again at the next second.
+boundary() { RTCPROBE_EDGE_WITHIN=${BENCH_EDGE_WITHIN:-1} rtcprobe edge 1 | awk -F'[= ]' '$1 == "edge" { print $3, $5, $9 } $1 == "interrupt" { delay = $3 } END { print (delay == "" ? "none" : delay) }' | tr '\n' ' '; }
 
 setting() {
   case $1 in
@@ -155,6 +157,8 @@ wanted phase && for load in quiet busy; do
         continue
       fi
       echo "BENCH phase $tool load=$load $(phase_row "$tool" "$load" "$before" "$after" "${record#setting }")"
+      # every line of the setting's record, a setting made again among them
+      [ ! -s "$trace" ] || sed "s/^/BENCH-TRACE $tool load=$load /" "$trace"
     done
   done
   # the guest's timer alone at the same priority: no RTC, no interrupt of it

@@ -47,6 +47,12 @@ if has phase; then
     delay=${delay:-none}
     printf '%-22s %-6s %-4s %-10s %-10s %-26s %-5s %s\n' "$tool" "${load#load=}" "$count" ${stats} "$range" "$raised" "$delay"
   done
+  echo "--- the system clock at the RTC's boundary after those settings (ms, its distance from a whole second: mean |e|, largest)"
+  for key in $(awk '$2 == "phase" { print $3 "/" $4 }' "$file" | awk '!seen[$0]++'); do
+    tool=${key%/*}; load=${key#*/}
+    awk -v t="$tool" -v l="$load" '$2 == "phase" && $3 == t && $4 == l' "$file" | field system_at_boundary_ms |
+      awk -v t="$tool" -v l="${load#load=}" '{ a = $1 < 0 ? -$1 : $1; s += a; if (a > m) m = a } END { if (NR) printf "%-22s %-6s %-4s %-10.2f %.2f\n", t, l, NR, s / NR, m }'
+  done
   unmeasured=$(awk '$2 == "phase-unmeasured"' "$file" | wc -l)
   [ "$unmeasured" = 0 ] || echo "($unmeasured settings left out: rtcprobe found no boundary before or after them)"
 fi

@@ -157,9 +157,11 @@ void sleep_until_ms(double instant_ms) {
 // clocks: through the driver a read can take milliseconds (an I2C chip).
 struct seconds_reading {
     int second;
-    double monotonic_ms;
+    double monotonic_ms; /* midway through the reading, as the clocks below */
     double realtime_ms;
     double raw_ms;
+    double started_ms; /* CLOCK_MONOTONIC as the reading began and ended */
+    double ended_ms;
 };
 
 bool read_seconds_at(int descriptor, seconds_reading* reading) {
@@ -173,15 +175,103 @@ bool read_seconds_at(int descriptor, seconds_reading* reading) {
     reading->monotonic_ms = (monotonic_before + monotonic_after) / 2;
     reading->realtime_ms = (realtime_before + realtime_after) / 2;
     reading->raw_ms = (raw_before + raw_after) / 2;
+    reading->started_ms = monotonic_before;
+    reading->ended_ms = monotonic_after;
     return reading->second >= 0;
 }
 
+struct edge_found {
+    double edge_ms; /* CLOCK_MONOTONIC */
+    double realtime_ms;
+    double raw_ms;
+    double system_minus_rtc_ms;
+    double uncertainty_ms;
+};
+
+constexpr int EDGE_FOUND = 0;
+constexpr int EDGE_FAILED = 1;
+constexpr int EDGE_PASSED = 2; /* the first reading was past it already (woken late) */
+
+// Finds one boundary by reading from from_ms on, one reading after another,
+// within window_ms, the seconds before it being old_second.
+int find_edge(int descriptor, double from_ms, double window_ms, int old_second, edge_found* found) {
+    sleep_until_ms(from_ms);
+    seconds_reading old_reading = {};
+    if (!read_seconds_at(descriptor, &old_reading)) return EDGE_FAILED;
+    if (old_reading.second != old_second) return EDGE_PASSED;
+    seconds_reading new_reading = old_reading;
+    double give_up_ms = old_reading.monotonic_ms + window_ms;
+    for (;;) {
+        if (!read_seconds_at(descriptor, &new_reading)) return EDGE_FAILED;
+        if (new_reading.second != old_reading.second) break;
+        old_reading = new_reading;
+        if (new_reading.monotonic_ms > give_up_ms) {
+            std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
+            return EDGE_FAILED;
+        }
+    }
+    rtc_time reading = {};
+    if (read_seconds(descriptor, &reading) < 0) return EDGE_FAILED;
+    found->edge_ms = (old_reading.started_ms + new_reading.ended_ms) / 2;
+    found->uncertainty_ms = (new_reading.ended_ms - old_reading.started_ms) / 2;
+    double before_new_ms = new_reading.monotonic_ms - found->edge_ms;
+    found->realtime_ms = new_reading.realtime_ms - before_new_ms;
+    found->raw_ms = new_reading.raw_ms - before_new_ms;
+    /* the RTC read after the boundary holds the new second, or, read
+       through a slow bus, a later one */
+    double rtc_ms = rtc_epoch_seconds(reading) * 1e3;
+    rtc_ms -= 1000.0 * static_cast<double>(static_cast<long long>((now_ms(CLOCK_MONOTONIC) - found->edge_ms) / 1000.0));
+    found->system_minus_rtc_ms = found->realtime_ms - rtc_ms;
+    return EDGE_FOUND;
+}
+
+// Where a boundary lies: after *after_ms, within *span_ms (a reading and
+// the sleep after the one before, 5 ms at least), the seconds after it
+// *second. The RTC is read for up
+// to 1100 ms with a sleep after each reading as long as the reading, and 5 ms
+// at least. A search one reading after another through a whole second at
+// real-time priority (the readings on an I2C bus keep the CPU 8-19 ms each)
+// fills the 950 ms of each second after which the kernel throttles
+// real-time processes, and the throttled gap, tens of milliseconds, falls on
+// the boundary searched for next; at half the CPU the search stays clear of
+// it, and at real-time priority a busy loop beside does not delay it.
+bool locate_edge(int descriptor, double* after_ms, double* span_ms, int* second) {
+    seconds_reading old_reading = {};
+    if (!read_seconds_at(descriptor, &old_reading)) return false;
+    double give_up_ms = old_reading.monotonic_ms + 1100.0;
+    for (;;) {
+        double reading_ms = old_reading.ended_ms - old_reading.started_ms;
+        sleep_until_ms(old_reading.ended_ms + (reading_ms > 5.0 ? reading_ms : 5.0));
+        seconds_reading new_reading = {};
+        if (!read_seconds_at(descriptor, &new_reading)) return false;
+        if (new_reading.second != old_reading.second) {
+            *after_ms = old_reading.started_ms;
+            *span_ms = new_reading.ended_ms - old_reading.started_ms;
+            *second = new_reading.second;
+            return true;
+        }
+        if (new_reading.monotonic_ms > give_up_ms) {
+            std::fprintf(stderr, "rtcprobe: no boundary within 1100 ms\n");
+            return false;
+        }
+        old_reading = new_reading;
+    }
+}
+
 // The update interrupt, as an ordinary process sees it, gives the boundary
-// to within its delay; an RTC without one (an I2C chip) is read through a
-// whole second for its first boundary. Each boundary after it is then found
-// by reading the seconds from 30 ms before it until they change, at
-// real-time priority where allowed. The boundary is taken midway between the
-// last read of the old second and the first of the new.
+// to within its delay, which is printed first where the RTC has one (taken
+// against the first boundary found closely). The boundary's place is then
+// found roughly (locate_edge), and each boundary from the next on closely:
+// by reading the seconds from 30 ms before it until they change, one
+// reading after another, at real-time priority where allowed. The RTC holds
+// its second somewhere within each reading, so the boundary lies between
+// the start of the last reading of the old second and the end of the first
+// of the new: it is taken midway, its uncertainty half that span (a reading
+// the emulator stalled widens it). A search whose first reading shows the
+// boundary passed already (the guest woke it late) is made again at the next
+// second. With RTCPROBE_EDGE_WITHIN=MS, a boundary more uncertain than MS is
+// found again at the next second too, up to four tries in all, and the least
+// uncertain one printed.
 int find_edges(int descriptor, int count) {
     if (!rtc_seconds_register_open(descriptor)) return 1;
     pollfd stale = {descriptor, POLLIN, 0};
@@ -192,8 +282,7 @@ int find_edges(int descriptor, int count) {
         std::fprintf(stderr, "rtcprobe: RTC_UIE_ON: %s\n", std::strerror(errno));
         return 1;
     }
-    /* without the interrupt the first search starts at once */
-    double arrival_ms = now_ms(CLOCK_MONOTONIC) - 1000.0 + 30.0;
+    double arrival_ms = 0.0;
     if (interrupt) {
         pollfd watch = {descriptor, POLLIN, 0};
         if (poll(&watch, 1, 3000) != 1 || read(descriptor, &report, sizeof report) < 0) {
@@ -208,42 +297,41 @@ int find_edges(int descriptor, int count) {
     priority.sched_priority = 50;
     bool real_time = sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
     if (real_time) mlockall(MCL_CURRENT | MCL_FUTURE);
+    double rough_ms = 0.0;
+    double span_ms = 0.0;
+    int second = 0;
+    if (!locate_edge(descriptor, &rough_ms, &span_ms, &second)) return 1;
+    const char* within = std::getenv("RTCPROBE_EDGE_WITHIN");
+    double within_ms = within != nullptr ? std::atof(within) : 0.0;
+    int boundary = 0;
+    bool placed = false; /* the first boundary found closely has replaced the rough one */
     for (int edge = 1; edge <= count; ++edge) {
-        sleep_until_ms(arrival_ms + 1000.0 * edge - 30.0);
-        seconds_reading old_reading = {};
-        if (!read_seconds_at(descriptor, &old_reading)) return 1;
-        seconds_reading new_reading = old_reading;
-        /* a report of the update interrupt can come away from any boundary
-           (the kernel's alarm, armed just as the second turns, may fire at
-           once): the first boundary is searched for through a whole second */
-        double window_ms = edge == 1 ? 1100.0 : 100.0;
-        double give_up_ms = old_reading.monotonic_ms + window_ms;
-        for (;;) {
-            if (!read_seconds_at(descriptor, &new_reading)) return 1;
-            if (new_reading.second != old_reading.second) break;
-            old_reading = new_reading;
-            if (new_reading.monotonic_ms > give_up_ms) {
-                std::fprintf(stderr, "rtcprobe: no boundary within %.0f ms of the one expected\n", window_ms);
-                return 1;
+        edge_found best = {};
+        bool any = false;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ++boundary;
+            edge_found found = {};
+            int old_second = (second + boundary - 1) % 60;
+            int outcome = find_edge(descriptor, rough_ms + 1000.0 * boundary - 30.0, span_ms + 100.0, old_second, &found);
+            if (outcome == EDGE_FAILED) return 1;
+            if (outcome == EDGE_PASSED) continue;
+            if (!placed) {
+                placed = true;
+                span_ms = 0.0;
+                if (interrupt) std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - found.edge_ms));
+                rough_ms = found.edge_ms - 1000.0 * boundary;
             }
+            if (!any || found.uncertainty_ms < best.uncertainty_ms) best = found;
+            any = true;
+            if (within_ms <= 0.0 || best.uncertainty_ms <= within_ms) break;
         }
-        rtc_time reading = {};
-        if (read_seconds(descriptor, &reading) < 0) return 1;
-        double half_gap_ms = (new_reading.monotonic_ms - old_reading.monotonic_ms) / 2;
-        double edge_ms = new_reading.monotonic_ms - half_gap_ms;
-        double edge_realtime_ms = new_reading.realtime_ms - half_gap_ms;
-        if (edge == 1) {
-            if (interrupt) std::printf("interrupt delay=%.3f\n", wrapped_ms(arrival_ms - edge_ms));
-            arrival_ms = edge_ms - 1000.0;
+        if (!any) {
+            std::fprintf(stderr, "rtcprobe: woke past the boundary four times\n");
+            return 1;
         }
-        /* the RTC read after the boundary holds the new second, or, read
-           through a slow bus, a later one */
-        double rtc_ms = rtc_epoch_seconds(reading) * 1e3;
-        rtc_ms -= 1000.0 * static_cast<double>(static_cast<long long>((now_ms(CLOCK_MONOTONIC) - edge_ms) / 1000.0));
         std::printf("edge monotonic=%.3f realtime=%.3f system_minus_rtc=%.3f uncertainty=%.3f rt=%d raw=%.3f\n",
-                    within_second_ms(edge_ms), within_second_ms(edge_realtime_ms),
-                    edge_realtime_ms - rtc_ms, half_gap_ms, real_time ? 1 : 0,
-                    within_second_ms(new_reading.raw_ms - half_gap_ms));
+                    within_second_ms(best.edge_ms), within_second_ms(best.realtime_ms), best.system_minus_rtc_ms,
+                    best.uncertainty_ms, real_time ? 1 : 0, within_second_ms(best.raw_ms));
     }
     return 0;
 }

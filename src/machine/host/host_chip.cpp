@@ -60,6 +60,7 @@ void host_chip_keep_at(const char* path) {
     if (found == nullptr) today(chip.device.date);
     bool trusted = chip.device.updates_tried && chip.device.updates_trusted;
     if (chip.device.kind == RTC_CHIP_UNKNOWN || !trusted) host_tick_poll_from_now();
+    host_tick_closely(chip.device.kind != RTC_CHIP_KEEP);
 }
 
 rtc_chip_kind host_chip_kind() { return chip.device.kind; }
@@ -82,6 +83,7 @@ rtc_chip_verdict host_chip_judge(const rtc_chip_observation* seen, bool sighted_
         }
     }
     if (chip.device.kind != before) today(chip.device.date);
+    host_tick_closely(chip.device.kind != RTC_CHIP_KEEP);
     chip.changed = true;
     *kind = chip.device.kind;
     return verdict;

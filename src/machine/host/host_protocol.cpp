@@ -24,7 +24,10 @@
 //   02h      TIME READ(s)         shows s still (read, or no update    TIME READ(s'),
 //                                 reported): waits for the tick and    TICK SIGHTED
 //                                 reads; shows another second s': the
-//                                 reading is the sighting
+//                                 reading is the sighting where it and
+//                                 the one before bracket the tick
+//                                 narrowly, else the next tick is
+//                                 waited for
 //   03h      TICK SIGHTED         sets the RTC where the chip's kind   SET AT MOMENT,
 //                                 wants it after tick_ns (the PC's:    UNCHECKED,
 //                                 0.5 s; restart: 1 s, a second        PRIORITY HELD
@@ -58,8 +61,9 @@
 //
 // Invariant: the record tells only what still holds. tick_ns lies at or just
 // after a tick of the RTC as it has run since its last setting (a tick is
-// seen late, never early), and a priority is never held beyond the request
-// after the setting that took it.
+// seen late, never early), tick_after_ns before it by no more than the
+// readings that found it explain (host_tick_bracket_placeable), and a
+// priority is never held beyond the request after the setting that took it.
 #include "machine/host/host_protocol.h"
 
 #include <linux/rtc.h>
@@ -76,6 +80,7 @@
 #include "machine/host/host_setting_moment.h"
 #include "machine/host/host_setting_trace.h"
 #include "machine/host/host_system_clock.h"
+#include "machine/host/host_tick_schedule.h"
 #include "machine/host/host_units.h"
 #include "machine/host/host_update_wait.h"
 #include "machine/host/host_utc_calendar.h"
@@ -98,8 +103,10 @@ struct host_protocol {
     bool plain_setting;
     bool time_read; /* TIME READ */
     int read_second;
+    std::int64_t read_asked_ns; /* when the reading that showed read_second was asked for, -1: not known */
     bool tick_sighted; /* TICK SIGHTED */
     std::int64_t tick_ns;
+    std::int64_t tick_after_ns; /* the tick lay after this, at or before tick_ns */
     bool tick_by_interrupt;
     bool set_at_moment; /* SET AT MOMENT */
     rtc_time set_to;
@@ -124,9 +131,12 @@ void give_back_priority() {
 // reach this process. Ticks come whole seconds apart, so an earlier sighting
 // carried forward by whole seconds bounds the latest tick too, and the
 // earlier bound of the two is kept. A sighting that is not whole seconds
-// after the last, within TICK_MATCH_NS, starts afresh.
-void tick_sighted(std::int64_t seen_ns, bool by_interrupt) {
+// after the last, within TICK_MATCH_NS, starts afresh. A tick found by
+// reading lay after after_ns too (the start of the last reading of the old
+// second), and the later of such bounds is kept beside it.
+void tick_sighted(std::int64_t seen_ns, std::int64_t after_ns, bool by_interrupt) {
     std::int64_t tick_ns = seen_ns;
+    std::int64_t earliest_ns = after_ns < seen_ns ? after_ns : seen_ns;
     if (protocol.tick_sighted && !protocol.plain_setting) {
         std::int64_t elapsed_ns = seen_ns - protocol.tick_ns;
         std::int64_t seconds = (elapsed_ns + HOST_NS_PER_SECOND / 2) / HOST_NS_PER_SECOND;
@@ -135,30 +145,48 @@ void tick_sighted(std::int64_t seen_ns, bool by_interrupt) {
         bool matches = seconds >= 1 && seconds <= TICK_CARRY_SECONDS && mismatch_ns > -TICK_MATCH_NS &&
                        mismatch_ns < TICK_MATCH_NS;
         if (matches && carried_ns < seen_ns) tick_ns = carried_ns;
+        std::int64_t carried_after_ns = protocol.tick_after_ns + seconds * HOST_NS_PER_SECOND;
+        if (matches && carried_after_ns > earliest_ns) earliest_ns = carried_after_ns;
     }
     protocol.tick_sighted = true;
     protocol.tick_ns = tick_ns;
+    protocol.tick_after_ns = earliest_ns < tick_ns ? earliest_ns : tick_ns;
     protocol.tick_by_interrupt = by_interrupt;
 }
 
 int wait_for_tick(rtc_time* reading) {
     host_sighting sighting = {};
-    int outcome = host_wait_for_tick(protocol.read_second, reading, &sighting);
-    if (sighting.seen) tick_sighted(sighting.seen_ns, sighting.by_interrupt);
+    int outcome = host_wait_for_tick(protocol.read_second, protocol.read_asked_ns, reading, &sighting);
+    protocol.read_asked_ns = sighting.reading_asked_ns;
+    if (sighting.seen) tick_sighted(sighting.seen_ns, sighting.after_ns, sighting.by_interrupt);
     return outcome;
 }
 
 // The RTC's time for a 02h. A tick of the RTC that a reading of this timer
-// tick misses is seen, as late as it would be, by the request after it.
+// tick misses is seen, as late as it would be, by the request after it. A
+// tick that fell between this request's reading and the one before is
+// sighted where the two bracket it narrowly; where this process was held
+// off between them, the next tick is waited for instead.
 int time_for_request(rtc_time* reading) {
-    if (!protocol.time_read && host_rtc_read_this_tick(reading)) return MACHINE_OK;
+    if (!protocol.time_read && host_rtc_read_this_tick(reading)) {
+        protocol.read_asked_ns = -1;
+        return MACHINE_OK;
+    }
     bool unchanged = false;
     if (protocol.time_read && host_unchanged_since_reading(&unchanged) != MACHINE_OK) return MACHINE_FAILED;
     if (unchanged) return wait_for_tick(reading);
+    std::int64_t before_ns = protocol.read_asked_ns;
+    std::int64_t asked_ns = host_monotonic_ns();
     if (host_rtc_read(reading) != MACHINE_OK) return MACHINE_FAILED;
+    protocol.read_asked_ns = asked_ns;
     if (!protocol.time_read) return MACHINE_OK;
     if (reading->tm_sec == protocol.read_second) return wait_for_tick(reading);
-    tick_sighted(host_monotonic_ns(), false);
+    std::int64_t seen_ns = host_monotonic_ns();
+    if (!host_tick_placeable(before_ns, seen_ns, seen_ns - asked_ns)) {
+        protocol.read_second = reading->tm_sec;
+        return wait_for_tick(reading);
+    }
+    tick_sighted(seen_ns, before_ns, false);
     return MACHINE_OK;
 }
 
@@ -202,8 +230,14 @@ bool time_of(std::int64_t seconds, rtc_time* held) {
 }
 
 // Sets the RTC to the time asked for the tick at tick_ns as the chip's kind
-// wants it: at its moment, with the seconds its plan adds.
-int set_for_kind(const rtc_time* asked, std::int64_t tick_ns, bool by_interrupt, rtc_chip_kind kind) {
+// wants it: at its moment, with the seconds its plan adds. Where the write
+// leaves the phase as it was, the system clock's copy runs on from the tick,
+// placed midway between after_ns and tick_ns: a reading of a slow bus (an
+// I2C chip's, 8-19 ms) holds the second it shows from early in the transfer,
+// and the end of the transfer would put the system clock behind by most of
+// it.
+int set_for_kind(const rtc_time* asked, std::int64_t tick_ns, std::int64_t after_ns, bool by_interrupt,
+                 rtc_chip_kind kind) {
     rtc_chip_plan plan = rtc_chip_plan_for(kind);
     std::int64_t asked_s = 0;
     rtc_time written = *asked;
@@ -215,7 +249,9 @@ int set_for_kind(const rtc_time* asked, std::int64_t tick_ns, bool by_interrupt,
     protocol.set_to = *asked;
     protocol.set_ns = made.restart_ns;
     bool restarted = kind == RTC_CHIP_PC || kind == RTC_CHIP_RESTART;
-    protocol.ahead_ns = restarted ? plan.delay_ns : made.restart_ns - tick_ns;
+    std::int64_t placed_ns = after_ns < tick_ns ? tick_ns - (tick_ns - after_ns) / 2 : tick_ns;
+    protocol.ahead_ns = restarted ? plan.delay_ns : made.restart_ns - placed_ns;
+    host_trace_placed(after_ns, restarted ? tick_ns : placed_ns);
     if (made.priority_taken) protocol.priority_held = true;
     protocol.unchecked = outcome == MACHINE_OK;
     protocol.planned = kind;
@@ -240,7 +276,8 @@ int set_rtc(std::uint8_t service, const register_block* block) {
     protocol.set_at_moment = false;
     protocol.unchecked = false;
     if (protocol.set_at_tick || !sighted) return host_rtc_write(&setting);
-    return set_for_kind(&setting, protocol.tick_ns, protocol.tick_by_interrupt, host_chip_kind());
+    return set_for_kind(&setting, protocol.tick_ns, protocol.tick_after_ns, protocol.tick_by_interrupt,
+                        host_chip_kind());
 }
 
 // The first boundary the kind the setting was planned for puts after the
@@ -265,23 +302,30 @@ void listen(update_trial* trial) {
     if (trial->listening && !trial->came) trial->came = host_tick_update_came(&trial->arrival_ns);
 }
 
-// Reads the RTC from from_ns on until its second turns: the boundary is
-// placed at the start of the reading that shows it. False where none came
-// within a tick's wait, or a reading failed.
-bool watch_boundary(std::int64_t from_ns, std::int64_t* boundary_ns, rtc_time* reading, update_trial* trial) {
+// Reads the RTC from from_ns on until its second turns, closely only near
+// expected_ns and for a chip whose second restarts (host_tick_schedule.h):
+// the boundary is placed at the start of the reading that shows it. False
+// where none came within a tick's wait, or a reading failed.
+bool watch_boundary(std::int64_t from_ns, std::int64_t expected_ns, bool closely, std::int64_t* boundary_ns,
+                    rtc_time* reading, update_trial* trial) {
     host_sleep_until(from_ns);
     rtc_time first;
+    std::int64_t last_ns = host_monotonic_ns();
     if (host_rtc_read(&first) != MACHINE_OK) return false;
     std::int64_t give_up = host_monotonic_ns() + HOST_TICK_WAIT_MS * HOST_NS_PER_MS;
     for (;;) {
         listen(trial);
-        std::int64_t asked_ns = host_monotonic_ns();
+        std::int64_t now_ns = host_monotonic_ns();
+        std::int64_t due_ns = host_tick_paced_reading_ns(expected_ns, closely, last_ns, now_ns);
+        if (due_ns > now_ns) host_sleep_until(due_ns);
+        std::int64_t asked_ns = due_ns > now_ns ? host_monotonic_ns() : now_ns;
         if (host_rtc_read(reading) != MACHINE_OK) return false;
         if (reading->tm_sec != first.tm_sec) {
             *boundary_ns = asked_ns;
             return true;
         }
         if (asked_ns > give_up) return false;
+        last_ns = asked_ns;
     }
 }
 
@@ -292,7 +336,7 @@ bool set_again(const rtc_time* asked, std::int64_t tick_ns, rtc_chip_kind kind) 
     rtc_time set_to = protocol.set_to;
     std::int64_t set_ns = protocol.set_ns;
     std::int64_t ahead_ns = protocol.ahead_ns;
-    if (set_for_kind(asked, tick_ns, false, kind) != MACHINE_OK) return false;
+    if (set_for_kind(asked, tick_ns, tick_ns, false, kind) != MACHINE_OK) return false;
     protocol.set_at_moment = held;
     protocol.set_to = set_to;
     protocol.set_ns = set_ns;
@@ -331,7 +375,9 @@ bool judge_setting(bool again) {
         trial.listening = host_tick_try_updates();
         if (!trial.listening) host_chip_updates_seen(false);
     }
-    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, &seen.boundary_ns, &reading, &trial) ||
+    bool closely = protocol.planned != RTC_CHIP_KEEP;
+    if (!watch_boundary(expected_ns - RTC_CHIP_TOLERANCE_NS, expected_ns, closely, &seen.boundary_ns, &reading,
+                        &trial) ||
         !seconds_of(&reading, &seen.boundary_s)) {
         return false;
     }
@@ -407,6 +453,7 @@ int answer(std::uint8_t interrupt_number, register_block* block) {
 
 void host_protocol_start(bool set_at_tick, bool plain_setting) {
     protocol = {};
+    protocol.read_asked_ns = -1;
     protocol.set_at_tick = set_at_tick;
     protocol.plain_setting = plain_setting;
 }

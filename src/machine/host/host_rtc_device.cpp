@@ -34,6 +34,7 @@ struct host_rtc {
     rtc_time known_at;
     std::int64_t known_ns; /* CLOCK_MONOTONIC_COARSE */
     bool known_read;       /* known_at was read, not set */
+    int settings;          /* made in this run */
 };
 
 host_rtc rtc;
@@ -144,11 +145,14 @@ int host_rtc_write(const rtc_time* setting) {
     for (;;) {
         if (ioctl(rtc.descriptor, RTC_SET_TIME, &dated) == 0) {
             remember(setting, false);
+            ++rtc.settings;
             return MACHINE_OK;
         }
         if (errno != EINTR) return host_fail("Cannot set real-time clock", rtc.device, errno);
     }
 }
+
+int host_rtc_settings() { return rtc.settings; }
 
 int host_rtc_close() {
     if (rtc.descriptor < 0) return MACHINE_OK;

@@ -26,6 +26,9 @@ int host_rtc_open();
 int host_rtc_read(rtc_time* reading);
 int host_rtc_write(const rtc_time* setting);
 
+// How many times the RTC has been set in this run.
+int host_rtc_settings();
+
 // Closes the device where it is open. Returns MACHINE_OK or MACHINE_FAILED.
 int host_rtc_close();
 

@@ -66,6 +66,8 @@ int host_set_at_moment(const rtc_time* setting, std::int64_t tick_ns, std::int64
     *made = {};
     host_setting_record record = {};
     record.tick_ns = tick_ns;
+    record.after_ns = tick_ns;
+    record.placed_ns = tick_ns;
     record.moment_ns = moment_ns;
     if (plain) return set_plainly(setting, &record, made);
     host_lock_memory();

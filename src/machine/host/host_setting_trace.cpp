@@ -12,7 +12,7 @@ namespace {
 
 /* an automatic run sets the time, and across midnight the date too */
 constexpr int KEPT_SETTINGS = 4;
-constexpr int LINE_SIZE = 320;
+constexpr int LINE_SIZE = 400;
 
 host_setting_record kept[KEPT_SETTINGS];
 int kept_count;
@@ -43,6 +43,13 @@ void host_trace_judged(const char* chip, const char* verdict, std::int64_t error
     record.error_ns = error_ns;
 }
 
+void host_trace_placed(std::int64_t after_ns, std::int64_t placed_ns) {
+    if (kept_count == 0) return;
+    host_setting_record& record = kept[kept_count - 1];
+    record.after_ns = after_ns;
+    record.placed_ns = placed_ns;
+}
+
 void host_write_trace() {
     int count = kept_count;
     kept_count = 0;
@@ -59,9 +66,10 @@ void host_write_trace() {
         }
         int length = std::snprintf(
             line, sizeof line,
-            "setting tick_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld allowance_ns=%lld "
-            "woke_ns=%lld set_ns=%lld raised=%d locked=%d\n",
-            static_cast<long long>(record.tick_ns), static_cast<long long>(record.moment_ns),
+            "setting tick_ns=%lld after_ns=%lld placed_ns=%lld moment_ns=%lld late_ns=%lld read_cost_ns=%lld "
+            "allowance_ns=%lld woke_ns=%lld set_ns=%lld raised=%d locked=%d\n",
+            static_cast<long long>(record.tick_ns), static_cast<long long>(record.after_ns),
+            static_cast<long long>(record.placed_ns), static_cast<long long>(record.moment_ns),
             static_cast<long long>(record.late_ns), static_cast<long long>(record.read_cost_ns),
             static_cast<long long>(record.allowance_ns), static_cast<long long>(record.woke_ns),
             static_cast<long long>(record.set_ns), record.raised ? 1 : 0, record.locked ? 1 : 0);

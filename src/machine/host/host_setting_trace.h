@@ -11,6 +11,8 @@
 
 struct host_setting_record {
     std::int64_t tick_ns;       /* the sighting of the tick the moment counts from */
+    std::int64_t after_ns;      /* the tick lay after this (tick_ns where nothing earlier is known) */
+    std::int64_t placed_ns;     /* where the system clock's copy puts the tick (tick_ns: the sighting) */
     std::int64_t moment_ns;     /* when the chip's kind wants the write */
     std::int64_t late_ns;       /* how late the approach's sleeps woke, their median */
     std::int64_t read_cost_ns;  /* the cheapest reading of the RTC (plain: the one at the tick) */
@@ -35,6 +37,10 @@ void host_keep_setting(const host_setting_record* record);
 
 // Adds to the last setting kept how the boundary after it judged the chip.
 void host_trace_judged(const char* chip, const char* verdict, std::int64_t error_ns);
+
+// Adds to the last setting kept the bracket its tick was found in and where
+// the tick was placed within it.
+void host_trace_placed(std::int64_t after_ns, std::int64_t placed_ns);
 
 // Appends the kept settings to the file SKEWADJ_HOST_TRACE names, if any,
 // and forgets them. A file that cannot be written is passed over: the trace
