@@ -28,3 +28,20 @@ usage() {
     '                skewadj -25' \
     '                skewadj -i'
 }
+
+# One row of a table of skewadj-status's runs on the simulated PC pc: runs
+# "$STATUS" with ARGUMENTS (split into words) into out and err, the files as
+# they were kept in inf.before and jnl.before, and fails where it exits
+# other than CODE, changes the information file, or asks the PC for more
+# than readings of the clock. Leaves its exit code in rc.
+status_row() {  # arguments code
+  cp skewadj.inf inf.before
+  cp skewadj.jnl jnl.before
+  "$SKEWADJ_SIM" log pc --clear >/dev/null
+  rc=0
+  # shellcheck disable=SC2086
+  "$STATUS" $1 >out 2>err </dev/null || rc=$?
+  [ "$rc" -eq "$2" ] || fail "$1: exit $rc, $(cat out err)"
+  cmp -s inf.before skewadj.inf || fail "$1: the information file changed"
+  if "$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] '; then fail "$1: a request other than a reading of the clock"; fi
+}

@@ -73,15 +73,7 @@ rows=(
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r arguments code want <<<"$row"
-  cp skewadj.inf inf.before
-  cp skewadj.jnl jnl.before
-  "$SKEWADJ_SIM" log pc --clear >/dev/null
-  rc=0
-  # shellcheck disable=SC2086
-  "$STATUS" $arguments >out 2>err </dev/null || rc=$?
-  [ "$rc" -eq "$code" ] || fail "$arguments: exit $rc, $(cat out err)"
-  cmp -s inf.before skewadj.inf || fail "$arguments: the information file changed"
-  if "$SKEWADJ_SIM" log pc | grep -v '^1A 0[24] '; then fail "$arguments: a request other than a reading of the clock"; fi
+  status_row "$arguments" "$code"
   if [ "$code" -ne 0 ]; then
     [ "$(head -n 1 err)" = "$want" ] && [ ! -s out ] || fail "$arguments: $(cat out err)"
     cmp -s jnl.before skewadj.jnl || fail "$arguments: the journal changed"

@@ -99,13 +99,7 @@ namespace {
 
 // The RTC's time of seconds since 1970, on its timescale.
 time_record record_of(double seconds, bool local) {
-    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
-    tm broken = {};
-    if (local) {
-        localtime_r(&whole, &broken);
-    } else {
-        gmtime_r(&whole, &broken);
-    }
+    tm broken = calendar_of(seconds, local);
     time_record record = {};
     record.tm_sec = static_cast<std::int16_t>(broken.tm_sec);
     record.tm_min = static_cast<std::int16_t>(broken.tm_min);

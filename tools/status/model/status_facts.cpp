@@ -1,5 +1,6 @@
 #include "model/status_facts.h"
 
+#include <cmath>
 #include <ctime>
 
 #include "infofile/read_inf_record.h"
@@ -48,6 +49,17 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
     }
     facts->offset_known = measured == MACHINE_OK;
     return FACTS_DONE;
+}
+
+tm calendar_of(double seconds, bool local) {
+    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
+    tm broken = {};
+    if (local) {
+        localtime_r(&whole, &broken);
+    } else {
+        gmtime_r(&whole, &broken);
+    }
+    return broken;
 }
 
 double epoch_seconds(const time_record* time, bool local) {

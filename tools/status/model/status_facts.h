@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "infofile/inf_record.h"
 #include "journal/journal_line.h"
@@ -61,6 +62,10 @@ int gather_status_facts(const char* inf_file, bool read_clock, status_facts* fac
 
 // Seconds since 1970 of a time in the RTC's timescale.
 double epoch_seconds(const time_record* time, bool local);
+
+// The calendar time, on the RTC's timescale, of seconds since 1970 (their
+// whole second): epoch_seconds taken back.
+tm calendar_of(double seconds, bool local);
 
 /* the seconds a correction by hand may be off: it is made in whole seconds */
 constexpr double HAND_CORRECTION_ERROR = 0.5;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "model/status_facts.h"
 #include "report/report_text.h"
 #include "report/shell_word.h"
 
@@ -54,13 +55,7 @@ std::string apply_rate_command(const char* inf_file, bool named) {
 }
 
 std::string reading_text(double seconds, bool local) {
-    std::time_t whole = static_cast<std::time_t>(std::floor(seconds));
-    tm broken = {};
-    if (local) {
-        localtime_r(&whole, &broken);
-    } else {
-        gmtime_r(&whole, &broken);
-    }
+    tm broken = calendar_of(seconds, local);
     return formatted("%04d-%02d-%02d %02d:%02d:%02d", broken.tm_year + 1900, broken.tm_mon + 1, broken.tm_mday,
                      broken.tm_hour, broken.tm_min, broken.tm_sec);
 }

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "model/drift_fit.h"
+#include "model/status_facts.h"
 #include "report/report_text.h"
 
 namespace {
@@ -64,13 +65,7 @@ std::string frame(const panel* area, const axis_x* axis, bool local, const char*
     }
     // A line at the first of each month, named, with the year at January
     // and at the first line.
-    std::time_t whole = static_cast<std::time_t>(axis->first);
-    tm month = {};
-    if (local) {
-        localtime_r(&whole, &month);
-    } else {
-        gmtime_r(&whole, &month);
-    }
+    tm month = calendar_of(axis->first, local);
     month.tm_mday = 1;
     month.tm_hour = month.tm_min = month.tm_sec = 0;
     month.tm_isdst = -1;
